@@ -1,0 +1,12 @@
+#pragma once
+// The program's own constant texts are written in UTF-8 in the sources; records,
+// files and every text the core hands to the screen are single-byte Windows-1251.
+// These two conversions serve the core's own texts (messages, call-type codes) and
+// the tests and tools; the window converts with Qt's codec at its edge.
+#include <string>
+#include <string_view>
+
+// UTF-8 -> Windows-1251. A character without a Windows-1251 byte becomes '?'.
+std::string Utf8_To_1251(std::string_view utf8);
+// Windows-1251 -> UTF-8. The unassigned byte 0x98 becomes U+FFFD.
+std::string Cp1251_To_Utf8(std::string_view bytes);

@@ -1,0 +1,43 @@
+#pragma once
+// What the core needs from the screen. The main window implements it; so do the
+// command-line report and the tests. All texts are Windows-1251 bytes.
+#include <array>
+#include <string>
+#include "data/record_store.h"
+#include "processing/filter.h"
+#include "processing/statistics.h"
+
+class Core_View {
+ public:
+  virtual ~Core_View() = default;
+
+  // Full date-time values of DTP_Start and DTP_End.
+  virtual double Period_Start() = 0;
+  virtual double Period_End() = 0;
+
+  // PB_Do: minimum, maximum, position.
+  virtual void Show_Progress(int min, int max, int position) = 0;
+
+  // running: SB_Update, SB_Filter, SB_Sort disabled, SB_Stop enabled, Timer_Do on;
+  // not running: the reverse.
+  virtual void Set_Job_Running(bool running) = 0;
+
+  // The twelve statistics captions.
+  virtual void Show_Stats(const Stat_Captions& captions) = 0;
+
+  // The call table: Table_Reset empties it to the title row and one empty row;
+  // Table_Fill shows one row per stored record in list order (an empty store leaves
+  // the table as it is).
+  virtual void Table_Reset() = 0;
+  virtual void Table_Fill(const Call_List& list) = 0;
+
+  // The filter panel's current values.
+  virtual Filter_Settings Filter_Values() = 0;
+
+  // The grouping check boxes by call-table column (only the nine of Group_Columns count).
+  virtual std::array<bool, 16> Group_Checks() = 0;
+
+  // A modal message box titled "Error" with the error icon, this text and one "OK";
+  // returns when the operator has closed it.
+  virtual void Message_Box(const std::string& text) = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The call table's columns and the rule that cuts a row text into its cells.
+// Cell texts are Windows-1251 bytes.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int Col_Count = 16;
+
+// Column titles (UTF-8, for the screen) and widths in pixels at 96 dpi.
+extern const std::array<std::string_view, Col_Count> Col_Title;
+extern const std::array<int32_t, Col_Count> Col_Width;
+
+using Row_Cells = std::array<std::string, Col_Count>;
+
+// Cuts a row text into at most sixteen cells: separators are bytes 1 to 32, a comma
+// separates too, a quoted item may hold blanks and commas (doubled quotes give one),
+// a zero byte ends the text, an empty item is stored as one blank; cells that no
+// item reaches stay empty.
+Row_Cells Row_Split(std::string_view text);
+
+// Read access to the table as the report reads it: the row count m (never below 2;
+// row 0 is the title row) and the cells of the record rows 1 to m - 1.
+class Table_Cells {
+ public:
+  virtual ~Table_Cells() = default;
+  virtual int Row_Count() const = 0;
+  // All sixteen cells of record row `row` (1 <= row < Row_Count()).
+  virtual Row_Cells Row(int row) const = 0;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The report text: a plain function of a snapshot of what the window shows.
+// Lines are Windows-1251 bytes without line ends.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include "call_table.h"
+#include "data/date_time.h"
+#include "processing/filter.h"
+#include "processing/statistics.h"
+
+struct Report_Snapshot {
+  Civil_Date_Time Built_At;       // the moment of building (local time)
+  std::string Long_Time;          // its time of day in the user's long time format
+  double Period_Start = 0;        // DTP_Start
+  double Period_End = 0;          // DTP_End
+  std::optional<Filter_Settings> Filter;  // the filter section, when there is one
+  Stat_Captions Captions;         // the statistics labels
+  const Table_Cells* Table = nullptr;     // the call table
+};
+
+// Pads with blanks on the right up to width characters; never shortens.
+std::string Pad_Right(std::string_view text, size_t width);
+
+// Hands every line of the report to `line`, in order.
+void Report_Build_Lines(const Report_Snapshot& snapshot,
+                        const std::function<void(std::string_view)>& line);
