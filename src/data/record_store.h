@@ -1,7 +1,8 @@
 #pragma once
 // The record store: a singly linked list of nodes, each owning one 128-byte slot.
 // Grouping exchanges which slot a node presents (Text_Slot) and never relinks nodes.
-// Nodes and slots come from large zero-filled chunks, released together.
+// Nodes and slots come from large chunks, released together; a slot's bytes past
+// its record are zero.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

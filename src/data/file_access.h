@@ -1,0 +1,26 @@
+#pragma once
+// The one place that touches the file system for day files.
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// True when a directory entry of that name exists, of any kind (a file, a
+// directory, a link, even a link that leads nowhere).
+bool Entry_Exists(const std::string& path);
+
+// Reads a file in large blocks.
+class Byte_Reader {
+ public:
+  Byte_Reader() = default;
+  Byte_Reader(const Byte_Reader&) = delete;
+  Byte_Reader& operator=(const Byte_Reader&) = delete;
+  ~Byte_Reader();
+
+  bool Open(const std::string& path);
+  // Bytes read into buffer; 0 at the end of the file or on a read error.
+  size_t Read(char* buffer, size_t size);
+  void Close();
+
+ private:
+  std::FILE* File = nullptr;
+};
