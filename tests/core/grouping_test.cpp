@@ -1,0 +1,234 @@
+// The grouping sort: key order, stability, read order, short records, the sort job,
+// and a comparison with a plain stable exchange sort.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/day_files.h"
+#include "common/fake_view.h"
+#include "data/call_record.h"
+#include "processing/grouping.h"
+#include "processing/tariff_core.h"
+
+using namespace test_files;
+
+namespace {
+
+void Fill(Call_List& list, const std::vector<std::string>& lines) {
+  for (const auto& l : lines) Call_List_Add(list, l);
+}
+std::vector<std::string> Texts(const Call_List& list) { return Fake_View::List_Texts(list); }
+
+TEST(Grouping, Equal_Keys_Keep_Their_Order) {
+  Call_List list;
+  Fill(list, {"20 R1", "10 R2", "20 R3", "10 R4"});
+  Sort_By_Key(list, 1);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"10 R2", "10 R4", "20 R1", "20 R3"}));
+}
+
+TEST(Grouping, Column_Zero_Restores_Read_Order) {
+  Call_List list;
+  const std::vector<std::string> read = {"20 b", "10 a", "30 c", "10 d"};
+  Fill(list, read);
+  Sort_By_Key(list, 1);
+  Sort_By_Key(list, 2);
+  ASSERT_NE(Texts(list), read);
+  Sort_By_Key(list, 0);
+  EXPECT_EQ(Texts(list), read);
+  for (const Call_Node* n = list.Head; n; n = n->Next) {
+    EXPECT_EQ(n->Text_Slot, n->Own_Slot);
+    EXPECT_EQ(n->Dirty, 1);
+  }
+}
+
+TEST(Grouping, Keys_Compare_As_Unsigned_Bytes) {
+  Call_List list;
+  Fill(list, {W("а1"), W("А1"), "Z1", W("Ё1"), W("Я1")});
+  Sort_By_Key(list, 1);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"Z1", W("Ё1"), W("А1"), W("Я1"), W("а1")}));
+}
+
+TEST(Grouping, Key_Past_A_Short_Record_Reads_Zero_Bytes) {
+  Call_List list;
+  Fill(list, {"1 A", "1", "", "0"});
+  Sort_By_Key(list, 1);  // keys "1 ", "1\0", "\0\0", "0\0"
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"", "0", "1", "1 A"}));
+  Sort_By_Key(list, 15);  // field 14 lies past every record: all keys equal
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"", "0", "1", "1 A"}));
+}
+
+TEST(Grouping, Nothing_To_Sort) {
+  Call_List empty;
+  Sort_By_Key(empty, 1);
+  EXPECT_EQ(empty.Head, nullptr);
+  EXPECT_EQ(empty.Count, 0);
+  Call_List one;
+  Call_List_Add(one, "x");
+  Sort_By_Key(one, 1);
+  EXPECT_EQ(one.Head->Text_Slot, one.Head->Own_Slot);
+  EXPECT_EQ(one.Count, 1);
+}
+
+// The reference: the stable exchange sort as written, on slot references.
+void Reference_Sort(std::vector<const Record_Slot*>& order, int column) {
+  if (column == 0) return;  // handled by the caller
+  const int pos = Field_Pos[column - 1], len = Field_Len[column - 1];
+  auto greater = [&](const Record_Slot* a, const Record_Slot* b) {
+    for (int k = 0; k < len; ++k) {
+      const uint8_t x = a->Bytes[pos + k], y = b->Bytes[pos + k];
+      if (x != y) return x > y;
+    }
+    return false;
+  };
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+      if (greater(order[i], order[i + 1])) {
+        std::swap(order[i], order[i + 1]);
+        exchanged = true;
+      }
+  }
+}
+
+std::vector<const Record_Slot*> Presented(const Call_List& list) {
+  std::vector<const Record_Slot*> v;
+  for (const Call_Node* n = list.Head; n; n = n->Next) v.push_back(n->Text_Slot);
+  return v;
+}
+
+TEST(Grouping, Matches_A_Stable_Exchange_Sort) {
+  std::mt19937 rng(20240201);
+  const char alphabet[] = {'0', '1', ' ', '\xC0', '\xE0', '\xA8'};
+  for (int round = 0; round < 5; ++round) {
+    Call_List list;
+    for (int i = 0; i < 300; ++i) {
+      // Few distinct keys; some records end early, some are long.
+      const size_t len = rng() % 4 == 0 ? rng() % 100 : 122 + rng() % 10;
+      std::string line(len, '0');
+      for (auto& ch : line) ch = alphabet[rng() % 3 == 0 ? rng() % 6 : rng() % 2];
+      Call_List_Add(list, line);
+    }
+    std::vector<Call_Node*> nodes;
+    std::vector<Record_Slot*> own;
+    for (Call_Node* n = list.Head; n; n = n->Next) {
+      nodes.push_back(n);
+      own.push_back(n->Own_Slot);
+    }
+    const Call_Node *head = list.Head, *tail = list.Tail;
+
+    std::vector<const Record_Slot*> expected = Presented(list);
+    for (int step = 0; step < 6; ++step) {
+      const int column = Group_Columns[rng() % Group_Columns.size()];
+      Sort_By_Key(list, column);
+      if (column == 0)
+        expected.assign(own.begin(), own.end());
+      else
+        Reference_Sort(expected, column);
+      ASSERT_EQ(Presented(list), expected) << "round " << round << " step " << step << " column " << column;
+    }
+    // Only the presented slots moved: nodes, owners, ends and count are as they were,
+    // and the presented slots are a permutation of the owned ones.
+    EXPECT_EQ(list.Head, head);
+    EXPECT_EQ(list.Tail, tail);
+    EXPECT_EQ(list.Count, 300);
+    std::vector<const Record_Slot*> presented, owned(own.begin(), own.end());
+    size_t i = 0;
+    for (Call_Node* n = list.Head; n; n = n->Next, ++i) {
+      ASSERT_LT(i, nodes.size());
+      EXPECT_EQ(n, nodes[i]);
+      EXPECT_EQ(n->Own_Slot, own[i]);
+      presented.push_back(n->Text_Slot);
+    }
+    std::sort(presented.begin(), presented.end());
+    std::sort(owned.begin(), owned.end());
+    EXPECT_EQ(presented, owned);
+    Call_List_Free(list);  // every slot once, whatever the permutation (see the sanitizer build)
+    EXPECT_EQ(list.Count, 0);
+  }
+}
+
+struct Sort_Job_Test : ::testing::Test {
+  Temp_Dir dir;
+  Fake_View view;
+  Tariff_Core core{view};
+  void SetUp() override { core.Tariff_Dir = dir.Prefix(); }
+
+  // Loads the lines through an update job of one day.
+  void Load(const std::string& bytes) {
+    Write_Day(dir, 2024, 2, 1, bytes);
+    view.Start = view.End = Encode_Date(2024, 2, 1);
+    core.Job_Start(jsUpdate);
+    while (core.Job_State != jsIdle) core.Job_Tick();
+  }
+  // Runs a sort job with these grouping columns; returns its ticks and checks the
+  // position after every tick.
+  int Sort(std::initializer_list<int> columns) {
+    view.Groups = {};
+    for (int c : columns) view.Groups[c] = true;
+    core.Job_Start(jsSort);
+    EXPECT_EQ(core.Job_State, jsSort);
+    EXPECT_TRUE(view.Running());
+    EXPECT_EQ(view.Last_Progress().Min, 0);
+    EXPECT_EQ(view.Last_Progress().Max, 15);
+    EXPECT_EQ(view.Last_Progress().Position, 0);
+    int ticks = 0;
+    while (core.Job_State != jsIdle && ticks < 100) {
+      core.Job_Tick();
+      ++ticks;
+      if (core.Job_State != jsIdle) {
+        EXPECT_EQ(view.Last_Progress().Position, ticks - 1) << "tick " << ticks;
+      }
+    }
+    EXPECT_EQ(view.Last_Progress().Position, 0);
+    EXPECT_FALSE(view.Running());
+    return ticks;
+  }
+};
+
+TEST_F(Sort_Job_Test, Module_Then_Type) {
+  Load(W("02 вх a\r\n01 тр b\r\n02 вн c\r\n01 вн d\r\n02 вн e\r\n"));
+  const int resets = static_cast<int>(view.Table_Events.size());
+  EXPECT_EQ(Sort({1, 2}), 17);
+  EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{W("01 вн d"), W("01 тр b"), W("02 вн c"), W("02 вн e"),
+                                                          W("02 вх a")}));
+  for (size_t i = resets; i < view.Table_Events.size(); ++i)
+    EXPECT_TRUE(view.Table_Events[i].Fill) << "a sort job does not reset the table";
+  EXPECT_EQ(core.Stats.Lines_Read, 5) << "a sort job leaves the statistics alone";
+
+  // Only "по порядку": back to read order, whatever came before.
+  EXPECT_EQ(Sort({0}), 17);
+  EXPECT_EQ(view.Table_Rows(),
+            (std::vector<std::string>{W("02 вх a"), W("01 тр b"), W("02 вн c"), W("01 вн d"), W("02 вн e")}));
+  // Column 0 together with others: column 0 comes last, so read order again.
+  Sort({1});
+  Sort({0, 1, 2});
+  EXPECT_EQ(view.Table_Rows()[0], W("02 вх a"));
+}
+
+TEST_F(Sort_Job_Test, No_Or_One_Record_Still_Takes_Seventeen_Ticks) {
+  EXPECT_EQ(Sort({1, 2}), 17);
+  EXPECT_TRUE(view.Table_Rows().empty());
+  Load("only\r\n");
+  EXPECT_EQ(Sort({1, 9, 14}), 17);
+  EXPECT_EQ(view.Table_Rows(), std::vector<std::string>{"only"});
+  EXPECT_EQ(Sort({}), 17);
+  EXPECT_EQ(core.List.Head->Text_Slot, core.List.Head->Own_Slot);
+}
+
+TEST_F(Sort_Job_Test, Flags_Are_Read_When_The_Job_Starts) {
+  Load("2\r\n1\r\n");
+  view.Groups = {};
+  view.Groups[1] = true;
+  view.Groups[5] = true;  // not a grouping column: never set
+  core.Job_Start(jsSort);
+  view.Groups[1] = false;  // a later change counts only at the next sort job
+  while (core.Job_State != jsIdle) core.Job_Tick();
+  EXPECT_TRUE(core.Sort_Flags[1]);
+  EXPECT_FALSE(core.Sort_Flags[5]);
+  EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{"1", "2"}));
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The settings file: created with the default when missing, the tariffdir key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/day_files.h"
+#include "data/settings.h"
+
+using test_files::Read_File;
+using test_files::Temp_Dir;
+using test_files::Write_File;
+
+namespace {
+
+TEST(Settings, Missing_File_Is_Created_With_The_Default) {
+  Temp_Dir dir;
+  const std::string path = dir.File("config.ini");
+  EXPECT_EQ(Default_Tariff_Dir, "c:\\tariff\\");
+  EXPECT_EQ(Read_Config(path), "c:\\tariff\\");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(Read_File(path), "tariffdir=c:\\tariff\\\r\n");
+  // Read again: the created file gives the same directory.
+  EXPECT_EQ(Read_Config(path), "c:\\tariff\\");
+}
+
+TEST(Settings, Tariffdir_Key) {
+  const struct {
+    const char* content;
+    const char* dir;
+  } cases[] = {
+      {"TariffDir=d:\\calls\\\r\n", "d:\\calls\\"},
+      {"TARIFFDIR=d:\\calls\\\r\n", "d:\\calls\\"},
+      {"tariffdir =d:\\calls\\\r\n", "c:\\tariff\\"},  // a blank before "=": another name
+      {"tariffdir=\r\n", "c:\\tariff\\"},              // empty value
+      {"tariffdir=a:\\\r\ntariffdir=b:\\\r\n", "a:\\"},  // first wins
+      {"tariffdir=\r\ntariffdir=b:\\\r\n", "c:\\tariff\\"},  // the first match decides, even empty
+      {"tariffdir=d:\\a=b\\\r\n", "d:\\a=b\\"},          // further "=" kept
+      {"tariffdir= d:\\x \r\n", " d:\\x "},              // no blanks removed
+      {"tariffdir=d:\\calls\r\n", "d:\\calls"},          // no separator added
+      {"name=1\r\nno equals sign\r\n=x\r\ntariffdir=e:\\\r\n", "e:\\"},
+      {"tariffdir=f:\\", "f:\\"},  // last line without terminator
+      {"", "c:\\tariff\\"},
+  };
+  for (const auto& c : cases) {
+    Temp_Dir dir;
+    const std::string path = dir.File("config.ini");
+    Write_File(path, c.content);
+    EXPECT_EQ(Read_Config(path), c.dir) << c.content;
+    EXPECT_EQ(Read_File(path), c.content) << "an existing file is never written";
+  }
+}
+
+}  // namespace
