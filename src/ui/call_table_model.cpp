@@ -1,0 +1,115 @@
+// The call table model: a snapshot of slot references, cells split on demand.
+#include "call_table_model.h"
+
+#include <charconv>
+#include <cstring>
+
+Call_Table_Model::Call_Table_Model(QObject* parent) : QAbstractTableModel(parent) {}
+
+void Call_Table_Model::Table_Setup() {
+  Set_Up = true;
+  emit headerDataChanged(Qt::Horizontal, 0, Col_Count - 1);
+}
+
+int Call_Table_Model::Column_Width(int column) {
+  return column >= 0 && column < Col_Count ? Col_Width[column] : 0;
+}
+
+void Call_Table_Model::Table_Reset() {
+  beginResetModel();
+  std::vector<const Record_Slot*>().swap(Slots);  // row count 2, row 1 empty; memory given back
+  Cache_Row = -1;
+  endResetModel();
+}
+
+void Call_Table_Model::Table_Fill(const Call_List& list) {
+  if (list.Count <= 0) return;  // the table keeps exactly what it shows
+
+  // The snapshot, in list order. The walk stops at the list's end even if Count
+  // promised more nodes.
+  std::vector<const Record_Slot*> fresh;
+  fresh.reserve(static_cast<size_t>(list.Count));
+  for (const Call_Node* node = list.Head; node && fresh.size() < static_cast<size_t>(list.Count);
+       node = node->Next)
+    fresh.push_back(node->Text_Slot);
+  if (fresh.empty()) return;
+
+  Cache_Row = -1;
+  if (fresh.size() == Slots.size()) {
+    // The same rows in a new order (a sort job): rewrite them in place, so the view
+    // keeps its scroll position and current cell.
+    Slots.swap(fresh);
+    emit dataChanged(index(0, 0), index(rowCount() - 1, Col_Count - 1), {Qt::DisplayRole});
+    return;
+  }
+  // A changed row count: also when the table was reset and now gets one row (row 1
+  // was empty), the cells change, so a reset is the right notice either way.
+  beginResetModel();
+  Slots.swap(fresh);
+  endResetModel();
+}
+
+std::string_view Call_Table_Model::Row_Text(int row, char* buffer) const {
+  if (row < 1 || static_cast<size_t>(row) > Slots.size()) return {};
+  char* p = std::to_chars(buffer, buffer + 16, row).ptr;
+  *p++ = ' ';
+  const Record_Slot* slot = Slots[row - 1];
+  const size_t length = slot->Bytes[0] & 0x7F;  // 0..127 by the store's rule
+  std::memcpy(p, slot->Bytes + 1, length);
+  p += length;
+  return {buffer, static_cast<size_t>(p - buffer)};
+}
+
+Row_Cells Call_Table_Model::Row(int row) const {
+  char buffer[Row_Text_Max];
+  return Row_Split(Row_Text(row, buffer));
+}
+
+const Row_Cells& Call_Table_Model::Cached_Row(int row) const {
+  if (row != Cache_Row) {
+    char buffer[Row_Text_Max];
+    Row_Split_Into(Row_Text(row, buffer), Cache_Cells);
+    Cache_Row = row;
+  }
+  return Cache_Cells;
+}
+
+std::string Call_Table_Model::Cell_Bytes(int column, int row) const {
+  if (column < 0 || column >= Col_Count || row < 1 || row >= Row_Count_M()) return {};
+  return Cached_Row(row)[column];
+}
+
+QString Call_Table_Model::Decode(const std::string& bytes) const {
+  if (bytes.empty()) return QString();
+  return Decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QString Call_Table_Model::Cell_Text(int column, int row) const {
+  if (column < 0 || column >= Col_Count || row < 1 || row >= Row_Count_M()) return QString();
+  return Decode(Cached_Row(row)[column]);
+}
+
+int Call_Table_Model::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Row_Count_M() - 1;
+}
+
+int Call_Table_Model::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Col_Count;
+}
+
+QVariant Call_Table_Model::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return QVariant();
+  return Cell_Text(index.column(), index.row() + 1);
+}
+
+QVariant Call_Table_Model::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= Col_Count) return QVariant();
+  if (role != Qt::DisplayRole || !Set_Up) return QVariant();
+  const std::string_view title = Col_Title[section];
+  return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+}
+
+Qt::ItemFlags Call_Table_Model::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The call table as a Qt item model (QtCore only): sixteen columns, the title row as
+// the horizontal header, one row per stored record.
+//
+// The model keeps no copy of the records. Table_Fill takes a snapshot of the nodes'
+// Text_Slot references in list order (one pointer per row); the cells of a row are
+// made when a view or the report asks for them: the row number, one blank and the
+// slot's record bytes, cut by Row_Split. This is safe because a slot's bytes cannot
+// change until the next Call_List_Free, and the store is freed only after the table
+// has been emptied by Table_Reset (an update or filter job starts with Table_Reset,
+// then frees the store). A sort job only permutes Text_Slot references, so the table
+// shows the old order until the job's Table_Fill.
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringDecoder>
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "call_table.h"
+#include "data/record_store.h"
+
+// Row_Split into existing cells, reusing their buffers (no allocation once the cells
+// have grown to the row's sizes).
+void Row_Split_Into(std::string_view text, Row_Cells& cells);
+
+class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
+  Q_OBJECT
+
+ public:
+  explicit Call_Table_Model(QObject* parent = nullptr);
+
+  // --- the table's three writers ---
+  // Titles (horizontal header) and widths become available to the view.
+  void Table_Setup();
+  // Row count 2, row 1 empty; drops the snapshot.
+  void Table_Reset();
+  // Count <= 0: nothing changes. Otherwise rows 1..Count, one per node in list order,
+  // numbered from 1. An unchanged row count (after a sort) keeps the view's position.
+  void Table_Fill(const Call_List& list);
+
+  bool Is_Set_Up() const { return Set_Up; }
+  static int Column_Width(int column);
+
+  // --- reading back ---
+  // Row count m (title row 0 included, never below 2).
+  int Row_Count_M() const { return Slots.empty() ? 2 : static_cast<int>(Slots.size()) + 1; }
+  int Row_Count() const override { return Row_Count_M(); }
+  // Cells of record row 1 <= row < m (row 1 of an empty table: all empty).
+  Row_Cells Row(int row) const override;
+  // The row text that Row_Split cuts: "<row> <record bytes>" (Windows-1251).
+  // buffer must hold Row_Text_Max bytes; returns the view of it. Empty for row 1 of an
+  // empty table and for rows out of range.
+  static constexpr size_t Row_Text_Max = 16 + 128;
+  std::string_view Row_Text(int row, char* buffer) const;
+  // One cell as bytes and as decoded text (table row numbering, 1 <= row < m).
+  std::string Cell_Bytes(int column, int row) const;
+  QString Cell_Text(int column, int row) const;
+  // Bytes the model holds for its rows (the snapshot), for measurements.
+  size_t Memory_Bytes() const { return Slots.capacity() * sizeof(const Record_Slot*); }
+
+  // --- QAbstractTableModel: record rows only; the title row is the header ---
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  // The cells of one table row, split once for the sixteen data() calls of that row.
+  const Row_Cells& Cached_Row(int row) const;
+  QString Decode(const std::string& bytes) const;
+
+  bool Set_Up = false;
+  std::vector<const Record_Slot*> Slots;  // row k presents Slots[k - 1]
+
+  mutable int Cache_Row = -1;
+  mutable Row_Cells Cache_Cells;
+  mutable QStringDecoder Decoder{"windows-1251", QStringConverter::Flag::Stateless};
+};

@@ -1,0 +1,195 @@
+// The call table model over the record store: row counts, numbering, cells on demand,
+// the notices a view gets, and the display texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "call_table_model.h"
+#include "data/cp1251.h"
+#include "data/record_store.h"
+#include "processing/grouping.h"
+
+namespace {
+
+// Counts the model's notices to a view.
+struct Notices {
+  int resets = 0;
+  int changes = 0;
+  explicit Notices(Call_Table_Model& model) {
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [this] { ++changes; });
+  }
+};
+
+void Expect_Empty_Row_1(const Call_Table_Model& model) {
+  ASSERT_EQ(model.Row_Count(), 2);
+  ASSERT_EQ(model.rowCount(), 1);
+  for (const std::string& cell : model.Row(1)) EXPECT_EQ(cell, "");
+  for (int c = 0; c < Col_Count; ++c) EXPECT_TRUE(model.Cell_Text(c, 1).isEmpty()) << c;
+}
+
+// A complete record (122 characters); module and type given, the rest fixed.
+std::string Record(const std::string& module, const std::string& list_out = "4567890",
+                   const std::string& type = "ис") {
+  return Utf8_To_1251(module + " " + type +
+                      " + 1 15.12.2026 10:15:30 00:00:00:07 15.12.2026 10:15:37 00:00:03:12 АК123 " +
+                      list_out + " 7 ИК045 84951234567               ");
+}
+
+}  // namespace
+
+TEST(Call_Table_Model, StartStateIsTitleRowAndOneEmptyRow) {
+  Call_Table_Model model;
+  model.Table_Setup();
+  EXPECT_TRUE(model.Is_Set_Up());
+  Expect_Empty_Row_1(model);
+  EXPECT_EQ(model.columnCount(), 16);
+  for (int c = 0; c < Col_Count; ++c) {
+    EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString().toStdString(), std::string(Col_Title[c]));
+    EXPECT_EQ(Call_Table_Model::Column_Width(c), Col_Width[c]);
+    EXPECT_EQ(model.flags(model.index(0, c)), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  }
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("№"));
+  EXPECT_EQ(model.Memory_Bytes(), 0u);
+}
+
+TEST(Call_Table_Model, OneRecordGivesRowCountTwoNumberedOne) {
+  Call_List list;
+  Call_List_Add(list, Record("A1"));
+  Call_Table_Model model;
+  model.Table_Setup();
+  Notices notices(model);
+  model.Table_Fill(list);
+  EXPECT_EQ(model.Row_Count(), 2);
+  EXPECT_EQ(model.rowCount(), 1);
+  EXPECT_EQ(model.Cell_Text(0, 1), "1");
+  EXPECT_EQ(model.Cell_Text(1, 1), "A1");
+  EXPECT_EQ(model.data(model.index(0, 15)).toString(), "84951234567");
+  // Row 1 changed from empty to a record: the view hears of it.
+  EXPECT_EQ(notices.resets + notices.changes, 1);
+}
+
+TEST(Call_Table_Model, EmptyRecordShowsOnlyItsNumber) {
+  Call_List list;
+  Call_List_Add(list, "");
+  Call_Table_Model model;
+  model.Table_Fill(list);
+  const Row_Cells row = model.Row(1);
+  EXPECT_EQ(row[0], "1");
+  for (int c = 1; c < Col_Count; ++c) EXPECT_EQ(row[c], "") << c;
+}
+
+TEST(Call_Table_Model, RecordOf127CharactersIsSplitInFull) {
+  // A complete record whose last value is 31 characters long reaches position 127;
+  // the store keeps 127 characters of a longer line, and only those reach the table.
+  const std::string record = Record("A1").substr(0, 96) + std::string(31, '9');
+  ASSERT_EQ(record.size(), 127u);
+  Call_List list;
+  Call_List_Add(list, record);
+  Call_List_Add(list, record + "876");
+  Call_Table_Model model;
+  model.Table_Fill(list);
+  ASSERT_EQ(model.Row_Count(), 3);
+  for (int row = 1; row <= 2; ++row) {
+    EXPECT_EQ(model.Cell_Bytes(0, row), std::to_string(row));
+    EXPECT_EQ(model.Cell_Bytes(14, row), Utf8_To_1251("ИК045"));
+    EXPECT_EQ(model.Cell_Bytes(15, row), std::string(31, '9'));
+  }
+}
+
+TEST(Call_Table_Model, ResetThenFillFromAnEmptyStoreLeavesOneEmptyRow) {
+  Call_List list;
+  for (int i = 0; i < 3; ++i) Call_List_Add(list, Record("A" + std::to_string(i)));
+  Call_Table_Model model;
+  model.Table_Setup();
+  model.Table_Fill(list);
+  ASSERT_EQ(model.Row_Count(), 4);
+  EXPECT_GT(model.Memory_Bytes(), 0u);
+
+  Notices notices(model);
+  model.Table_Reset();
+  EXPECT_EQ(notices.resets, 1);
+  Expect_Empty_Row_1(model);
+  EXPECT_EQ(model.Memory_Bytes(), 0u);
+  Call_List_Free(list);
+  model.Table_Fill(list);  // an empty store changes nothing
+  EXPECT_EQ(notices.resets, 1);
+  EXPECT_EQ(notices.changes, 0);
+  Expect_Empty_Row_1(model);
+}
+
+TEST(Call_Table_Model, EmptyStoreKeepsWhatTheTableShows) {
+  Call_List filled, empty;
+  Call_List_Add(filled, Record("B7"));
+  Call_Table_Model model;
+  model.Table_Fill(filled);
+  model.Table_Fill(empty);
+  EXPECT_EQ(model.Row_Count(), 2);
+  EXPECT_EQ(model.Cell_Text(1, 1), "B7");
+}
+
+TEST(Call_Table_Model, AfterASortRowsAreRenumberedInTheNewOrder) {
+  // Module keys 20, 10, 20, 10 in R1..R4 (the calling list number tells them apart).
+  Call_List list;
+  const std::vector<std::pair<std::string, std::string>> records{
+      {"20", "0000001"}, {"10", "0000002"}, {"20", "0000003"}, {"10", "0000004"}};
+  for (const auto& [module, id] : records) Call_List_Add(list, Record(module, id));
+  Call_Table_Model model;
+  model.Table_Setup();
+  model.Table_Fill(list);
+
+  Sort_By_Key(list, 1);
+  // Until the table is filled again it shows the old order.
+  EXPECT_EQ(model.Cell_Text(12, 1), "0000001");
+
+  Notices notices(model);
+  model.Table_Fill(list);
+  EXPECT_EQ(notices.resets, 0);  // the same rows: the view keeps its place
+  EXPECT_EQ(notices.changes, 1);
+  ASSERT_EQ(model.Row_Count(), 5);
+  const std::vector<std::string> want_ids{"0000002", "0000004", "0000001", "0000003"};
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(model.Cell_Text(0, row), QString::number(row));
+    EXPECT_EQ(model.Cell_Text(1, row), row <= 2 ? "10" : "20");
+    EXPECT_EQ(model.Cell_Bytes(12, row), want_ids[row - 1]);
+  }
+
+  // Column 0 brings the read order back, numbered from the top again.
+  Sort_By_Key(list, 0);
+  model.Table_Fill(list);
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(model.Cell_Text(0, row), QString::number(row));
+    EXPECT_EQ(model.Cell_Bytes(12, row), records[row - 1].second);
+  }
+}
+
+TEST(Call_Table_Model, DisplayTextIsDecodedFromWindows1251) {
+  Call_List list;
+  Call_List_Add(list, Record("A1", "4567890", "вх"));
+  Call_Table_Model model;
+  model.Table_Fill(list);
+  EXPECT_EQ(model.data(model.index(0, 2)).toString(), QString::fromUtf8("вх"));
+  EXPECT_EQ(model.data(model.index(0, 11)).toString(), QString::fromUtf8("АК123"));
+  EXPECT_EQ(model.Cell_Bytes(11, 1), "\xC0\xCA" "123");
+  EXPECT_FALSE(model.data(model.index(0, 2), Qt::EditRole).isValid());
+}
+
+TEST(Call_Table_Model, ReadsBackThroughTheReportInterface) {
+  Call_List list;
+  for (int i = 0; i < 12; ++i) Call_List_Add(list, Record("M" + std::to_string(i % 10)));
+  Call_Table_Model model;
+  model.Table_Fill(list);
+  const Table_Cells& table = model;
+  ASSERT_EQ(table.Row_Count(), 13);
+  // Interleaved reads of different rows (the one-row cache must not mix them up).
+  for (int row : {12, 1, 10, 1, 12}) {
+    EXPECT_EQ(model.Cell_Text(0, row), QString::number(row));
+    EXPECT_EQ(table.Row(row)[0], std::to_string(row));
+    EXPECT_EQ(table.Row(row)[1], "M" + std::to_string((row - 1) % 10));
+  }
+  // Outside the table: empty texts, no failure.
+  EXPECT_TRUE(model.Cell_Text(16, 1).isEmpty());
+  EXPECT_TRUE(model.Cell_Text(0, 13).isEmpty());
+  EXPECT_TRUE(model.Cell_Text(0, 0).isEmpty());
+}
