@@ -1,17 +1,26 @@
 #pragma once
 // The report window: shows the report text and prints, saves, selects and copies it.
 #include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
 #include "report_text.h"
 
 class QAction;
+class QCloseEvent;
+class QFileDialog;
 class QMenu;
 class QPlainTextEdit;
+class QPrintDialog;
+class QPrinter;
+class QShowEvent;
 
 class TForm_Print : public QMainWindow {
   Q_OBJECT
  public:
   // Created hidden; with the main window as owner it stays above it.
   explicit TForm_Print(QWidget* owner = nullptr);
+  ~TForm_Print() override;
 
   QWidget* P_Text = nullptr;
   QPlainTextEdit* RE_Print = nullptr;
@@ -22,7 +31,45 @@ class TForm_Print : public QMainWindow {
   QAction* EditCopy1 = nullptr;
   QAction* FileSaveAs1 = nullptr;
   QAction* PrintDlg1 = nullptr;
-  // (the implementation adds the handlers and whatever else it needs)
+
+  // The save dialog of FileSaveAs1; it lives as long as the window and so keeps
+  // the name chosen last.
+  QFileDialog* SaveDialog = nullptr;
+  // The printer of PrintDlg1, with the settings chosen last in its dialog.
+  std::unique_ptr<QPrinter> Printer;
+
+  // The dialogs and the error box, replaceable so that the commands can be run
+  // without a user. Save_Dialog_Run returns true on OK (the chosen name is then
+  // the dialog's selected file), Print_Dialog_Run likewise.
+  std::function<bool(QFileDialog&)> Save_Dialog_Run;
+  std::function<bool(QPrintDialog&)> Print_Dialog_Run;
+  std::function<void(const QString& message)> Error_Box;
+
+  // Prints the whole text on `printer` as one job; false when the job failed.
+  bool Print_Text(QPrinter& printer);
+  // Writes the whole text to `path`: every line followed by CR LF, in Windows-1251.
+  // The old file stays intact until the new one is complete. On failure the error
+  // box shows why and the result is false.
+  bool Save_Text(const QString& path);
+
+ public slots:
+  void EditSelectAll1Execute();
+  void EditCopy1Execute();
+  void PrintDlg1Accept();
+  void FileSaveAs1BeforeExecute();
+  void FileSaveAs1Accept();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void PrintDlg1Execute();
+  void FileSaveAs1Execute();
+  void Update_Edit_Actions();
+  QString Last_Name;
+  bool Placed = false;
+  bool Copy_Available = false;
 };
 
 // Builds the report of the snapshot into Form_Print's text and makes the window visible.

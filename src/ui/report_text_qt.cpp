@@ -1,0 +1,66 @@
+// The moment of building a report, written in the user's regional settings.
+#include "report_text_qt.h"
+
+#include <QLocale>
+#include <QString>
+
+#include "data/cp1251.h"
+
+namespace {
+
+// The long time format of the locale without its time-zone tokens ("t", "tt", ...),
+// together with the blanks that separated them from the rest (and the brackets of
+// a bracketed zone). Quoted literal text
+// is kept as it stands.
+QString Time_Format_Without_Zone(const QString& format) {
+  QString out;
+  int i = 0;
+  const int n = format.size();
+  while (i < n) {
+    const QChar c = format[i];
+    if (c == u'\'') {  // quoted literal, '' inside stands for one quote
+      int j = i + 1;
+      while (j < n) {
+        if (format[j] == u'\'') {
+          if (j + 1 < n && format[j + 1] == u'\'') {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      j = j < n ? j + 1 : n;
+      out += format.mid(i, j - i);
+      i = j;
+    } else if (c == u't') {
+      while (i < n && format[i] == u't') ++i;
+      // a bracketed zone, "(t)", goes with its brackets
+      if (!out.isEmpty() && (out.back() == u'(' || out.back() == u'[') && i < n &&
+          (format[i] == u')' || format[i] == u']')) {
+        out.chop(1);
+        ++i;
+      }
+      // drop the blanks before the token; when it led the format, those after it
+      while (!out.isEmpty() && out.back().isSpace()) out.chop(1);
+      if (out.isEmpty())
+        while (i < n && format[i].isSpace()) ++i;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out.trimmed();
+}
+
+}  // namespace
+
+void Report_Set_Moment(Report_Snapshot& snapshot, const QDateTime& local) {
+  const QDate d = local.date();
+  const QTime t = local.time();
+  snapshot.Built_At = Civil_Date_Time{d.year(), d.month(), d.day(),
+                                      t.hour(), t.minute(), t.second(), t.msec()};
+  const QLocale locale = QLocale::system();
+  const QString format = Time_Format_Without_Zone(locale.timeFormat(QLocale::LongFormat));
+  snapshot.Long_Time = Utf8_To_1251(locale.toString(t, format).toStdString());
+}

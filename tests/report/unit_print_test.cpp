@@ -1,0 +1,346 @@
+// The report window: showing, the edit commands, saving and printing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/cp1251.h"
+#include "data/date_time.h"
+#include "unit_print.h"
+
+namespace {
+
+class Fake_Table : public Table_Cells {
+ public:
+  int Rows = 1;  // record rows; with 1 and Empty the one empty row of a new table
+  bool Empty = true;
+  int Row_Count() const override { return Rows + 1; }
+  Row_Cells Row(int row) const override {
+    if (Empty) return Row_Cells{};
+    return {std::to_string(row), "01", Utf8_To_1251("вн"), "+", "1", "12.05.2006", "14:00:00",
+            "00:00:00:07", "12.05.2006", "14:00:07", "00:00:01:05", Utf8_To_1251("АК123"),
+            "4567890", "7", Utf8_To_1251("ИК045"), "84951234567"};
+  }
+};
+
+Report_Snapshot Snapshot(const Table_Cells& table) {
+  Report_Snapshot s;
+  s.Built_At = Civil_Date_Time{2006, 5, 12, 14, 30, 5, 0};
+  s.Long_Time = "14:30:05";
+  s.Period_Start = Encode_Date(2006, 5, 1);
+  s.Period_End = Encode_Date(2006, 5, 12);
+  Stat_Counters stats;
+  s.Captions = Stat_Texts(stats);
+  s.Table = &table;
+  return s;
+}
+
+std::vector<std::string> Report_Lines(const Report_Snapshot& s) {
+  std::vector<std::string> lines;
+  Report_Build_Lines(s, [&](std::string_view l) { lines.emplace_back(l); });
+  return lines;
+}
+
+// The bytes a saved report holds: every line followed by CR LF.
+QByteArray Saved_Bytes(const std::vector<std::string>& lines) {
+  QByteArray bytes;
+  for (const auto& l : lines) bytes += QByteArray(l.data(), qsizetype(l.size())) + "\r\n";
+  return bytes;
+}
+
+QByteArray Read_File(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void Write_File(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QString Run_Program(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A form whose error box records its messages.
+struct Form_Fixture : testing::Test {
+  QWidget Owner;
+  TForm_Print Form{&Owner};
+  std::vector<QString> Errors;
+  QTemporaryDir Dir;
+  Form_Fixture() {
+    Form.Error_Box = [this](const QString& message) { Errors.push_back(message); };
+    Form.Print_Dialog_Run = [](QPrintDialog&) -> bool { throw std::logic_error("no dialog here"); };
+  }
+  QString Path(const QString& name) const { return Dir.filePath(name); }
+  // The save dialog answered with `name` typed in the test's folder.
+  void Answer_Save_With(const QString& name) {
+    Form.Save_Dialog_Run = [this, name](QFileDialog& dialog) {
+      dialog.setDirectory(Dir.path());
+      dialog.selectFile(name);
+      return true;
+    };
+  }
+};
+
+using Report_Window = Form_Fixture;
+
+}  // namespace
+
+TEST_F(Report_Window, CreatedHiddenWithItsStoredSettings) {
+  EXPECT_FALSE(Form.isVisible());
+  EXPECT_EQ(Form.windowTitle(), QString::fromUtf8("Тарификация АТСКЭ \"Эльтор\". Отчет"));
+  EXPECT_EQ(Form.parentWidget(), &Owner);
+  EXPECT_TRUE(Form.isWindow());
+  EXPECT_EQ(Form.windowModality(), Qt::NonModal);
+  EXPECT_EQ(Form.RE_Print->font().family(), QString("Courier New"));
+  EXPECT_EQ(Form.RE_Print->font().pointSize(), 8);
+  EXPECT_EQ(Form.RE_Print->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_FALSE(Form.RE_Print->isReadOnly());
+  EXPECT_EQ(Form.RE_Print->parentWidget(), Form.P_Text);
+  EXPECT_EQ(Form.centralWidget(), Form.P_Text);
+
+  struct Action_Case {
+    QAction* Action;
+    const char* Name;
+    const char* Caption;
+    QKeySequence Shortcut;
+  };
+  const Action_Case cases[] = {
+      {Form.EditSelectAll1, "EditSelectAll1", "&Выбрать всё", QKeySequence("Ctrl+A")},
+      {Form.EditCopy1, "EditCopy1", "&Копировать", QKeySequence("Ctrl+C")},
+      {Form.FileSaveAs1, "FileSaveAs1", "&Сохранить как...", QKeySequence()},
+      {Form.PrintDlg1, "PrintDlg1", "&Печать...", QKeySequence("Ctrl+P")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.Action->objectName(), QString(c.Name));
+    EXPECT_EQ(c.Action->text(), QString::fromUtf8(c.Caption)) << c.Name;
+    EXPECT_EQ(c.Action->shortcut(), c.Shortcut) << c.Name;
+  }
+  EXPECT_EQ(Form.EditCopy1->statusTip(), QString("Copies the selection and puts it on the Clipboard"));
+  EXPECT_EQ(Form.M_File->title(), QString::fromUtf8("&Файл"));
+  EXPECT_EQ(Form.M_Edit->title(), QString::fromUtf8("&Правка"));
+  EXPECT_EQ(Form.M_File->actions(), (QList<QAction*>{Form.PrintDlg1, Form.FileSaveAs1}));
+  EXPECT_EQ(Form.M_Edit->actions(), (QList<QAction*>{Form.EditSelectAll1, Form.EditCopy1}));
+  EXPECT_EQ(Form.PopupMenu1->actions(), (QList<QAction*>{Form.EditSelectAll1, Form.EditCopy1}));
+  EXPECT_EQ(Form.RE_Print->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+TEST_F(Report_Window, BuildShowsTheReportAndCloseOnlyHides) {
+  Fake_Table table;
+  Report_Build(Snapshot(table), Form);
+  ASSERT_TRUE(Form.isVisible());
+  EXPECT_EQ(Form.frameGeometry().topLeft(), QPoint(329, 130));
+  EXPECT_EQ(Form.frameGeometry().size(), QSize(952, 656));
+  QString expected;
+  for (const auto& l : Report_Lines(Snapshot(table)))
+    expected += QString::fromStdString(Cp1251_To_Utf8(l)) + "\n";
+  expected.chop(1);
+  EXPECT_EQ(Form.RE_Print->toPlainText(), expected);
+
+  Form.move(400, 200);
+  const QPoint where = Form.pos();
+  EXPECT_TRUE(Form.close());
+  EXPECT_FALSE(Form.isVisible());
+
+  table.Empty = false;
+  table.Rows = 3;
+  Report_Build(Snapshot(table), Form);
+  EXPECT_TRUE(Form.isVisible());
+  EXPECT_EQ(Form.pos(), where);
+  EXPECT_EQ(Form.RE_Print->document()->blockCount(), 13 + 3);
+}
+
+TEST_F(Report_Window, CopyNeedsASelectionAndSelectAllNeedsText) {
+  EXPECT_FALSE(Form.EditSelectAll1->isEnabled());
+  EXPECT_FALSE(Form.EditCopy1->isEnabled());
+  Fake_Table table;
+  Report_Build(Snapshot(table), Form);
+  EXPECT_TRUE(Form.EditSelectAll1->isEnabled());
+  EXPECT_FALSE(Form.EditCopy1->isEnabled());
+
+  Form.EditSelectAll1->trigger();
+  EXPECT_TRUE(Form.EditCopy1->isEnabled());
+  QApplication::clipboard()->clear();
+  Form.EditCopy1->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), Form.RE_Print->toPlainText());
+
+  Form.RE_Print->clear();
+  EXPECT_FALSE(Form.EditSelectAll1->isEnabled());
+  EXPECT_FALSE(Form.EditCopy1->isEnabled());
+}
+
+TEST_F(Report_Window, SaveAsWritesWindows1251WithCrLfAndReplacesOnTheSameName) {
+  Fake_Table table;
+  const Report_Snapshot s = Snapshot(table);
+  Report_Build(s, Form);
+  Answer_Save_With("report");
+  Form.FileSaveAs1->trigger();
+  ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+  const QByteArray saved = Read_File(Path("report.txt"));
+  EXPECT_EQ(saved, Saved_Bytes(Report_Lines(s)));
+  EXPECT_TRUE(saved.endsWith(QByteArray(110, ' ') + "\r\n"));
+  EXPECT_TRUE(saved.startsWith("\xD2\xE0\xF0\xE8\xF4"));  // "Тариф" in Windows-1251
+
+  // The dialog remembers the name chosen last; the same name again replaces the file
+  // (the confirmation is the dialog's own).
+  Form.RE_Print->appendPlainText(QString::fromUtf8("добавлено "));
+  QStringList offered;
+  Form.Save_Dialog_Run = [&](QFileDialog& dialog) {
+    offered = dialog.selectedFiles();
+    EXPECT_EQ(dialog.defaultSuffix(), QString("txt"));
+    EXPECT_EQ(dialog.nameFilters(), QStringList{QString::fromUtf8("Текстовый файл TXT (*.txt)")});
+    EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    return true;
+  };
+  Form.FileSaveAs1->trigger();
+  EXPECT_EQ(offered, QStringList{Path("report.txt")});
+  EXPECT_EQ(Read_File(Path("report.txt")),
+            Saved_Bytes(Report_Lines(s)) + Utf8_To_1251("добавлено ").c_str() + "\r\n");
+  EXPECT_TRUE(Errors.empty());
+
+  // Cancel writes nothing.
+  Write_File(Path("report.txt"), "old");
+  Form.Save_Dialog_Run = [](QFileDialog&) { return false; };
+  Form.FileSaveAs1->trigger();
+  EXPECT_EQ(Read_File(Path("report.txt")), QByteArray("old"));
+}
+
+TEST_F(Report_Window, SaveThatCannotCreateTheFileShowsWhy) {
+  Fake_Table table;
+  Report_Build(Snapshot(table), Form);
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("folder"));
+  const QString cases[] = {Path("missing/report.txt"), Path("folder")};
+  for (const QString& path : cases) {
+    Errors.clear();
+    EXPECT_FALSE(Form.Save_Text(path));
+    ASSERT_EQ(Errors.size(), 1u);
+    const QString prefix = "Cannot create file \"" + QDir::toNativeSeparators(path) + "\". ";
+    EXPECT_TRUE(Errors[0].startsWith(prefix)) << Errors[0].toStdString();
+    EXPECT_GT(Errors[0].size(), prefix.size()) << "the system's reason is missing";
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("missing")));
+  EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
+  EXPECT_TRUE(QDir(Path("folder")).isEmpty());
+}
+
+TEST_F(Report_Window, WriteFailureKeepsTheOldFile) {
+  Fake_Table table;
+  table.Empty = false;
+  table.Rows = 2000;  // about 220 KB
+  Report_Build(Snapshot(table), Form);
+  const QString path = Path("report.txt");
+  Write_File(path, "the old report\r\n");
+
+  // The file size limit makes the writes fail part of the way through.
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool saved = Form.Save_Text(path);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].startsWith("Failed to save file \"" + QDir::toNativeSeparators(path) + "\". "))
+      << Errors[0].toStdString();
+  EXPECT_EQ(Read_File(path), QByteArray("the old report\r\n"));
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"report.txt"});  // no leftovers
+}
+
+TEST_F(Report_Window, PrintsToPdfAsOneJobOfFullPages) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+      QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    GTEST_SKIP() << "pdftotext or pdfinfo is not installed";
+  Fake_Table table;
+  table.Empty = false;
+  table.Rows = 250;
+  const Report_Snapshot s = Snapshot(table);
+  Report_Build(s, Form);
+  const QString pdf = Path("report.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  ASSERT_TRUE(Form.Print_Text(printer));
+  ASSERT_TRUE(Errors.empty());
+
+  const QString info = Run_Program("pdfinfo", {pdf});
+  EXPECT_TRUE(info.contains(QRegularExpression("Title: +Тарификация\n"))) << info.toStdString();
+  const QRegularExpressionMatch pages = QRegularExpression("Pages: +(\\d+)").match(info);
+  ASSERT_TRUE(pages.hasMatch());
+  const int page_count = pages.captured(1).toInt();
+
+  // The text read back, page by page: every line in order, no header or footer.
+  const QString text = Run_Program("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+  QStringList page_texts = text.split(u'\f');
+  if (page_texts.size() > 1 && page_texts.back().trimmed().isEmpty()) page_texts.removeLast();
+  ASSERT_EQ(page_texts.size(), page_count);
+  QStringList printed;
+  std::vector<int> per_page;
+  for (const QString& page : page_texts) {
+    QStringList lines = page.split(u'\n');
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+    per_page.push_back(int(lines.size()));
+    for (const QString& l : lines) printed << l.trimmed().simplified();
+  }
+  QStringList expected;
+  for (const auto& l : Report_Lines(s)) expected << QString::fromStdString(Cp1251_To_Utf8(l)).simplified();
+  EXPECT_EQ(printed, expected);
+  // Courier New 8 pt on a full A4 page without margins: about 88 lines a page.
+  ASSERT_GE(page_count, 2);
+  EXPECT_GT(per_page[0], 80) << per_page[0];
+  for (int i = 1; i + 1 < page_count; ++i) EXPECT_EQ(per_page[i], per_page[0]);
+  EXPECT_EQ(page_count, (int(expected.size()) + per_page[0] - 1) / per_page[0]);
+}
+
+TEST_F(Report_Window, PrintCommandPrintsOnlyOnOk) {
+  Fake_Table table;
+  Report_Build(Snapshot(table), Form);
+  Form.Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  Form.Printer->setOutputFormat(QPrinter::PdfFormat);
+  Form.Printer->setOutputFileName(Path("job.pdf"));
+  Form.Print_Dialog_Run = [](QPrintDialog&) { return false; };
+  Form.PrintDlg1->trigger();
+  EXPECT_FALSE(QFileInfo::exists(Path("job.pdf")));
+  Form.Print_Dialog_Run = [](QPrintDialog&) { return true; };
+  Form.PrintDlg1->trigger();
+  EXPECT_TRUE(QFileInfo::exists(Path("job.pdf")));
+  EXPECT_EQ(Form.Printer->docName(), QString::fromUtf8("Тарификация"));
+  EXPECT_TRUE(Errors.empty());
+}
+
+int main(int argc, char** argv) {
+  // Listing the tests runs without the tests' environment: no display is needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
