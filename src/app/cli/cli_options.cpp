@@ -1,0 +1,262 @@
+#include "cli_options.h"
+
+#include <QRegularExpression>
+#include <QStringEncoder>
+
+#include <map>
+
+#include "processing/grouping.h"
+
+namespace {
+
+const QString Dots_7(7, u'.');
+const QString Dots_26(26, u'.');
+
+// Fills `date` from "YYYY-MM-DD"; false when the text is not a calendar date.
+bool Parse_Date(const QString& text, QDate& date) {
+  static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+  const auto m = re.match(text);
+  if (!m.hasMatch()) return false;
+  date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  return date.isValid() && date.year() >= 1;
+}
+
+bool Parse_Moment(const QString& text, QDate& date, QTime& time) {
+  static const QRegularExpression re(
+      QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
+  const auto m = re.match(text);
+  if (!m.hasMatch() || !Parse_Date(m.captured(1), date)) return false;
+  time = QTime(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+  return time.isValid();
+}
+
+// The three items of a drop-down list; the index is the item's position.
+bool List_Item(const QString& value, const std::array<QString, 3>& items, int& index,
+               std::string& text) {
+  for (int i = 0; i < 3; ++i) {
+    if (value == items[i]) {
+      index = i;
+      text = *To_1251(items[i]);
+      return true;
+    }
+  }
+  return false;
+}
+
+enum Option_Id {
+  O_From, O_To, O_Dir, O_Module, O_State, O_Calling_Type, O_Calling_Line, O_Calling_List,
+  O_Called_Type, O_Called_Line, O_Called_List, O_Time_From, O_Time_To, O_Talk_From,
+  O_Talk_To, O_Group, O_At, O_Encoding, O_Output, O_Quiet, O_Help
+};
+
+const std::map<QString, Option_Id>& Option_Names() {
+  static const std::map<QString, Option_Id> names{
+      {"from", O_From}, {"to", O_To}, {"dir", O_Dir}, {"module", O_Module},
+      {"state", O_State}, {"calling-type", O_Calling_Type}, {"calling-line", O_Calling_Line},
+      {"calling-list", O_Calling_List}, {"called-type", O_Called_Type},
+      {"called-line", O_Called_Line}, {"called-list", O_Called_List},
+      {"time-from", O_Time_From}, {"time-to", O_Time_To}, {"talk-from", O_Talk_From},
+      {"talk-to", O_Talk_To}, {"group", O_Group}, {"at", O_At}, {"encoding", O_Encoding},
+      {"output", O_Output}, {"quiet", O_Quiet}, {"help", O_Help}};
+  return names;
+}
+
+// The grouping boxes by name, with their call-table columns.
+const std::map<QString, int>& Group_Names() {
+  static const std::map<QString, int> names{
+      {"index", Group_Columns[0]}, {"module", Group_Columns[1]}, {"type", Group_Columns[2]},
+      {"state", Group_Columns[3]}, {"release", Group_Columns[4]}, {"date", Group_Columns[5]},
+      {"time", Group_Columns[6]}, {"calling", Group_Columns[7]}, {"called", Group_Columns[8]}};
+  return names;
+}
+
+}  // namespace
+
+const char* Cli_Usage() {
+  return "usage: tariff-report --from YYYY-MM-DD [--to YYYY-MM-DD] [--dir DIR]\n"
+         "         [--module P] [--state S]\n"
+         "         [--calling-type T] [--calling-line L] [--calling-list N]\n"
+         "         [--called-type T] [--called-line L] [--called-list N]\n"
+         "         [--time-from HH:MM:SS] [--time-to HH:MM:SS]\n"
+         "         [--talk-from DD:HH:MM:SS] [--talk-to DD:HH:MM:SS]\n"
+         "         [--group COL[,COL...]] [--at \"YYYY-MM-DD HH:MM:SS\"]\n"
+         "         [--encoding cp1251|utf-8] [--output FILE] [--quiet]\n"
+         "  COL: index, module, type, state, release, date, time, calling, called\n";
+}
+
+std::optional<std::string> To_1251(const QString& text) {
+  QStringEncoder encoder("windows-1251");
+  QByteArray bytes = encoder.encode(text);
+  if (encoder.hasError()) return std::nullopt;
+  return bytes.toStdString();
+}
+
+std::optional<std::string> Masked_Edit_Text(const QString& value, const QString& mask, bool upper,
+                                            QString& error) {
+  if (value.size() > mask.size()) {
+    error = QStringLiteral("\"%1\" is longer than its %2 positions").arg(value).arg(mask.size());
+    return std::nullopt;
+  }
+  QString text;
+  for (qsizetype i = 0; i < mask.size(); ++i) {
+    const QChar kind = mask[i];
+    if (i >= value.size()) {
+      if (kind == u'0') {
+        error = QStringLiteral("\"%1\" leaves the required position %2 empty").arg(value).arg(i + 1);
+        return std::nullopt;
+      }
+      text += kind == u':' ? u':' : u'.';
+      continue;
+    }
+    QChar c = value[i];
+    bool ok = false;
+    if (kind == u':') {
+      ok = c == u':';
+    } else if (c == u'.') {
+      ok = kind != u'0';  // an empty position, as the edit shows it
+    } else if (kind == u'a') {
+      ok = (c.isLetter() || (c >= u'0' && c <= u'9')) && To_1251(QString(c)).has_value();
+      if (ok && upper) c = c.toUpper();
+    } else {
+      ok = c >= u'0' && c <= u'9';
+    }
+    if (!ok) {
+      error = QStringLiteral("\"%1\": character %2 (\"%3\") is not accepted there")
+                  .arg(value).arg(i + 1).arg(c);
+      return std::nullopt;
+    }
+    text += c;
+  }
+  auto bytes = To_1251(text);
+  if (!bytes) error = QStringLiteral("\"%1\" has no Windows-1251 form").arg(value);
+  return bytes;
+}
+
+QString Parse_Cli(const QStringList& args, Cli_Options& o) {
+  o = Cli_Options{};
+  bool have_from = false, have_to = false;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (!arg.startsWith(QStringLiteral("--")) || arg.size() == 2)
+      return QStringLiteral("unexpected argument \"%1\"").arg(arg);
+    QString name = arg.mid(2);
+    std::optional<QString> inline_value;
+    if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
+      inline_value = name.mid(eq + 1);
+      name = name.left(eq);
+    }
+    const auto found = Option_Names().find(name);
+    if (found == Option_Names().end()) return QStringLiteral("unknown option \"--%1\"").arg(name);
+    const Option_Id id = found->second;
+
+    if (id == O_Quiet || id == O_Help) {
+      if (inline_value) return QStringLiteral("--%1 takes no value").arg(name);
+      (id == O_Quiet ? o.Quiet : o.Help) = true;
+      continue;
+    }
+    QString value;
+    if (inline_value) {
+      value = *inline_value;
+    } else {
+      if (i + 1 >= args.size()) return QStringLiteral("--%1 needs a value").arg(name);
+      value = args[++i];
+    }
+
+    auto edit = [&](std::string& target, const QString& mask, bool upper, bool& group) -> QString {
+      QString why;
+      auto text = Masked_Edit_Text(value, mask, upper, why);
+      if (!text) return QStringLiteral("--%1: %2").arg(name, why);
+      target = *text;
+      group = true;
+      o.Any_Filter = true;
+      return {};
+    };
+    auto type_list = [&](const std::array<QString, 3>& items, int& index, std::string& text,
+                         bool& group) -> QString {
+      if (!List_Item(value, items, index, text))
+        return QStringLiteral("--%1 takes %2, %3 or %4, not \"%5\"")
+            .arg(name, items[0], items[1], items[2], value);
+      group = true;
+      o.Any_Filter = true;
+      return {};
+    };
+
+    Filter_Settings& f = o.Filter;
+    QString why;
+    switch (id) {
+      case O_From:
+      case O_To: {
+        QDate& date = id == O_From ? o.From : o.To;
+        if (!Parse_Date(value, date))
+          return QStringLiteral("--%1: \"%2\" is not a date YYYY-MM-DD").arg(name, value);
+        (id == O_From ? have_from : have_to) = true;
+        break;
+      }
+      case O_Dir:
+        if (value.isEmpty()) return QStringLiteral("--dir: empty directory");
+        o.Dir = value;
+        break;
+      case O_Module: why = edit(f.ME_F_Module, "aa", true, f.CB_F_Module); break;
+      case O_State: {
+        static const std::array<QString, 3> items{".", "-", "+"};
+        int index = 0;
+        why = type_list(items, index, f.CB_F_Do, f.CB_F_State);
+        break;
+      }
+      case O_Calling_Type: {
+        static const std::array<QString, 3> items{"..", QString::fromUtf8("АК"), QString::fromUtf8("ВК")};
+        why = type_list(items, f.CB_F_TypeOut_Index, f.CB_F_TypeOut, f.CB_F_Out);
+        break;
+      }
+      case O_Called_Type: {
+        static const std::array<QString, 3> items{"..", QString::fromUtf8("АК"), QString::fromUtf8("ИК")};
+        why = type_list(items, f.CB_F_TypeIn_Index, f.CB_F_TypeIn, f.CB_F_In);
+        break;
+      }
+      case O_Calling_Line: why = edit(f.ME_F_LineOut, "aaa", true, f.CB_F_Out); break;
+      case O_Called_Line: why = edit(f.ME_F_LineIn, "aaa", true, f.CB_F_In); break;
+      case O_Calling_List: why = edit(f.ME_F_ListOut, QString(7, u'9'), true, f.CB_F_Out); break;
+      case O_Called_List: why = edit(f.ME_F_ListIn, QString(26, u'9'), true, f.CB_F_In); break;
+      case O_Time_From: why = edit(f.ME_F_BTime, "90:00:00", false, f.CB_F_Time); break;
+      case O_Time_To: why = edit(f.ME_F_ETime, "90:00:00", false, f.CB_F_Time); break;
+      case O_Talk_From: why = edit(f.ME_F_BTalk, "00:00:00:00", false, f.CB_F_Talk); break;
+      case O_Talk_To: why = edit(f.ME_F_ETalk, "00:00:00:00", false, f.CB_F_Talk); break;
+      case O_Group:
+        for (const QString& col : value.split(u',')) {
+          const auto g = Group_Names().find(col);
+          if (g == Group_Names().end())
+            return QStringLiteral("--group: unknown column \"%1\"").arg(col);
+          o.Group[g->second] = true;
+        }
+        o.Any_Group = true;
+        break;
+      case O_At: {
+        QDate date;
+        if (!Parse_Moment(value, date, o.At_Time))
+          return QStringLiteral("--at: \"%1\" is not a moment \"YYYY-MM-DD HH:MM:SS\"").arg(value);
+        o.At_Date = date;
+        break;
+      }
+      case O_Encoding:
+        if (value == QStringLiteral("cp1251"))
+          o.Encoding = Report_Encoding::Cp1251;
+        else if (value == QStringLiteral("utf-8"))
+          o.Encoding = Report_Encoding::Utf8;
+        else
+          return QStringLiteral("--encoding takes cp1251 or utf-8, not \"%1\"").arg(value);
+        break;
+      case O_Output:
+        if (value.isEmpty()) return QStringLiteral("--output: empty file name");
+        o.Output = value;
+        break;
+      case O_Quiet:
+      case O_Help:
+        break;
+    }
+    if (!why.isEmpty()) return why;
+  }
+  if (o.Help) return {};
+  if (!have_from) return QStringLiteral("--from is required");
+  if (!have_to) o.To = o.From;
+  return {};
+}

@@ -1,0 +1,24 @@
+#include "headless_view.h"
+
+#include <QString>
+#include <QStringDecoder>
+
+Headless_View::Headless_View(std::ostream& messages) : Messages(messages) { Table.Table_Setup(); }
+
+void Headless_View::Show_Progress(int min, int max, int position) {
+  PB_Min = min;
+  PB_Max = max;
+  PB_Position = position;
+}
+
+void Headless_View::Message_Box(const std::string& text) {
+  ++Messages_Shown;
+  Messages << "Error: " << Cp1251_To_Terminal(text) << '\n';
+  Messages.flush();
+}
+
+std::string Cp1251_To_Terminal(const std::string& text) {
+  QStringDecoder decoder("windows-1251");
+  const QString unicode = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  return unicode.toLocal8Bit().toStdString();
+}

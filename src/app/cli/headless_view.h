@@ -1,0 +1,42 @@
+#pragma once
+// The window's part towards the core, without a window: the period, the progress bar,
+// the buttons' running state, the statistics captions, the call table, the filter
+// panel's values and the grouping boxes. Message boxes become lines on an error
+// stream, in the terminal's encoding, and the job goes on.
+#include <array>
+#include <ostream>
+#include <string>
+
+#include "call_table_model.h"
+#include "processing/core_view.h"
+
+class Headless_View : public Core_View {
+ public:
+  explicit Headless_View(std::ostream& messages);
+
+  double Start = 0, End = 0;   // DTP_Start, DTP_End
+  int PB_Min = 0, PB_Max = 100, PB_Position = 0;
+  bool Running = false;
+  Stat_Captions Captions;
+  Call_Table_Model Table;
+  Filter_Settings Filter;
+  std::array<bool, 16> Groups{};
+  int Messages_Shown = 0;
+
+  double Period_Start() override { return Start; }
+  double Period_End() override { return End; }
+  void Show_Progress(int min, int max, int position) override;
+  void Set_Job_Running(bool running) override { Running = running; }
+  void Show_Stats(const Stat_Captions& captions) override { Captions = captions; }
+  void Table_Reset() override { Table.Table_Reset(); }
+  void Table_Fill(const Call_List& list) override { Table.Table_Fill(list); }
+  Filter_Settings Filter_Values() override { return Filter; }
+  std::array<bool, 16> Group_Checks() override { return Groups; }
+  void Message_Box(const std::string& text) override;
+
+ private:
+  std::ostream& Messages;
+};
+
+// Windows-1251 text -> the terminal's encoding.
+std::string Cp1251_To_Terminal(const std::string& text);

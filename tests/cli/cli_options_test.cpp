@@ -1,0 +1,154 @@
+// The command line: option values as the filter panel's controls take them, the
+// grouping names, and the arguments that end the run with status 2.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_main.h"
+#include "app/cli/cli_options.h"
+#include "common/day_files.h"
+
+using test_files::W;
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+Cli_Options Parsed(const QStringList& args) {
+  Cli_Options options;
+  const QString problem = Parse_Cli(args, options);
+  EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+  return options;
+}
+
+int Run_Cli(std::vector<std::string> args, std::string& err) {
+  args.insert(args.begin(), "tariff-report");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::ostringstream out, errs;
+  const int status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, errs);
+  err = errs.str();
+  return status;
+}
+
+}  // namespace
+
+TEST(Cli_Masked_Edit, Values_Become_The_Edit_Text) {
+  struct Case {
+    const char* value;
+    const char* mask;
+    bool upper;
+    const char* text;  // UTF-8
+  } cases[] = {
+      {"a1", "aa", true, "A1"},
+      {"1", "aa", true, "1."},
+      {"", "aa", true, ".."},
+      {"ж", "aa", true, "Ж."},
+      {"12", "aaa", true, "12."},
+      {".5", "aaa", true, ".5."},
+      {"123", "9999999", true, "123...."},
+      {"10:00:00", "90:00:00", false, "10:00:00"},
+      {".9:30:00", "90:00:00", false, ".9:30:00"},
+      {"01:02:03:04", "00:00:00:00", false, "01:02:03:04"},
+  };
+  for (const Case& c : cases) {
+    QString why;
+    const auto text = Masked_Edit_Text(Q(c.value), Q(c.mask), c.upper, why);
+    ASSERT_TRUE(text.has_value()) << c.value << ": " << why.toStdString();
+    EXPECT_EQ(*text, W(c.text)) << c.value;
+  }
+}
+
+TEST(Cli_Masked_Edit, Refused_Values) {
+  struct Case {
+    const char* value;
+    const char* mask;
+  } cases[] = {
+      {"123", "aa"},             // longer than the edit
+      {"a-", "aa"},              // not a letter or digit
+      {"a", "9999999"},          // a digit edit
+      {"α1", "aa"},              // a letter without a Windows-1251 byte
+      {"1:00:00", "90:00:00"},   // separator out of place
+      {"10-00-00", "90:00:00"},  // wrong separator
+      {"10:.0:00", "90:00:00"},  // required position left empty
+      {"10:00", "90:00:00"},     // required positions missing
+      {".0:00:00:00", "00:00:00:00"},
+  };
+  for (const Case& c : cases) {
+    QString why;
+    EXPECT_FALSE(Masked_Edit_Text(Q(c.value), Q(c.mask), true, why).has_value()) << c.value;
+    EXPECT_FALSE(why.isEmpty()) << c.value;
+  }
+}
+
+TEST(Cli_Options, Filter_Options_Set_Their_Controls) {
+  const Cli_Options o = Parsed({"--from", "2024-05-01", "--module=a1", "--state", "-",
+                                "--calling-type", Q("АК"), "--called-list=42",
+                                "--talk-to", "00:01:00:00", "--quiet"});
+  EXPECT_EQ(o.From, QDate(2024, 5, 1));
+  EXPECT_EQ(o.To, o.From);
+  EXPECT_TRUE(o.Any_Filter);
+  EXPECT_TRUE(o.Quiet);
+  const Filter_Settings& f = o.Filter;
+  EXPECT_TRUE(f.CB_F_Module);
+  EXPECT_EQ(f.ME_F_Module, "A1");
+  EXPECT_TRUE(f.CB_F_State);
+  EXPECT_EQ(f.CB_F_Do, "-");
+  EXPECT_TRUE(f.CB_F_Out);
+  EXPECT_EQ(f.CB_F_TypeOut_Index, 1);
+  EXPECT_EQ(f.CB_F_TypeOut, W("АК"));
+  EXPECT_EQ(f.ME_F_LineOut, "...");  // not given: the start value
+  EXPECT_TRUE(f.CB_F_In);
+  EXPECT_EQ(f.CB_F_TypeIn_Index, 0);
+  EXPECT_EQ(f.ME_F_ListIn, "42" + std::string(24, '.'));
+  EXPECT_FALSE(f.CB_F_Time);
+  EXPECT_TRUE(f.CB_F_Talk);
+  EXPECT_EQ(f.ME_F_BTalk, "00:00:00:00");
+  EXPECT_EQ(f.ME_F_ETalk, "00:01:00:00");
+
+  const Cli_Options plain = Parsed({"--to=2024-04-30", "--from=2024-05-01"});
+  EXPECT_FALSE(plain.Any_Filter);
+  EXPECT_EQ(plain.Filter, Filter_Settings{});
+  EXPECT_EQ(plain.To, QDate(2024, 4, 30));  // kept as given
+  EXPECT_EQ(Parsed({"--from", "2024-05-01", "--called-type", Q("ИК")}).Filter.CB_F_TypeIn_Index, 2);
+}
+
+TEST(Cli_Options, Group_Names_Give_Columns) {
+  const Cli_Options o =
+      Parsed({"--from", "2024-05-01", "--group", "index,module,type,state,release",
+              "--group=date,time,calling,called"});
+  std::array<bool, 16> expected{};
+  for (int c : {0, 1, 2, 3, 4, 8, 9, 11, 14}) expected[c] = true;
+  EXPECT_TRUE(o.Any_Group);
+  EXPECT_EQ(o.Group, expected);
+}
+
+TEST(Cli_Arguments, Errors_End_With_Status_2_And_Usage) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--from", "2024-05-01", "--colour", "red"},
+      {"--to", "2024-05-01"},
+      {"--from", "2024-02-30"},
+      {"--from", "1.5.2024"},
+      {"--from", "2024-05-01", "--to", "2024-5-1"},
+      {"--from", "2024-05-01", "--module", "123"},
+      {"--from", "2024-05-01", "--calling-list", "12a"},
+      {"--from", "2024-05-01", "--calling-type", "AK"},  // Latin letters
+      {"--from", "2024-05-01", "--state", "x"},
+      {"--from", "2024-05-01", "--time-to", "24:00"},
+      {"--from", "2024-05-01", "--group", "module,colour"},
+      {"--from", "2024-05-01", "--group", "module,"},
+      {"--from", "2024-05-01", "--encoding", "koi8-r"},
+      {"--from", "2024-05-01", "--at", "2024-05-01"},
+      {"--from", "2024-05-01", "--at", "2024-05-01 25:00:00"},
+      {"--from", "2024-05-01", "--output"},
+      {"--from", "2024-05-01", "stray"},
+      {"--from", "2024-05-01", "--quiet=yes"},
+  };
+  for (const auto& args : cases) {
+    std::string err;
+    EXPECT_EQ(Run_Cli(args, err), Exit_Bad_Arguments) << args.back();
+    EXPECT_NE(err.find("usage: tariff-report"), std::string::npos) << args.back();
+  }
+}

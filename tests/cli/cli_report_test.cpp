@@ -1,0 +1,407 @@
+// The command-line report against the window's report: the window's path is built here
+// from the same core, table model and snapshot (its "Сохранить как..." writes every line
+// with CR LF, Windows-1251) and compared byte for byte with what tariff-report writes.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_main.h"
+#include "call_table_model.h"
+#include "common/day_files.h"
+#include "data/cp1251.h"
+#include "data/date_time.h"
+#include "processing/tariff_core.h"
+#include "report_text_qt.h"
+#include "sample_days.h"
+
+using test_files::Read_File;
+using test_files::Temp_Dir;
+using test_files::W;
+
+namespace {
+
+// The window as the core sees it, with the table model the window shows.
+class Window_View : public Core_View {
+ public:
+  Window_View() { Table.Table_Setup(); }
+  double Start = 0, End = 0;
+  Stat_Captions Captions;
+  Call_Table_Model Table;
+  Filter_Settings Filter;
+  std::array<bool, 16> Groups{};
+
+  double Period_Start() override { return Start; }
+  double Period_End() override { return End; }
+  void Show_Progress(int, int, int) override {}
+  void Set_Job_Running(bool) override {}
+  void Show_Stats(const Stat_Captions& c) override { Captions = c; }
+  void Table_Reset() override { Table.Table_Reset(); }
+  void Table_Fill(const Call_List& list) override { Table.Table_Fill(list); }
+  Filter_Settings Filter_Values() override { return Filter; }
+  std::array<bool, 16> Group_Checks() override { return Groups; }
+  void Message_Box(const std::string&) override {}
+};
+
+struct Window_Settings {
+  double Start = 0, End = 0;
+  bool Filter_Job = false;
+  Filter_Settings Filter;
+  std::vector<int> Group;
+  QDateTime Moment;
+};
+
+// What the window's "Сохранить как..." writes after "Обновить" or "Фильтр", then
+// "Сортировать" when a grouping box is checked, then "Отчет".
+std::string Window_Report(const std::string& dir, const Window_Settings& s) {
+  Window_View view;
+  Tariff_Core core(view);
+  core.Tariff_Dir = dir;
+  core.Stat_Reset();
+  view.Start = s.Start;
+  view.End = s.End;
+  view.Filter = s.Filter;
+  auto run = [&](int kind) {
+    core.Job_Start(kind);
+    while (core.Job_State != jsIdle) core.Job_Tick();
+  };
+  run(s.Filter_Job ? jsFilter : jsUpdate);
+  if (!s.Group.empty()) {
+    for (int c : s.Group) view.Groups[c] = true;
+    run(jsSort);
+  }
+  Report_Snapshot snapshot;
+  Report_Set_Moment(snapshot, s.Moment);
+  snapshot.Period_Start = view.Start;
+  snapshot.Period_End = view.End;
+  snapshot.Filter = core.Report_Filter();
+  snapshot.Captions = view.Captions;
+  snapshot.Table = &view.Table;
+  std::string text;
+  Report_Build_Lines(snapshot, [&](std::string_view line) {
+    text += line;
+    text += "\r\n";
+  });
+  return text;
+}
+
+struct Cli_Result {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+Cli_Result Cli(std::vector<std::string> args) {
+  args.insert(args.begin(), "tariff-report");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  Cli_Result r;
+  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err);
+  r.Out = out.str();
+  r.Err = err.str();
+  return r;
+}
+
+Cli_Result Cli_Process(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(TARIFF_REPORT_EXE), args);
+  Cli_Result r;
+  if (!p.waitForFinished(60000)) return r;
+  r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.Out = p.readAllStandardOutput().toStdString();
+  r.Err = p.readAllStandardError().toStdString();
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\r\n") {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
+    lines.push_back(text.substr(from, at - from));
+  EXPECT_EQ(from, text.size()) << "text does not end with a line end";
+  return lines;
+}
+
+// Row lines of a report: the lines after the second heading line.
+std::vector<std::string> Row_Lines(const std::string& report) {
+  auto lines = Lines(report);
+  const std::string heading = W("№      мод тип сост");
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(heading, 0) == 0) return {lines.begin() + static_cast<long>(i) + 2, lines.end()};
+  ADD_FAILURE() << "no heading line";
+  return {};
+}
+
+class Cli_Report : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Days = new Temp_Dir;
+    Sample_Options options;
+    options.Calls_Per_Day = 400;
+    options.Seed = 7;
+    options.Irregular_Permille = 20;
+    Write_Sample_Days(Days->Prefix(), Encode_Date(2024, 5, 1), Encode_Date(2024, 5, 3), options);
+  }
+  static void TearDownTestSuite() {
+    delete Days;
+    Days = nullptr;
+  }
+  static std::string Dir() { return Days->Path().string(); }
+  static inline Temp_Dir* Days = nullptr;
+};
+
+const QDateTime At(QDate(2024, 6, 1), QTime(14, 30, 5));
+
+}  // namespace
+
+TEST_F(Cli_Report, Byte_Identical_To_The_Window_Report) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void(Window_Settings&)> window;
+  } cases[] = {
+      {{"--from", "2024-05-01", "--to", "2024-05-03"},
+       [](Window_Settings&) {}},
+      {{"--from", "2024-05-03", "--to", "2024-05-01"},  // end before start: the start day only
+       [](Window_Settings& s) { std::swap(s.Start, s.End); }},
+      {{"--from", "2024-05-01", "--to", "2024-05-03", "--module", "0", "--group", "module,type"},
+       [](Window_Settings& s) {
+         s.Filter_Job = true;
+         s.Filter.CB_F_Module = true;
+         s.Filter.ME_F_Module = "0.";
+         s.Group = {1, 2};
+       }},
+      {{"--from", "2024-05-01", "--to", "2024-05-03", "--state", "-", "--calling-type",
+        "АК", "--calling-line", "1", "--time-from", "08:00:00", "--time-to", "17:59:59",
+        "--talk-from=00:00:01:00", "--called-type", "ИК", "--called-list", "..",
+        "--group", "calling,index,date"},
+       [](Window_Settings& s) {
+         Filter_Settings& f = s.Filter;
+         s.Filter_Job = true;
+         f.CB_F_State = true;
+         f.CB_F_Do = "-";
+         f.CB_F_Out = true;
+         f.CB_F_TypeOut_Index = 1;
+         f.CB_F_TypeOut = W("АК");
+         f.ME_F_LineOut = "1..";
+         f.CB_F_In = true;
+         f.CB_F_TypeIn_Index = 2;
+         f.CB_F_TypeIn = W("ИК");
+         // "--called-list .." leaves the edit as it started, with its group switched on
+         f.CB_F_Time = true;
+         f.ME_F_BTime = "08:00:00";
+         f.ME_F_ETime = "17:59:59";
+         f.CB_F_Talk = true;
+         f.ME_F_BTalk = "00:00:01:00";
+         s.Group = {11, 0, 8};
+       }},
+  };
+  for (auto& c : cases) {
+    Window_Settings s;
+    s.Start = Encode_Date(2024, 5, 1);
+    s.End = Encode_Date(2024, 5, 3);
+    s.Moment = At;
+    c.window(s);
+    const std::string expected = Window_Report(Days->Prefix(), s);
+
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--dir", Dir(), "--at", "2024-06-01 14:30:05"});
+    const Cli_Result r = Cli(args);
+    EXPECT_EQ(r.Status, Exit_Ok) << r.Err;
+    EXPECT_TRUE(r.Out == expected) << "differs for " << c.args.back();
+    const auto got_lines = Lines(r.Out), expected_lines = Lines(expected);
+    for (size_t i = 0; i < std::min(got_lines.size(), expected_lines.size()); ++i) {
+      if (got_lines[i] != expected_lines[i]) {
+        ADD_FAILURE() << "line " << i + 1 << ": " << Cp1251_To_Utf8(got_lines[i]) << " | expected "
+                      << Cp1251_To_Utf8(expected_lines[i]);
+        break;
+      }
+    }
+    EXPECT_GT(Row_Lines(expected).size(), 1u) << c.args.back();
+  }
+}
+
+TEST_F(Cli_Report, The_Program_Writes_The_Same_Bytes) {
+  Temp_Dir out;
+  const QStringList common{"--from", "2024-05-01", "--to", "2024-05-02", "--dir",
+                           QString::fromStdString(Days->Prefix()), "--at", "2024-06-01 14:30:05",
+                           "--group", "type"};
+  std::vector<std::string> direct;
+  for (const QString& a : common) direct.push_back(a.toStdString());
+  const std::string expected = Cli(direct).Out;
+
+  const Cli_Result to_stdout = Cli_Process(common);
+  EXPECT_EQ(to_stdout.Status, Exit_Ok) << to_stdout.Err;
+  EXPECT_TRUE(to_stdout.Out == expected);
+
+  const std::string file = out.File("report.txt");
+  test_files::Write_File(file, "old report");
+  const Cli_Result to_file = Cli_Process(common + QStringList{"--output", QString::fromStdString(file)});
+  EXPECT_EQ(to_file.Status, Exit_Ok) << to_file.Err;
+  EXPECT_TRUE(to_file.Out.empty());
+  EXPECT_TRUE(Read_File(file) == expected);
+
+  const Cli_Result bad = Cli_Process({"--from", "2024-05-01", "--encoding", "latin-1"});
+  EXPECT_EQ(bad.Status, Exit_Bad_Arguments);
+  EXPECT_NE(bad.Err.find("usage: tariff-report"), std::string::npos);
+  EXPECT_TRUE(bad.Out.empty());
+}
+
+TEST_F(Cli_Report, At_Fixes_The_Moment_Line) {
+  const auto at = [&](const char* moment) {
+    const auto lines = Lines(Cli({"--from", "2024-05-01", "--dir", Dir(), "--at", moment}).Out);
+    return lines.size() > 1 ? lines[1] : std::string();
+  };
+  Report_Snapshot snapshot;
+  Report_Set_Moment(snapshot, At);
+  EXPECT_EQ(at("2024-06-01 14:30:05"), "01.06.2024 " + snapshot.Long_Time);
+  EXPECT_NE(snapshot.Long_Time.find("14:30:05"), std::string::npos);
+  EXPECT_EQ(at("2024-06-01 00:00:00"), "01.06.2024");
+  EXPECT_EQ(at("1999-12-31 23:59:59").substr(0, 11), "31.12.1999 ");
+}
+
+TEST_F(Cli_Report, Both_Encodings) {
+  const std::vector<std::string> args{"--from", "2024-05-01", "--dir", Dir(), "--at", "2024-06-01 14:30:05"};
+  auto with = [&](const char* encoding) {
+    auto a = args;
+    if (encoding) {
+      a.push_back("--encoding");
+      a.push_back(encoding);
+    }
+    return Cli(a).Out;
+  };
+  const std::string cp1251 = with(nullptr);
+  EXPECT_EQ(with("cp1251"), cp1251);
+  const std::string utf8 = with("utf-8");
+
+  const auto lines = Lines(cp1251, "\r\n");
+  EXPECT_EQ(lines[0], W("Тарификация АТСКЭ \"Эльтор\""));
+  for (const auto& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos);
+  std::string expected_utf8;
+  for (const auto& line : lines) expected_utf8 += Cp1251_To_Utf8(line) + "\n";
+  EXPECT_TRUE(utf8 == expected_utf8);
+  EXPECT_EQ(utf8.find('\r'), std::string::npos);
+  EXPECT_EQ(utf8.rfind("Тарификация АТСКЭ \"Эльтор\"\n", 0), 0u);
+}
+
+TEST_F(Cli_Report, Filter_Options_Give_The_Filter_Section_And_Filtered_Totals) {
+  const std::vector<std::string> base{"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir()};
+  auto filtered = base;
+  filtered.insert(filtered.end(), {"--module", "01"});
+  const std::string all = Cli(base).Out;
+  const std::string some = Cli(filtered).Out;
+
+  EXPECT_EQ(all.find(W("Параметры выборки")), std::string::npos);
+  const auto lines = Lines(some);
+  const auto section = std::find(lines.begin(), lines.end(), W("Параметры выборки"));
+  ASSERT_NE(section, lines.end());
+  EXPECT_EQ(*(section - 1), "");
+  EXPECT_EQ(*(section + 1), W("модуль: 01   "));
+  EXPECT_EQ(*(section + 2), "");
+
+  const auto rows = Row_Lines(some);
+  EXPECT_LT(rows.size(), Row_Lines(all).size());
+  for (const auto& row : rows) EXPECT_EQ(row.substr(7, 4), "01  ") << row;
+  const std::string total = W("всего соединений:      ");
+  const auto total_line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.rfind(total, 0) == 0; });
+  ASSERT_NE(total_line, lines.end());
+  // Every stored record of the sample days has a counted type, apart from the few
+  // of other types; the total counts those of the four types among the rows.
+  long typed = 0;
+  for (const auto& row : rows) {
+    const std::string type = row.substr(11, 2);
+    for (const char* t : {"вн", "вх", "ис", "тр"}) typed += type == W(t);
+  }
+  EXPECT_EQ(std::stol(total_line->substr(total.size(), 10)), typed);
+}
+
+TEST_F(Cli_Report, Group_Orders_The_Rows) {
+  const std::string report =
+      Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(), "--group", "type,module"}).Out;
+  const auto rows = Row_Lines(report);
+  ASSERT_GT(rows.size(), 100u);
+  auto key = [](const std::string& row) {
+    // The lower column is the primary key, whatever order the names come in.
+    std::string k = row.substr(7, 4) + row.substr(11, 4);  // module, then type
+    return std::vector<unsigned char>(k.begin(), k.end());
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    EXPECT_EQ(rows[i].substr(0, 7), number + std::string(7 - number.size(), ' '));
+    if (i > 0) {
+      EXPECT_LE(key(rows[i - 1]), key(rows[i])) << "row " << i + 1;
+    }
+  }
+}
+
+TEST_F(Cli_Report, Day_Directory_From_Dir_Or_Settings) {
+  const std::vector<std::string> base{"--from", "2024-05-01", "--at", "2024-06-01 14:30:05"};
+  auto with_dir = [&](const std::string& dir) {
+    auto a = base;
+    a.insert(a.end(), {"--dir", dir});
+    return Cli(a);
+  };
+  const Cli_Result without_sep = with_dir(Dir());
+  const Cli_Result with_sep = with_dir(Days->Prefix());
+  EXPECT_EQ(without_sep.Status, Exit_Ok);
+  EXPECT_TRUE(without_sep.Out == with_sep.Out);
+  EXPECT_GT(Row_Lines(with_sep.Out).size(), 100u);
+
+  // Without --dir: config.ini of the working directory, created when missing.
+  const QString here = QDir::currentPath();
+  Temp_Dir work;
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.Path().string())));
+  const Cli_Result defaulted = Cli(base);
+  const std::string created = Read_File(work.File("config.ini"));
+  test_files::Write_File(work.File("config.ini"), "tariffdir=" + Days->Prefix() + "\r\n");
+  const Cli_Result configured = Cli(base);
+  QDir::setCurrent(here);
+
+  EXPECT_EQ(created, "tariffdir=c:\\tariff\\\r\n");
+  EXPECT_EQ(defaulted.Status, Exit_Ok);
+  EXPECT_EQ(Row_Lines(defaulted.Out), std::vector<std::string>{std::string(110, ' ')});
+  EXPECT_TRUE(configured.Out == with_sep.Out);
+}
+
+TEST_F(Cli_Report, Messages_Go_To_Standard_Error_And_The_Run_Goes_On) {
+  Temp_Dir days;
+  test_files::Record_Fields good, bad;
+  bad.Talk_Dur = "00:0z:01:00";
+  test_files::Write_Day(days, 2024, 2, 1,
+                        test_files::Make_Record(good) + "\r\n" + test_files::Make_Record(bad) + "\r\n" +
+                            test_files::Make_Record(good) + "\r\n");
+  const Cli_Result r = Cli({"--from", "2024-02-01", "--dir", days.Path().string()});
+  EXPECT_EQ(r.Status, Exit_Ok);
+  EXPECT_EQ(r.Err.rfind("Error: ", 0), 0u) << r.Err;
+  EXPECT_NE(r.Err.find("20240201.txt"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("00:0z:01:00"), std::string::npos) << r.Err;
+  EXPECT_EQ(Row_Lines(r.Out).size(), 3u);
+}
+
+TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
+  Temp_Dir out;
+  const std::string missing = out.File("no-such-folder/report.txt");
+  const Cli_Result r = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", missing});
+  EXPECT_EQ(r.Status, Exit_Write_Failed);
+  EXPECT_NE(r.Err.find("cannot create file"), std::string::npos) << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(missing));
+
+  // A device is written in place, never replaced by a new file.
+  if (std::filesystem::is_character_file("/dev/null")) {
+    const Cli_Result null = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/dev/null"});
+    EXPECT_EQ(null.Status, Exit_Ok) << null.Err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  }
+  if (std::filesystem::is_character_file("/dev/full")) {
+    const Cli_Result full = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/dev/full"});
+    EXPECT_EQ(full.Status, Exit_Write_Failed);
+  }
+}
