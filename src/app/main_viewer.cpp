@@ -1,0 +1,17 @@
+// The window program: the main window, then the hidden report window; the main
+// window opens maximized and closing it ends the program.
+#include <QApplication>
+
+#include "unit_main.h"
+#include "unit_print.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tariff-viewer"));
+  QApplication::setDesktopFileName(QStringLiteral("tariff-viewer"));
+
+  TForm_Main Form_Main;
+  Form_Main.Form_Print = new TForm_Print(&Form_Main);
+  Form_Main.showMaximized();
+  return app.exec();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// A date picker: a short-date field with a drop-down month calendar. It shows and
+// edits the date only; its value is a full date-time (days since 30 December 1899,
+// time of day as the fraction) whose time of day stays when another date is picked.
+#include <QDateEdit>
+#include <QTime>
+
+class Date_Picker : public QDateEdit {
+  Q_OBJECT
+ public:
+  explicit Date_Picker(QWidget* parent = nullptr);
+
+  // The full date-time value: the shown date with the kept time of day.
+  double Value() const;
+  void Set_Value(double value);
+  // Date and time of day from a local date-time.
+  void Set_Date_Time(const QDateTime& moment);
+  QTime Time_Of_Day() const { return Kept_Time; }
+
+ private:
+  QTime Kept_Time{0, 0};
+};

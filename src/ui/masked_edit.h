@@ -1,0 +1,42 @@
+#pragma once
+// A masked edit: fixed positions that the operator types over, "." shown for every
+// empty position, fixed separators, optional upper-casing, and required positions
+// that are checked when the focus leaves the edit or Enter is pressed.
+//
+// Masks are given in the notation of the window's layout, "pattern;1;." where in the
+// pattern "a" is an optional letter or digit, "9" an optional digit, "0" a required
+// digit, ">" upper-cases what follows and "!" only concerns trimming (ignored here);
+// other characters are fixed separators. The edit text that the filter and the
+// report read is Edit_Text(): every position, the separators, "." where empty.
+#include <QLineEdit>
+#include <QString>
+
+class Masked_Edit : public QLineEdit {
+  Q_OBJECT
+ public:
+  // mask: the layout's mask, e.g. ">aa;1;." or "!90:00:00;1;.".
+  explicit Masked_Edit(const QString& mask, QWidget* parent = nullptr);
+
+  // The layout's mask in Qt's input-mask notation (letters differ: there "9" is a
+  // required digit, "0" an optional one, "n" an optional letter or digit).
+  static QString Qt_Mask(const QString& mask);
+
+  // What the edit shows: all positions, "." for the empty ones.
+  QString Edit_Text() const { return displayText(); }
+  // Sets the shown text position by position ("." leaves a position empty).
+  void Set_Edit_Text(const QString& text);
+
+  // The message shown (as a tooltip under the edit) when a required position is empty.
+  static QString Invalid_Message();
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  QString Entry_Text;      // the text when the edit received the focus
+  bool Refocusing = false;  // the focus comes back after a refusal
+  void Report_Invalid();
+};

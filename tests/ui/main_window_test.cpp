@@ -1,0 +1,466 @@
+// The main window driven as an operator drives it: buttons, timer ticks, folding,
+// focus moves, the resize rule and ending the program. Every test runs in its own
+// working directory whose config.ini points at a temporary folder of day files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "call_grid.h"
+#include "call_table_model.h"
+#include "click_label.h"
+#include "common/day_files.h"
+#include "data/date_time.h"
+#include "date_picker.h"
+#include "masked_edit.h"
+#include "sample_days.h"
+#include "speed_button.h"
+#include "unit_main.h"
+#include "unit_print.h"
+
+using namespace test_files;
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class Main_Window : public testing::Test {
+ protected:
+  Temp_Dir Temp;
+  std::string Days;  // the day-file directory with its trailing separator
+  QString Old_Dir;
+  std::unique_ptr<TForm_Main> Form;
+
+  void SetUp() override {
+    std::filesystem::create_directories(Temp.Path() / "days");
+    std::filesystem::create_directories(Temp.Path() / "work");
+    Days = (Temp.Path() / "days").string() + "/";
+    Write_File((Temp.Path() / "work" / "config.ini").string(), "tariffdir=" + Days + "\r\n");
+    Old_Dir = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString((Temp.Path() / "work").string()));
+  }
+
+  void TearDown() override {
+    Form.reset();
+    QDir::setCurrent(Old_Dir);
+  }
+
+  // The window at its designed client size, shown and active.
+  void Open() {
+    Form = std::make_unique<TForm_Main>();
+    Form->Quit_On_Close = false;
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->Set_Client_Size(1016, 711);
+    QApplication::processEvents();
+    ASSERT_EQ(Form->Client->height(), 711);
+  }
+
+  void Period(int y1, int m1, int d1, int y2, int m2, int d2) {
+    Form->DTP_Start->Set_Value(Encode_Date(y1, m1, d1));
+    Form->DTP_End->Set_Value(Encode_Date(y2, m2, d2));
+  }
+
+  // Lets the 20 ms timer drive the running job to its end.
+  void Wait_For_Idle() {
+    QElapsedTimer clock;
+    clock.start();
+    while (Form->Core.Job_State != jsIdle && clock.elapsed() < 20000) QTest::qWait(5);
+    ASSERT_EQ(Form->Core.Job_State, jsIdle);
+  }
+
+  // Drives the running job tick by tick.
+  void Tick_To_Idle() {
+    for (int i = 0; i < 1000 && Form->Core.Job_State != jsIdle; ++i) Form->Timer_Do_Timer();
+    ASSERT_EQ(Form->Core.Job_State, jsIdle);
+  }
+
+  void Expect_Idle_Buttons() {
+    EXPECT_TRUE(Form->SB_Update->isEnabled());
+    EXPECT_TRUE(Form->SB_Filter->isEnabled());
+    EXPECT_TRUE(Form->SB_Sort->isEnabled());
+    EXPECT_FALSE(Form->SB_Stop->isEnabled());
+    EXPECT_FALSE(Form->Timer_Do->isActive());
+    EXPECT_EQ(Form->PB_Do->value(), Form->PB_Do->minimum());
+  }
+
+  QString Cell(int column, int row) { return Form->Table_Model->Cell_Text(column, row); }
+  int Record_Rows() { return Form->Table_Model->rowCount(); }
+
+  void Write_Records(int year, int month, int day, const std::vector<Record_Fields>& records) {
+    std::string bytes;
+    for (const auto& r : records) bytes += Make_Record(r) + "\r\n";
+    Write_File(Days + Stamp(year, month, day) + ".txt", bytes);
+  }
+};
+
+TEST_F(Main_Window, Starts_In_The_Designed_State) {
+  Open();
+  EXPECT_EQ(Form->windowTitle(), TForm_Main::Base_Title() + "   " + QString::fromStdString(Days));
+  EXPECT_TRUE(Form->windowTitle().startsWith(Q("Тарификация АТС КЭ \"Эльтор\" версия 1.21   ")));
+  EXPECT_EQ(Form->DTP_Start->date(), QDate::currentDate());
+  EXPECT_EQ(Form->DTP_End->date(), QDate::currentDate());
+  EXPECT_TRUE(Form->DTP_Start->calendarPopup());
+  Expect_Idle_Buttons();
+  EXPECT_EQ(Form->PB_Do->value(), 0);
+  for (QCheckBox* box : Form->findChildren<QCheckBox*>()) EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+  EXPECT_EQ(Form->findChildren<QCheckBox*>().size(), 15);
+  EXPECT_EQ(Form->CB_F_Do->currentText(), Q("."));
+  EXPECT_EQ(Form->CB_F_TypeOut->currentText(), Q(".."));
+  EXPECT_EQ(Form->CB_F_TypeIn->currentText(), Q(".."));
+  EXPECT_EQ(Form->ME_F_Module->Edit_Text(), Q(".."));
+  EXPECT_EQ(Form->ME_F_LineOut->Edit_Text(), Q("..."));
+  EXPECT_EQ(Form->ME_F_LineIn->Edit_Text(), Q("..."));
+  EXPECT_EQ(Form->ME_F_ListOut->Edit_Text(), QString(7, '.'));
+  EXPECT_EQ(Form->ME_F_ListIn->Edit_Text(), QString(26, '.'));
+  EXPECT_EQ(Form->ME_F_BTime->Edit_Text(), Q("00:00:00"));
+  EXPECT_EQ(Form->ME_F_ETime->Edit_Text(), Q("23:59:59"));
+  EXPECT_EQ(Form->ME_F_BTalk->Edit_Text(), Q("00:00:00:00"));
+  EXPECT_EQ(Form->ME_F_ETalk->Edit_Text(), Q("99:23:59:59"));
+  for (int i : {L_File_Count, L_Str_Read, L_Str_Find, L_Inner, L_In, L_Out, L_Outer})
+    EXPECT_EQ(Form->Stat_Labels[i]->text(), Q("0"));
+  for (int i : {L_Str_Find_T, L_Inner_T, L_In_T, L_Out_T, L_Outer_T})
+    EXPECT_EQ(Form->Stat_Labels[i]->text(), Q("0:00:00:00"));
+  // The table: sixteen titles and one empty record row.
+  EXPECT_EQ(Form->Table_Model->columnCount(), 16);
+  EXPECT_EQ(Record_Rows(), 1);
+  EXPECT_EQ(Form->Table_Model->headerData(0, Qt::Horizontal).toString(), Q("№"));
+  EXPECT_EQ(Form->SG_Call->columnWidth(15), 190);
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(Cell(c, 1), QString()) << c;
+  // The designed panels.
+  EXPECT_EQ(Form->P_Filter->geometry(), QRect(0, 46, 1016, 166));
+  EXPECT_EQ(Form->P_Table->geometry(), QRect(0, 267, 1016, 344));
+  EXPECT_EQ(Form->P_Stat->geometry(), QRect(0, 611, 1016, 100));
+  EXPECT_EQ(Form->SG_Call->geometry(), QRect(1, 17, 1014, 326));
+  EXPECT_EQ(Form->L_Filter->geometry(), QRect(1, 1, 1014, 16));
+  EXPECT_TRUE(Form->L_Filter->font().bold());
+  EXPECT_FALSE(Form->L_Control->font().bold());
+  for (Speed_Button* b : {Form->SB_Update, Form->SB_Filter, Form->SB_Sort, Form->SB_Stop})
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(Main_Window, Update_Fills_The_Table_And_The_Statistics) {
+  Sample_Options options;
+  options.Calls_Per_Day = 80;
+  options.Seed = 11;
+  Write_Sample_Days(Days, Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 3), options);
+  Open();
+  Period(2024, 3, 1, 2024, 3, 3);
+  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
+  EXPECT_FALSE(Form->SB_Update->isEnabled());
+  EXPECT_TRUE(Form->SB_Stop->isEnabled());
+  EXPECT_TRUE(Form->Timer_Do->isActive());
+  EXPECT_EQ(Form->Timer_Do->interval(), 20);
+  EXPECT_EQ(Form->PB_Do->maximum(), 3);
+  Wait_For_Idle();
+
+  Expect_Idle_Buttons();
+  EXPECT_EQ(Record_Rows(), Form->Core.List.Count);
+  EXPECT_GE(Record_Rows(), 240);
+  EXPECT_EQ(Cell(0, 1), Q("1"));
+  EXPECT_EQ(Cell(0, Record_Rows()), QString::number(Record_Rows()));
+  EXPECT_EQ(Form->L_File_Count->text(), Q("3"));
+  const Stat_Captions captions = Stat_Texts(Form->Core.Stats);
+  for (size_t i = 0; i < captions.size(); ++i)
+    EXPECT_EQ(Form->Stat_Labels[i]->text().toStdString(), Cp1251_To_Utf8(captions[i])) << i;
+  EXPECT_NE(Form->L_Inner->text(), Q("0"));
+
+  // The number column stays in view while the table scrolls sideways.
+  QTableView* fixed = Form->SG_Call->Fixed_Column();
+  Form->Set_Client_Size(600, 711);  // narrower than the sixteen columns
+  QApplication::processEvents();
+  Form->SG_Call->horizontalScrollBar()->setValue(Form->SG_Call->horizontalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_LT(Form->SG_Call->columnViewportPosition(0), 0);
+  EXPECT_TRUE(fixed->isVisible());
+  EXPECT_EQ(fixed->geometry().topLeft(), QPoint(1, 1));
+  EXPECT_EQ(fixed->columnWidth(0), 45);
+  EXPECT_EQ(fixed->rowHeight(0), 18);
+  EXPECT_EQ(Form->SG_Call->rowHeight(Record_Rows() - 1), 18);
+  Form->SG_Call->verticalScrollBar()->setValue(50);
+  EXPECT_EQ(fixed->verticalScrollBar()->value(), 50);
+}
+
+TEST_F(Main_Window, Stop_In_The_Middle_Shows_The_Days_Read) {
+  for (int d = 1; d <= 10; ++d) {
+    Record_Fields r;
+    r.Module = Two_Digits(d);
+    Write_Records(2024, 4, d, {r, r});
+  }
+  Open();
+  Period(2024, 4, 1, 2024, 4, 10);
+  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
+  Form->Timer_Do->stop();  // the test drives the ticks itself
+  for (int i = 0; i < 3; ++i) Form->Timer_Do_Timer();
+  EXPECT_EQ(Form->PB_Do->value(), 4);  // Max - Trunc(End - Cur) = 10 - 6
+  QTest::mouseClick(Form->SB_Stop, Qt::LeftButton);
+
+  Expect_Idle_Buttons();
+  EXPECT_EQ(Form->Core.Job_State, jsIdle);
+  ASSERT_EQ(Record_Rows(), 6);
+  EXPECT_EQ(Cell(0, 1), Q("1"));
+  EXPECT_EQ(Cell(1, 1), Q("01"));
+  EXPECT_EQ(Cell(1, 6), Q("03"));
+  EXPECT_EQ(Form->L_File_Count->text(), Q("3"));
+}
+
+TEST_F(Main_Window, Filter_Job_Keeps_The_Modules_Of_The_Pattern) {
+  std::vector<Record_Fields> records(4);
+  const char* modules[] = {"10", "20", "1A", "21"};
+  for (int i = 0; i < 4; ++i) records[i].Module = modules[i];
+  Write_Records(2024, 5, 6, records);
+  Open();
+  Period(2024, 5, 6, 2024, 5, 6);
+  Form->CB_F_Module->setChecked(true);
+  Form->ME_F_Module->setFocus();
+  Form->ME_F_Module->setCursorPosition(0);
+  QTest::keyClicks(Form->ME_F_Module, "1");
+  ASSERT_EQ(Form->ME_F_Module->Edit_Text(), Q("1."));
+  EXPECT_EQ(Form->Filter_Values().ME_F_Module, "1.");
+  QTest::mouseClick(Form->SB_Filter, Qt::LeftButton);
+  Wait_For_Idle();
+  ASSERT_EQ(Record_Rows(), 2);
+  EXPECT_EQ(Cell(1, 1), Q("10"));
+  EXPECT_EQ(Cell(1, 2), Q("1A"));
+  EXPECT_EQ(Form->L_Str_Find->text(), Q("2"));
+}
+
+TEST_F(Main_Window, Sort_Job_Groups_By_Module_Then_Type) {
+  const char* rows[][2] = {{"02", "вх"}, {"01", "ис"}, {"02", "вн"}, {"01", "вн"}};
+  std::vector<Record_Fields> records(4);
+  for (int i = 0; i < 4; ++i) {
+    records[i].Module = rows[i][0];
+    records[i].Type = rows[i][1];
+  }
+  Write_Records(2024, 6, 7, records);
+  Open();
+  Period(2024, 6, 7, 2024, 6, 7);
+  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
+  Tick_To_Idle();
+  ASSERT_EQ(Record_Rows(), 4);
+  Form->CB_G_Module->setChecked(true);
+  Form->CB_G_Type->setChecked(true);
+  QTest::mouseClick(Form->SB_Sort, Qt::LeftButton);
+  EXPECT_TRUE(Form->SB_Stop->isEnabled());
+  Wait_For_Idle();
+  Expect_Idle_Buttons();
+  const char* expected[][2] = {{"01", "вн"}, {"01", "ис"}, {"02", "вн"}, {"02", "вх"}};
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(Cell(0, row), QString::number(row));
+    EXPECT_EQ(Cell(1, row), Q(expected[row - 1][0])) << row;
+    EXPECT_EQ(Cell(2, row), Q(expected[row - 1][1])) << row;
+  }
+}
+
+TEST_F(Main_Window, Report_Shows_The_Report_Window_With_The_Statistics) {
+  Record_Fields a, b;
+  b.Module = "77";
+  Write_Records(2024, 6, 8, {a, b});
+  Open();
+  Period(2024, 6, 8, 2024, 6, 8);
+  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
+  Tick_To_Idle();
+  Form->Form_Print = new TForm_Print(Form.get());
+  ASSERT_FALSE(Form->Form_Print->isVisible());
+  Form->N21->trigger();
+  EXPECT_TRUE(Form->Form_Print->isVisible());
+  const QString text = Form->Form_Print->RE_Print->toPlainText();
+  EXPECT_TRUE(text.contains(Form->L_Inner_T->text())) << text.toStdString();
+  EXPECT_TRUE(text.contains(Q("77"))) << text.toStdString();
+}
+
+TEST_F(Main_Window, Double_Click_On_Filter_Folds_And_Unfolds_It) {
+  Open();
+  const QSize window = Form->size();
+  QTest::mouseDClick(Form->L_Filter, Qt::LeftButton);
+  EXPECT_EQ(Form->P_Filter->height(), 19);
+  EXPECT_EQ(Form->P_Filter->Tag, 166);
+  EXPECT_EQ(Form->P_Group->y(), 65);
+  EXPECT_EQ(Form->P_Table->height(), 344 + 147);
+  EXPECT_EQ(Form->size(), window);
+  EXPECT_TRUE(Form->CB_F_Out->hasFocus());
+
+  QTest::mouseDClick(Form->L_Filter, Qt::LeftButton);
+  EXPECT_EQ(Form->P_Filter->height(), 166);
+  EXPECT_EQ(Form->P_Group->y(), 212);
+  EXPECT_EQ(Form->P_Table->height(), 344);
+  EXPECT_EQ(Form->size(), window);
+}
+
+TEST_F(Main_Window, Folding_Statistics_Keeps_Its_Bottom_Edge) {
+  Open();
+  QTest::mouseDClick(Form->L_Stat, Qt::LeftButton);
+  EXPECT_EQ(Form->P_Stat->geometry(), QRect(0, 711 - 19, 1016, 19));
+  EXPECT_EQ(Form->P_Stat->Tag, 100);
+  EXPECT_EQ(Form->P_Table->height(), 344 + 81);
+}
+
+TEST_F(Main_Window, Double_Click_On_Other_Title_Strips_Folds_Nothing) {
+  Open();
+  QTest::mouseDClick(Form->L_Control, Qt::LeftButton);
+  QTest::mouseDClick(Form->L_Table, Qt::LeftButton);
+  EXPECT_EQ(Form->P_Control->height(), 46);
+  EXPECT_EQ(Form->P_Table->height(), 344);
+  EXPECT_EQ(Form->P_Filter->height(), 166);
+  EXPECT_TRUE(Form->SG_Call->hasFocus());
+}
+
+TEST_F(Main_Window, Clicks_Move_The_Focus) {
+  Open();
+  QTest::mouseClick(Form->P_Filter, Qt::LeftButton, {}, QPoint(600, 100));
+  EXPECT_TRUE(Form->CB_F_Out->hasFocus());
+  QTest::mouseClick(Form->L_Control, Qt::LeftButton);
+  EXPECT_TRUE(Form->DTP_Start->hasFocus());
+  QTest::mouseClick(Form->P_Group, Qt::LeftButton, {}, QPoint(700, 30));
+  EXPECT_TRUE(Form->CB_G_Module->hasFocus());
+  QTest::mouseClick(Form->L_Filter, Qt::LeftButton);
+  EXPECT_TRUE(Form->P_Filter->hasFocus());
+  QTest::mouseClick(Form->L_Table, Qt::LeftButton);
+  EXPECT_TRUE(Form->SG_Call->hasFocus());
+  // A speed button leaves the focus where it was.
+  QTest::mouseClick(Form->SB_Sort, Qt::LeftButton);
+  EXPECT_TRUE(Form->SG_Call->hasFocus());
+}
+
+TEST_F(Main_Window, Tab_Runs_Through_The_Designed_Order) {
+  Open();
+  Form->SG_Call->setFocus();
+  QWidget* expected[] = {Form->CB_F_Module, Form->ME_F_Module, Form->CB_F_State, Form->CB_F_Do, Form->CB_F_Out};
+  for (QWidget* w : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString();
+  }
+  Form->ME_F_ETalk->setFocus();
+  QTest::keyClick(Form->ME_F_ETalk, Qt::Key_Tab);
+  EXPECT_TRUE(Form->DTP_Start->hasFocus());
+  Form->CB_G_LineI->setFocus();
+  QTest::keyClick(Form->CB_G_LineI, Qt::Key_Tab);
+  EXPECT_TRUE(Form->SG_Call->hasFocus());
+}
+
+TEST_F(Main_Window, Module_Edit_Upper_Cases) {
+  Open();
+  Form->ME_F_Module->setFocus();
+  Form->ME_F_Module->setCursorPosition(0);
+  QTest::keyClicks(Form->ME_F_Module, "a1");
+  EXPECT_EQ(Form->ME_F_Module->Edit_Text(), Q("A1"));
+  EXPECT_EQ(Form->Filter_Values().ME_F_Module, "A1");
+}
+
+TEST_F(Main_Window, Empty_Minute_Digit_Is_Read_With_The_Dot_And_Refused_On_Leaving) {
+  Open();
+  Form->ME_F_ETime->setFocus();
+  Form->ME_F_ETime->setCursorPosition(3);
+  QTest::keyClick(Form->ME_F_ETime, Qt::Key_Delete);
+  // Pressing a speed button does not take the focus, so the text is read as shown.
+  EXPECT_EQ(Form->Filter_Values().ME_F_ETime, "23:.9:59");
+  Form->CB_F_Time->setFocus(Qt::MouseFocusReason);
+  QTest::qWait(20);
+  EXPECT_TRUE(Form->ME_F_ETime->hasFocus());
+  QTest::keyClick(Form->ME_F_ETime, Qt::Key_Escape);
+  EXPECT_EQ(Form->ME_F_ETime->Edit_Text(), Q("23:59:59"));
+}
+
+TEST_F(Main_Window, Cannot_Shrink_Below_The_Table_Title_Strip) {
+  Open();
+  Form->Set_Client_Size(1016, 405);  // a table panel of exactly 38 stays
+  QApplication::processEvents();
+  EXPECT_EQ(Form->Client->height(), 405);
+  EXPECT_EQ(Form->P_Table->height(), 38);
+  Form->Set_Client_Size(1016, 400);  // room 33: down to the title strip
+  QApplication::processEvents();
+  EXPECT_EQ(Form->Client->height(), 386);
+  EXPECT_EQ(Form->P_Table->height(), 19);
+  Form->Set_Client_Size(1016, 100);
+  QApplication::processEvents();
+  EXPECT_EQ(Form->Client->height(), 386);
+  EXPECT_EQ(Form->P_Table->height(), 19);
+  EXPECT_EQ(Form->P_Stat->y(), 286);
+}
+
+TEST_F(Main_Window, Exit_During_A_Running_Job_Ends_Cleanly) {
+  for (int d = 1; d <= 5; ++d) Write_Records(2024, 7, d, {Record_Fields{}});
+  Open();
+  Period(2024, 7, 1, 2024, 7, 5);
+  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
+  Form->Timer_Do_Timer();
+  const double cursor = Form->Core.Cur_Date;
+  Form->N20->trigger();
+  EXPECT_TRUE(Form->Closed());
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_FALSE(Form->Timer_Do->isActive());
+  Form->Timer_Do_Timer();  // a tick already queued does nothing
+  EXPECT_EQ(Form->Core.Cur_Date, cursor);
+  Form.reset();
+}
+
+TEST_F(Main_Window, Exit_While_A_Message_Box_Of_A_Tick_Is_Open_Ends_Cleanly) {
+  Record_Fields bad;
+  bad.Talk_Dur = "xx:00:01:05";
+  Write_Records(2024, 8, 1, {bad, Record_Fields{}});
+  Write_Records(2024, 8, 2, {bad});
+  Open();
+  Period(2024, 8, 1, 2024, 8, 2);
+  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
+  bool box_seen = false;
+  QTimer::singleShot(50, Form.get(), [&] {
+    QMessageBox* box = Form->Open_Message_Box();
+    box_seen = box != nullptr;
+    if (box) {
+      EXPECT_EQ(box->windowTitle(), Q("Error"));
+      EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    }
+    Form->N20->trigger();
+  });
+  Form->Timer_Do_Timer();  // returns once the box has been closed by "Выход"
+  EXPECT_TRUE(box_seen);
+  EXPECT_TRUE(Form->Closed());
+  EXPECT_EQ(Form->Open_Message_Box(), nullptr);
+  EXPECT_FALSE(Form->Timer_Do->isActive());
+  Form->Timer_Do_Timer();
+  Form.reset();
+}
+
+// The program's own path: the application's event loop runs the job by the 20 ms
+// timer, a tick opens a message box (its nested loop), "Выход" is chosen inside it;
+// both loops end, the tick returns, and the application's loop returns 0.
+TEST_F(Main_Window, Exit_Inside_A_Tick_Ends_The_Application_Loop) {
+  Record_Fields bad;
+  bad.Talk_Dur = "xx:00:01:05";
+  for (int d = 1; d <= 3; ++d) Write_Records(2024, 9, d, {bad});
+  Open();
+  Form->Quit_On_Close = true;
+  Period(2024, 9, 1, 2024, 9, 3);
+  bool box_seen = false;
+  QTimer::singleShot(0, Form.get(), [&] { QTest::mouseClick(Form->SB_Update, Qt::LeftButton); });
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, Form.get(), [&] {
+    if (Form->Open_Message_Box() && !box_seen) {
+      box_seen = true;
+      Form->N20->trigger();
+    }
+  });
+  watcher.start(10);
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });  // never hang
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(box_seen);
+  EXPECT_TRUE(Form->Closed());
+  EXPECT_EQ(Form->Open_Message_Box(), nullptr);
+  EXPECT_FALSE(Form->Timer_Do->isActive());
+  Form.reset();
+}
+
+}  // namespace

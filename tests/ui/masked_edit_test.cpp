@@ -1,0 +1,127 @@
+// The masked edit: the mask translation, what it shows and yields, upper-casing,
+// the required positions checked on leaving and Escape.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "masked_edit.h"
+
+TEST(Masked_Edit, Translates_The_Layout_Masks_To_Qt) {
+  const struct {
+    const char* layout;
+    const char* qt;
+  } cases[] = {
+      {">aa;1;.", ">nn;."},
+      {">aaa;1;.", ">nnn;."},
+      {">9999999;1;.", ">0000000;."},
+      {"!90:00:00;1;.", "09:99:99;."},
+      {"!00:00:00:00;1;.", "99:99:99:99;."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Masked_Edit::Qt_Mask(QString::fromUtf8(c.layout)), QString::fromUtf8(c.qt)) << c.layout;
+}
+
+TEST(Masked_Edit, Shows_And_Yields_Every_Position) {
+  const struct {
+    const char* mask;
+    const char* start;
+    const char* typed;
+    const char* yields;
+  } cases[] = {
+      {">aa;1;.", "..", "a1", "A1"},
+      {">aaa;1;.", "...", "12", "12."},
+      {">9999999;1;.", ".......", "42", "42....."},
+      {">99999999999999999999999999;1;.", "..........................", "", ".........................."},
+      {"!90:00:00;1;.", "..:..:..", "123456", "12:34:56"},
+  };
+  for (const auto& c : cases) {
+    Masked_Edit edit(QString::fromUtf8(c.mask));
+    EXPECT_EQ(edit.Edit_Text(), QString::fromUtf8(c.start)) << c.mask;
+    edit.setCursorPosition(0);
+    QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
+    EXPECT_EQ(edit.Edit_Text(), QString::fromUtf8(c.yields)) << c.mask << " " << c.typed;
+  }
+}
+
+TEST(Masked_Edit, Upper_Cases_Cyrillic_Letters) {
+  Masked_Edit edit(QStringLiteral(">aaa;1;."));
+  edit.setCursorPosition(0);
+  for (const QString& letter : {QStringLiteral("ж"), QStringLiteral("б")}) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, letter);
+    QApplication::sendEvent(&edit, &press);
+  }
+  EXPECT_EQ(edit.Edit_Text(), QStringLiteral("ЖБ."));
+}
+
+TEST(Masked_Edit, Set_Edit_Text_Keeps_Dots_As_Empty_Positions) {
+  Masked_Edit edit(QStringLiteral("!90:00:00;1;."));
+  edit.Set_Edit_Text(QStringLiteral("23:.9:59"));
+  EXPECT_EQ(edit.Edit_Text(), QStringLiteral("23:.9:59"));
+  EXPECT_FALSE(edit.hasAcceptableInput());
+  edit.Set_Edit_Text(QStringLiteral(".0:00:00"));
+  EXPECT_EQ(edit.Edit_Text(), QStringLiteral(".0:00:00"));
+  EXPECT_TRUE(edit.hasAcceptableInput());  // the first hour digit is optional
+}
+
+class Masked_Edit_Focus : public testing::Test {
+ protected:
+  QWidget Window;
+  Masked_Edit* Time = new Masked_Edit(QStringLiteral("!90:00:00;1;."), &Window);
+  QCheckBox* Other = new QCheckBox(QStringLiteral("other"), &Window);
+
+  void SetUp() override {
+    auto* layout = new QVBoxLayout(&Window);
+    layout->addWidget(Time);
+    layout->addWidget(Other);
+    Time->Set_Edit_Text(QStringLiteral("23:59:59"));
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    Time->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Time->hasFocus());
+  }
+
+  // Deletes the first minute digit (position 3).
+  void Delete_Minute_Digit() {
+    Time->setCursorPosition(3);
+    QTest::keyClick(Time, Qt::Key_Delete);
+    ASSERT_EQ(Time->Edit_Text(), QStringLiteral("23:.9:59"));
+  }
+};
+
+TEST_F(Masked_Edit_Focus, A_Required_Position_Left_Empty_Keeps_The_Focus) {
+  Delete_Minute_Digit();
+  Other->setFocus(Qt::MouseFocusReason);
+  QTest::qWait(20);
+  EXPECT_TRUE(Time->hasFocus());
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), Masked_Edit::Invalid_Message());
+  // Tab is refused the same way.
+  QTest::keyClick(Time, Qt::Key_Tab);
+  EXPECT_TRUE(Time->hasFocus());
+  EXPECT_EQ(Time->Edit_Text(), QStringLiteral("23:.9:59"));
+}
+
+TEST_F(Masked_Edit_Focus, Escape_Brings_Back_The_Text_At_Focus_And_Lets_Go) {
+  Delete_Minute_Digit();
+  QTest::keyClick(Time, Qt::Key_Escape);
+  EXPECT_EQ(Time->Edit_Text(), QStringLiteral("23:59:59"));
+  Other->setFocus(Qt::MouseFocusReason);
+  QTest::qWait(20);
+  EXPECT_TRUE(Other->hasFocus());
+}
+
+TEST_F(Masked_Edit_Focus, An_Empty_Optional_Position_Is_Accepted) {
+  Time->setCursorPosition(0);
+  QTest::keyClick(Time, Qt::Key_Delete);
+  EXPECT_EQ(Time->Edit_Text(), QStringLiteral(".3:59:59"));
+  Other->setFocus(Qt::MouseFocusReason);
+  QTest::qWait(20);
+  EXPECT_TRUE(Other->hasFocus());
+}
