@@ -1,7 +1,13 @@
 #include "data/file_access.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <system_error>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 bool Entry_Exists(const std::string& path) {
   std::error_code ec;
@@ -28,4 +34,30 @@ size_t Byte_Reader::Read(char* buffer, size_t size) {
 void Byte_Reader::Close() {
   if (File) std::fclose(File);
   File = nullptr;
+}
+
+namespace {
+constexpr size_t Huge_Page = size_t{2} << 20;
+}
+
+void* Big_Block_Alloc(size_t size) {
+  size = (size + Huge_Page - 1) / Huge_Page * Huge_Page;
+#ifdef _WIN32
+  void* block = _aligned_malloc(size, Huge_Page);
+#else
+  void* block = std::aligned_alloc(Huge_Page, size);
+#endif
+  if (!block) throw std::bad_alloc();
+#ifdef __linux__
+  madvise(block, size, MADV_HUGEPAGE);  // a hint; without it the block works the same
+#endif
+  return block;
+}
+
+void Big_Block_Free(void* block) {
+#ifdef _WIN32
+  _aligned_free(block);
+#else
+  std::free(block);
+#endif
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The one place that touches the file system for day files.
+// The one place with platform-bound calls: the file system for day files, and
+// the large memory blocks of the record store.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -24,3 +25,9 @@ class Byte_Reader {
  private:
   std::FILE* File = nullptr;
 };
+
+// A block of `size` bytes aligned to 2 MiB, not cleared; where the system offers
+// it, backed by huge pages, so that filling it costs few page faults. Throws
+// std::bad_alloc when memory runs out.
+void* Big_Block_Alloc(size_t size);
+void Big_Block_Free(void* block);

@@ -4,16 +4,22 @@
 #include <cstring>
 #include <new>
 
+#include "data/file_access.h"
+
 namespace {
-// Records per chunk: 1 MiB of slots and 256 KiB of nodes.
-constexpr size_t Chunk_Records = 8192;
+// Records per chunk: 8 MiB of slots and 2 MiB of nodes, in blocks that the system
+// can back with huge pages; pages that are never written cost no memory.
+constexpr size_t Chunk_Records = 65536;
 }  // namespace
+
+void Call_List::Block_Free::operator()(void* block) const { Big_Block_Free(block); }
 
 Call_List::~Call_List() = default;
 
 size_t Call_List::Memory_Bytes() const {
+  // The pages in use: the chunks' blocks are only committed as far as they are written.
   size_t total = 0;
-  for (const Chunk& c : Chunks) total += c.Size * (sizeof(Record_Slot) + sizeof(Call_Node));
+  for (const Chunk& c : Chunks) total += c.Used_Slots * (sizeof(Record_Slot) + sizeof(Call_Node));
   return total;
 }
 
@@ -21,19 +27,18 @@ Record_Slot* Call_List::New_Slot() {
   if (Chunks.empty() || Chunks.back().Used_Slots == Chunks.back().Size) {
     Chunk c;
     // Not cleared here: every slot is written in full (record, then zeros) when it is taken.
-    c.Slots.reset(new Record_Slot[Chunk_Records]);
-    c.Nodes.reset(new Call_Node[Chunk_Records]);
+    c.Slots.reset(static_cast<Record_Slot*>(Big_Block_Alloc(Chunk_Records * sizeof(Record_Slot))));
+    c.Nodes.reset(static_cast<Call_Node*>(Big_Block_Alloc(Chunk_Records * sizeof(Call_Node))));
     c.Size = Chunk_Records;
-    Chunks.reserve(Chunks.size() + 1);
     Chunks.push_back(std::move(c));
   }
   Chunk& c = Chunks.back();
-  return &c.Slots[c.Used_Slots++];
+  return c.Slots.get() + c.Used_Slots++;
 }
 
 Call_Node* Call_List::New_Node() {
   Chunk& c = Chunks.back();  // New_Slot made room for one node as well
-  return &c.Nodes[c.Used_Nodes++];
+  return c.Nodes.get() + c.Used_Nodes++;
 }
 
 void Call_List_Add(Call_List& list, std::string_view line) {

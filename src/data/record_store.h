@@ -48,9 +48,12 @@ class Call_List {
   Record_Slot* New_Slot();
   Call_Node* New_Node();
 
+  struct Block_Free {
+    void operator()(void* block) const;
+  };
   struct Chunk {
-    std::unique_ptr<Record_Slot[]> Slots;
-    std::unique_ptr<Call_Node[]> Nodes;
+    std::unique_ptr<Record_Slot, Block_Free> Slots;
+    std::unique_ptr<Call_Node, Block_Free> Nodes;
     size_t Size = 0;
     size_t Used_Slots = 0, Used_Nodes = 0;
   };
