@@ -9,8 +9,9 @@ const std::array<std::string, 4> Call_Type_Code{Utf8_To_1251("вн"), Utf8_To_12
                                                  Utf8_To_1251("ис"), Utf8_To_1251("тр")};
 
 int Call_Type_Index(std::string_view code) {
+  if (code.size() != 2) return -1;
   for (int i = 0; i < 4; ++i)
-    if (code == Call_Type_Code[i]) return i;
+    if (code[0] == Call_Type_Code[i][0] && code[1] == Call_Type_Code[i][1]) return i;
   return -1;
 }
 
@@ -73,6 +74,19 @@ std::optional<int32_t> Part_To_Int(std::string_view s) {
 std::optional<int32_t> Dur_To_Sec(std::string_view text) {
   static constexpr size_t Starts[4] = {0, 3, 6, 9};
   static constexpr int32_t Factors[4] = {86400, 3600, 60, 1};
+
+  // The usual form, eight decimal digits: no need to look for blanks, signs or prefixes.
+  if (text.size() >= 11) {
+    int32_t total = 0;
+    bool digits = true;
+    for (int k = 0; k < 4 && digits; ++k) {
+      unsigned hi = static_cast<unsigned char>(text[Starts[k]]) - '0';
+      unsigned lo = static_cast<unsigned char>(text[Starts[k] + 1]) - '0';
+      digits = hi < 10 && lo < 10;
+      total += static_cast<int32_t>(hi * 10 + lo) * Factors[k];
+    }
+    if (digits) return total;
+  }
   int32_t total = 0;
   for (int k = 0; k < 4; ++k) {
     std::string_view part = Starts[k] < text.size() ? text.substr(Starts[k], 2) : std::string_view{};

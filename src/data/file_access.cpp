@@ -8,6 +8,11 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 bool Entry_Exists(const std::string& path) {
   std::error_code ec;
@@ -18,9 +23,27 @@ bool Entry_Exists(const std::string& path) {
 
 Byte_Reader::~Byte_Reader() { Close(); }
 
+// Only a regular file is read: a named pipe would wait for a writer and a device
+// might never end, so anything else reads as empty, like a directory.
 bool Byte_Reader::Open(const std::string& path) {
   Close();
+#ifdef _WIN32
   File = std::fopen(path.c_str(), "rb");
+#else
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  File = ::fdopen(fd, "rb");
+  if (!File) {
+    ::close(fd);
+    return false;
+  }
+#endif
   if (File) std::setvbuf(File, nullptr, _IONBF, 0);  // we read in large blocks ourselves
   return File != nullptr;
 }
