@@ -1,0 +1,152 @@
+// Saving the report into a place that does not take it: the error box names the
+// file and the system's reason, nothing is written, and a file already there keeps
+// its content. Read-only places do not stop root, so those cases skip under root.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/date_time.h"
+#include "unit_print.h"
+
+namespace {
+
+class One_Row_Table : public Table_Cells {
+ public:
+  int Row_Count() const override { return 2; }
+  Row_Cells Row(int) const override { return {"1", "01", "xx", "+"}; }
+};
+
+QByteArray Read_File(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+bool Write_File(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+const QFileDevice::Permissions Read_Only = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions Writable = Read_Only | QFileDevice::WriteOwner;
+
+struct Save_Case {
+  const char* Name;
+  // Prepares the place in dir and returns the path to save to.
+  std::function<QString(const QString& dir)> Place;
+  bool Needs_Permissions;  // read-only places: meaningless for root
+  // A file whose content must stay (relative to dir), or empty.
+  const char* Kept_File;
+  // Where the failure shows: at creating the file, or (a name the folder cannot
+  // hold, found only when the finished file gets its name) at completing it.
+  const char* Message_Start = "Cannot create file";
+};
+
+class Save_Failure : public ::testing::TestWithParam<Save_Case> {
+ protected:
+  QTemporaryDir Dir;
+  QWidget Owner;
+  TForm_Print Form{&Owner};
+  One_Row_Table Table;
+  std::vector<QString> Errors;
+
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    Form.Error_Box = [this](const QString& message) { Errors.push_back(message); };
+    Report_Snapshot s;
+    s.Built_At = Civil_Date_Time{2006, 5, 12, 14, 30, 5, 0};
+    s.Long_Time = "14:30:05";
+    s.Period_Start = s.Period_End = Encode_Date(2006, 5, 12);
+    s.Table = &Table;
+    Report_Build(s, Form);
+  }
+  void TearDown() override {
+    // Give everything its write permission back so that the folder can be removed.
+    QFile::setPermissions(Dir.filePath("locked"), Writable);
+    QFile::setPermissions(Dir.filePath("locked/report.txt"), Writable);
+    QFile::setPermissions(Dir.filePath("report.txt"), Writable);
+  }
+};
+
+TEST_P(Save_Failure, Shows_Why_And_Keeps_The_Old_File) {
+  const Save_Case& c = GetParam();
+  const QString path = c.Place(Dir.path());
+  if (c.Needs_Permissions && geteuid() == 0)
+    GTEST_SKIP() << "root writes into read-only places; the case cannot be shown here";
+  const QStringList before = QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+  EXPECT_FALSE(Form.Save_Text(path));
+  ASSERT_EQ(Errors.size(), 1u);
+  const QString prefix = QString(c.Message_Start) + " \"" + QDir::toNativeSeparators(path) + "\". ";
+  EXPECT_TRUE(Errors[0].startsWith(prefix)) << Errors[0].toStdString();
+  EXPECT_GT(Errors[0].size(), prefix.size()) << "the system's reason is missing";
+
+  if (*c.Kept_File) {
+    EXPECT_EQ(Read_File(Dir.filePath(c.Kept_File)), QByteArray("old report\r\n"));
+  }
+  // Nothing new next to the target (no temporary file left behind).
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
+const Save_Case Save_Cases[] = {
+    {"missing_folder", [](const QString& d) { return d + "/missing/report.txt"; }, false, ""},
+    {"onto_a_directory",
+     [](const QString& d) {
+       QDir(d).mkdir("report.txt");
+       return d + "/report.txt";
+     },
+     false, ""},
+    {"below_a_file",
+     [](const QString& d) {
+       Write_File(d + "/report.txt", "old report\r\n");
+       return d + "/report.txt/inner.txt";
+     },
+     false, "report.txt"},
+    {"name_too_long", [](const QString& d) { return d + "/" + QString(300, 'r') + ".txt"; }, false, "",
+     "Failed to save file"},
+    {"read_only_folder_new_file",
+     [](const QString& d) {
+       QDir(d).mkdir("locked");
+       QFile::setPermissions(d + "/locked", Read_Only);
+       return d + "/locked/report.txt";
+     },
+     true, ""},
+    {"read_only_folder_existing_file",
+     [](const QString& d) {
+       QDir(d).mkdir("locked");
+       Write_File(d + "/locked/report.txt", "old report\r\n");
+       QFile::setPermissions(d + "/locked", Read_Only);
+       return d + "/locked/report.txt";
+     },
+     true, "locked/report.txt"},
+    {"read_only_file",
+     [](const QString& d) {
+       Write_File(d + "/report.txt", "old report\r\n");
+       QFile::setPermissions(d + "/report.txt", QFileDevice::ReadOwner);
+       return d + "/report.txt";
+     },
+     true, "report.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, Save_Failure, ::testing::ValuesIn(Save_Cases),
+                         [](const ::testing::TestParamInfo<Save_Case>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Listing the tests runs without the tests' environment: no display is needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
