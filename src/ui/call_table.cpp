@@ -1,6 +1,7 @@
 // The call table's column constants and the cutting of a row text into cells.
 #include "call_table.h"
 
+#include <bit>
 #include <cstring>
 
 #include "call_table_model.h"
@@ -43,10 +44,35 @@ constexpr std::array<uint8_t, 256> Byte_Class = Make_Classes();
 
 inline uint8_t Class_Of(char b) { return Byte_Class[static_cast<unsigned char>(b)]; }
 
+// The end of the run of ordinary bytes that starts at pos. Eight bytes at a time: a
+// word holds a byte that ends the run when one of its bytes is below 33 (a separator;
+// zero bytes were cut off before) or is a comma. The lowest marked byte is exact.
+size_t Ordinary_Run_End(const char* s, size_t pos, size_t end) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = 0x8080808080808080ull;
+  while (pos + 8 <= end) {
+    uint64_t word;
+    std::memcpy(&word, s + pos, 8);
+    const uint64_t below_33 = (word - Ones * 33) & ~word & Highs;
+    const uint64_t commas = ((word ^ (Ones * ',')) - Ones) & ~(word ^ (Ones * ',')) & Highs;
+    const uint64_t marks = below_33 | commas;
+    if (marks) {
+      if constexpr (std::endian::native == std::endian::little)
+        return pos + static_cast<size_t>(std::countr_zero(marks) / 8);
+      else
+        break;  // find it byte by byte below
+    }
+    pos += 8;
+  }
+  while (pos < end && Class_Of(s[pos]) == Ordinary) ++pos;
+  return pos;
+}
+
 }  // namespace
 
-void Row_Split_Into(std::string_view text, Row_Cells& cells) {
-  for (auto& c : cells) c.clear();
+void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquoted) {
+  cells.fill(std::string_view{});
+  unquoted.clear();
 
   const char* const s = text.data();
   size_t end = text.size();
@@ -62,48 +88,78 @@ void Row_Split_Into(std::string_view text, Row_Cells& cells) {
 
   skip_separators();
   while (pos < end) {
-    // Read one item straight into its cell.
-    std::string& cell = cells[next];
+    // Read one item.
+    std::string_view item;
     if (s[pos] == '"') {
-      // Quoted item: up to the next quote that is not doubled; a doubled quote gives one.
-      ++pos;
+      // Quoted item: up to the next quote that is not doubled; a doubled quote gives
+      // one, and only then is the item copied (into `unquoted`).
+      const size_t start = ++pos;
+      size_t item_end = end;
+      const size_t mark = unquoted.size();
+      bool copied = false;
       for (;;) {
         const void* q = std::memchr(s + pos, '"', end - pos);
         if (!q) {  // no closing quote: the rest of the text
-          cell.append(s + pos, end - pos);
+          if (copied) unquoted.append(s + pos, end - pos);
           pos = end;
           break;
         }
         const size_t qpos = static_cast<const char*>(q) - s;
-        cell.append(s + pos, qpos - pos);
         if (qpos + 1 < end && s[qpos + 1] == '"') {
-          cell.push_back('"');
+          // Room for every copied byte of this text is made before the first view
+          // into `unquoted` exists, so no later append moves it.
+          if (unquoted.empty()) unquoted.reserve(end);
+          unquoted.append(s + (copied ? pos : start), qpos - (copied ? pos : start));
+          unquoted.push_back('"');
+          copied = true;
           pos = qpos + 2;
         } else {
+          if (copied) unquoted.append(s + pos, qpos - pos);
+          item_end = qpos;
           pos = qpos + 1;
           break;
         }
       }
+      item = copied ? std::string_view(unquoted).substr(mark) : std::string_view(s + start, item_end - start);
     } else {
       const size_t start = pos;
-      while (pos < end && Class_Of(s[pos]) == Ordinary) ++pos;
-      cell.assign(s + start, pos - start);
+      pos = Ordinary_Run_End(s, pos, end);
+      item = std::string_view(s + start, pos - start);
     }
 
     // Store it: an empty item occupies its cell as one blank.
-    if (cell.empty()) cell.push_back(' ');
+    cells[next] = item.empty() ? std::string_view(" ") : item;
     if (++next == Col_Count) return;  // every later item would be dropped
 
     skip_separators();
     if (pos < end && s[pos] == ',') {
       if (pos + 1 == end) {  // a comma at the very end adds one more empty item
-        cells[next].push_back(' ');
-        ++next;
+        cells[next] = " ";
         return;  // nothing follows
       }
       ++pos;
       skip_separators();
     }
+  }
+}
+
+void Row_Split_Into(std::string_view text, Row_Cells& cells) {
+  Row_Views views;
+  std::string unquoted;
+  Row_Split_Views(text, views, unquoted);
+  for (int i = 0; i < Col_Count; ++i) cells[i].assign(views[i]);
+}
+
+void Table_Cells::Row_View(int row, Row_Buffer& buffer) const {
+  const Row_Cells cells = Row(row);
+  size_t total = 0;
+  for (const std::string& c : cells) total += c.size();
+  buffer.Text.clear();
+  buffer.Text.reserve(total);  // the views below point into it
+  for (int i = 0; i < Col_Count; ++i) {
+    const size_t at = buffer.Text.size();
+    buffer.Text += cells[i];
+    buffer.Cells[i] = std::string_view(buffer.Text).substr(at, cells[i].size());
   }
 }
 

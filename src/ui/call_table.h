@@ -19,6 +19,22 @@ using Row_Cells = std::array<std::string, Col_Count>;
 // a zero byte ends the text, an empty item is stored as one blank; cells that no
 // item reaches stay empty.
 Row_Cells Row_Split(std::string_view text);
+// Row_Split into existing cells, reusing their buffers (no allocation once the cells
+// have grown to the row's sizes).
+void Row_Split_Into(std::string_view text, Row_Cells& cells);
+
+// Row_Split without copying: each cell is a view into `text`, or, for a quoted item
+// with doubled quotes, into `unquoted` (cleared first); an empty item is " ". The
+// views stay valid while text and unquoted are left unchanged.
+using Row_Views = std::array<std::string_view, Col_Count>;
+void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquoted);
+
+// What the views of one row point into; kept by the reader from row to row.
+struct Row_Buffer {
+  std::string Text;
+  std::string Unquoted;
+  Row_Views Cells;
+};
 
 // Read access to the table as the report reads it: the row count m (never below 2;
 // row 0 is the title row) and the cells of the record rows 1 to m - 1.
@@ -28,4 +44,6 @@ class Table_Cells {
   virtual int Row_Count() const = 0;
   // All sixteen cells of record row `row` (1 <= row < Row_Count()).
   virtual Row_Cells Row(int row) const = 0;
+  // The same cells as views into buffer, valid until buffer is used again.
+  virtual void Row_View(int row, Row_Buffer& buffer) const;
 };

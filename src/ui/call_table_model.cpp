@@ -65,6 +65,11 @@ Row_Cells Call_Table_Model::Row(int row) const {
   return Row_Split(Row_Text(row, buffer));
 }
 
+void Call_Table_Model::Row_View(int row, Row_Buffer& buffer) const {
+  buffer.Text.resize(Row_Text_Max);
+  Row_Split_Views(Row_Text(row, buffer.Text.data()), buffer.Cells, buffer.Unquoted);
+}
+
 const Row_Cells& Call_Table_Model::Cached_Row(int row) const {
   if (row != Cache_Row) {
     char buffer[Row_Text_Max];

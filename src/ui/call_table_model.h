@@ -22,10 +22,6 @@
 #include "call_table.h"
 #include "data/record_store.h"
 
-// Row_Split into existing cells, reusing their buffers (no allocation once the cells
-// have grown to the row's sizes).
-void Row_Split_Into(std::string_view text, Row_Cells& cells);
-
 class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
   Q_OBJECT
 
@@ -50,6 +46,7 @@ class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
   int Row_Count() const override { return Row_Count_M(); }
   // Cells of record row 1 <= row < m (row 1 of an empty table: all empty).
   Row_Cells Row(int row) const override;
+  void Row_View(int row, Row_Buffer& buffer) const override;
   // The row text that Row_Split cuts: "<row> <record bytes>" (Windows-1251).
   // buffer must hold Row_Text_Max bytes; returns the view of it. Empty for row 1 of an
   // empty table and for rows out of range.

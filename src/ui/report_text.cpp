@@ -2,8 +2,10 @@
 // column headings and one line per row of the call table.
 #include "report_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "data/cp1251.h"
@@ -137,14 +139,23 @@ void Report_Build_Lines(const Report_Snapshot& snapshot,
   if (!snapshot.Table) return;
   const Table_Cells& table = *snapshot.Table;
   const int rows = table.Row_Count();
+  // A row line is written into one buffer sized once for the whole line: the
+  // blanks of the widest line first, then every cell copied to its place.
   std::string s;
+  Row_Buffer buffer;
+  const Row_Views& cells = buffer.Cells;
   for (int r = 1; r < rows; ++r) {
-    const Row_Cells cells = table.Row(r);
-    s.clear();
+    table.Row_View(r, buffer);
+    size_t length = 1;  // the blank after the number
+    for (const Report_Column& c : Report_Columns) length += std::max(c.Width, cells[c.Column].size());
+    if (s.size() < length) s.resize(length);
+    std::memset(s.data(), ' ', length);
+    char* p = s.data();
     for (size_t i = 0; i < Report_Columns.size(); ++i) {
-      Append_Padded(s, cells[Report_Columns[i].Column], Report_Columns[i].Width);
-      if (i == 0) s += ' ';
+      const std::string_view cell = cells[Report_Columns[i].Column];
+      std::memcpy(p, cell.data(), cell.size());
+      p += std::max(Report_Columns[i].Width, cell.size()) + (i == 0 ? 1 : 0);
     }
-    line(s);
+    line(std::string_view(s.data(), length));
   }
 }
