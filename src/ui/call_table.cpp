@@ -79,15 +79,21 @@ void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquo
   if (end == 0) return;  // (an empty view may carry no pointer at all)
   if (const void* zero = std::memchr(s, 0, end)) end = static_cast<const char*>(zero) - s;
 
+  // Separators at the end of the text (a record's last field is padded with blanks)
+  // end no item: unquoted scanning stops before them. A quoted item without its closing
+  // quote still takes them, and a comma counts as the last byte only at the real end.
+  size_t scan_end = end;
+  while (scan_end > 0 && Class_Of(s[scan_end - 1]) == Separator) --scan_end;
+
   size_t pos = 0;
   int next = 0;  // leftmost cell that is still empty
 
   auto skip_separators = [&] {
-    while (pos < end && Class_Of(s[pos]) == Separator) ++pos;
+    while (pos < scan_end && Class_Of(s[pos]) == Separator) ++pos;
   };
 
   skip_separators();
-  while (pos < end) {
+  while (pos < scan_end) {
     // Read one item.
     std::string_view item;
     if (s[pos] == '"') {
@@ -123,7 +129,7 @@ void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquo
       item = copied ? std::string_view(unquoted).substr(mark) : std::string_view(s + start, item_end - start);
     } else {
       const size_t start = pos;
-      pos = Ordinary_Run_End(s, pos, end);
+      pos = Ordinary_Run_End(s, pos, scan_end);
       item = std::string_view(s + start, pos - start);
     }
 
@@ -132,7 +138,7 @@ void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquo
     if (++next == Col_Count) return;  // every later item would be dropped
 
     skip_separators();
-    if (pos < end && s[pos] == ',') {
+    if (pos < scan_end && s[pos] == ',') {
       if (pos + 1 == end) {  // a comma at the very end adds one more empty item
         cells[next] = " ";
         return;  // nothing follows
