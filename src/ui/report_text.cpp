@@ -153,7 +153,7 @@ void Report_Build_Lines(const Report_Snapshot& snapshot,
     char* p = s.data();
     for (size_t i = 0; i < Report_Columns.size(); ++i) {
       const std::string_view cell = cells[Report_Columns[i].Column];
-      std::memcpy(p, cell.data(), cell.size());
+      if (!cell.empty()) std::memcpy(p, cell.data(), cell.size());  // (an empty cell has no data)
       p += std::max(Report_Columns[i].Width, cell.size()) + (i == 0 ? 1 : 0);
     }
     line(std::string_view(s.data(), length));
