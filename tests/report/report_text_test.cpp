@@ -9,6 +9,7 @@
 #include "common/fake_view.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
+#include "report_fixture.h"
 #include "processing/tariff_core.h"
 #include "report_text.h"
 #include "report_text_qt.h"
@@ -28,16 +29,6 @@ class Fake_Table : public Table_Cells {
 
 Stat_Captions Captions_Of(Stat_Counters stats) { return Stat_Texts(stats); }
 
-Report_Snapshot Snapshot(const Table_Cells& table) {
-  Report_Snapshot s;
-  s.Built_At = Civil_Date_Time{2006, 5, 12, 14, 30, 5, 0};
-  s.Long_Time = "14:30:05";
-  s.Period_Start = Encode_Date(2006, 5, 1);
-  s.Period_End = Encode_Date(2006, 5, 12);
-  s.Captions = Captions_Of({});
-  s.Table = &table;
-  return s;
-}
 
 // The report's lines, decoded to UTF-8 for readable comparisons.
 std::vector<std::string> Lines(const Report_Snapshot& s) {

@@ -24,6 +24,7 @@
 
 #include "data/cp1251.h"
 #include "data/date_time.h"
+#include "report_fixture.h"
 #include "unit_print.h"
 
 namespace {
@@ -41,17 +42,6 @@ class Fake_Table : public Table_Cells {
   }
 };
 
-Report_Snapshot Snapshot(const Table_Cells& table) {
-  Report_Snapshot s;
-  s.Built_At = Civil_Date_Time{2006, 5, 12, 14, 30, 5, 0};
-  s.Long_Time = "14:30:05";
-  s.Period_Start = Encode_Date(2006, 5, 1);
-  s.Period_End = Encode_Date(2006, 5, 12);
-  Stat_Counters stats;
-  s.Captions = Stat_Texts(stats);
-  s.Table = &table;
-  return s;
-}
 
 std::vector<std::string> Report_Lines(const Report_Snapshot& s) {
   std::vector<std::string> lines;
