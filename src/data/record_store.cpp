@@ -19,12 +19,12 @@ Call_List::~Call_List() = default;
 size_t Call_List::Memory_Bytes() const {
   // The pages in use: the chunks' blocks are only committed as far as they are written.
   size_t total = 0;
-  for (const Chunk& c : Chunks) total += c.Used_Slots * (sizeof(Record_Slot) + sizeof(Call_Node));
+  for (const Chunk& c : Chunks) total += c.Used * (sizeof(Record_Slot) + sizeof(Call_Node));
   return total;
 }
 
-Record_Slot* Call_List::New_Slot() {
-  if (Chunks.empty() || Chunks.back().Used_Slots == Chunks.back().Size) {
+void Call_List::Take(Record_Slot*& slot, Call_Node*& node) {
+  if (Chunks.empty() || Chunks.back().Used == Chunks.back().Size) {
     Chunk c;
     // Not cleared here: every slot is written in full (record, then zeros) when it is taken.
     c.Slots.reset(static_cast<Record_Slot*>(Big_Block_Alloc(Chunk_Records * sizeof(Record_Slot))));
@@ -33,20 +33,18 @@ Record_Slot* Call_List::New_Slot() {
     Chunks.push_back(std::move(c));
   }
   Chunk& c = Chunks.back();
-  return c.Slots.get() + c.Used_Slots++;
-}
-
-Call_Node* Call_List::New_Node() {
-  Chunk& c = Chunks.back();  // New_Slot made room for one node as well
-  return c.Nodes.get() + c.Used_Nodes++;
+  slot = c.Slots.get() + c.Used;
+  node = c.Nodes.get() + c.Used;
+  ++c.Used;
 }
 
 void Call_List_Add(Call_List& list, std::string_view line) {
   if (list.Fail_Countdown == 0) throw std::bad_alloc();
   if (list.Fail_Countdown > 0) --list.Fail_Countdown;
 
-  Record_Slot* slot = list.New_Slot();
-  Call_Node* node = list.New_Node();
+  Record_Slot* slot;
+  Call_Node* node;
+  list.Take(slot, node);
 
   if (list.Head == nullptr)
     list.Head = node;

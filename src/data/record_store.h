@@ -45,8 +45,8 @@ class Call_List {
  private:
   friend void Call_List_Add(Call_List&, std::string_view);
   friend void Call_List_Free(Call_List&);
-  Record_Slot* New_Slot();
-  Call_Node* New_Node();
+  // A slot and a node for one more record, from the last chunk or a new one.
+  void Take(Record_Slot*& slot, Call_Node*& node);
 
   struct Block_Free {
     void operator()(void* block) const;
@@ -55,7 +55,7 @@ class Call_List {
     std::unique_ptr<Record_Slot, Block_Free> Slots;
     std::unique_ptr<Call_Node, Block_Free> Nodes;
     size_t Size = 0;
-    size_t Used_Slots = 0, Used_Nodes = 0;
+    size_t Used = 0;  // records whose slot and node are taken
   };
   std::vector<Chunk> Chunks;
   long Fail_Countdown = -1;
