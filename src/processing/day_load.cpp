@@ -29,7 +29,8 @@ void Tariff_Core::Day_Load(std::string_view name) {
   if (!file.Open(path)) return;  // reads as empty
 
   const bool filtering = Job_State == jsFilter;
-  if (filtering) Load_Filter = View.Filter_Values();
+  // The window cannot change between two lines of one file: one read serves them all.
+  const Filter_Settings filter = filtering ? View.Filter_Values() : Filter_Settings{};
 
   long line_number = 0;
   long bad_durations = 0;
@@ -39,7 +40,7 @@ void Tariff_Core::Day_Load(std::string_view name) {
   // Handles one line; false when the store ran out of memory.
   auto handle = [&](std::string_view line) -> bool {
     ++line_number;
-    if (!filtering || Call_Filter(Load_Filter, line)) {
+    if (!filtering || Call_Filter(filter, line)) {
       try {
         Call_List_Add(List, line);
       } catch (const std::bad_alloc&) {

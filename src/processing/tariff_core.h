@@ -74,7 +74,6 @@ class Tariff_Core {
   bool Tick_Running = false;
   uint64_t Job_Serial = 0;  // raised by every Job_Start and Job_Finish
   std::optional<Filter_Settings> Finished_Filter;
-  Filter_Settings Load_Filter;  // the filter values read for the day being loaded
   void Show_Progress();
 };
 
