@@ -487,7 +487,7 @@ double TForm_Main::Period_End() { return DTP_End->Value(); }
 
 void TForm_Main::Show_Progress(int min, int max, int position) {
   PB_Do->setRange(min, max);
-  PB_Do->setValue(std::clamp(position, min, std::max(min, max)));
+  PB_Do->setValue(position);  // the core keeps it within the range
 }
 
 void TForm_Main::Set_Job_Running(bool running) {
