@@ -2,5 +2,5 @@
 # and writes the program's icon in its installed sizes.
 if(TARIFF_GUI)
   add_executable(tariff-screenshot ${CMAKE_CURRENT_LIST_DIR}/tariff_screenshot.cpp)
-  target_link_libraries(tariff-screenshot PRIVATE tariff_gui tariff_sample)
+  target_link_libraries(tariff-screenshot PRIVATE tariff_forms tariff_sample tariff_build)
 endif()

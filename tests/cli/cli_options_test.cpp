@@ -8,6 +8,7 @@
 
 #include "app/cli/cli_main.h"
 #include "app/cli/cli_options.h"
+#include "filter_panel.h"
 #include "common/day_files.h"
 
 using test_files::W;
@@ -55,7 +56,8 @@ TEST(Cli_Masked_Edit, Values_Become_The_Edit_Text) {
   };
   for (const Case& c : cases) {
     QString why;
-    const auto text = Masked_Edit_Text(Q(c.value), Q(c.mask), c.upper, why);
+    const QString mask = (c.upper ? QStringLiteral(">") : QString()) + Q(c.mask) + QStringLiteral(";1;.");
+    const auto text = Filter_Panel::Edit_Text_Of(Q(c.value), mask, why);
     ASSERT_TRUE(text.has_value()) << c.value << ": " << why.toStdString();
     EXPECT_EQ(*text, W(c.text)) << c.value;
   }
@@ -75,12 +77,18 @@ TEST(Cli_Masked_Edit, Refused_Values) {
       {"10:.0:00", "90:00:00"},  // required position left empty
       {"10:00", "90:00:00"},     // required positions missing
       {".0:00:00:00", "00:00:00:00"},
+      {"µ", "aa"},               // µ is byte 0xB5, but its capital has no Windows-1251 byte
   };
   for (const Case& c : cases) {
     QString why;
-    EXPECT_FALSE(Masked_Edit_Text(Q(c.value), Q(c.mask), true, why).has_value()) << c.value;
+    const QString mask = QStringLiteral(">") + Q(c.mask) + QStringLiteral(";1;.");
+    EXPECT_FALSE(Filter_Panel::Edit_Text_Of(Q(c.value), mask, why).has_value()) << c.value;
     EXPECT_FALSE(why.isEmpty()) << c.value;
   }
+  QString why;
+  Filter_Panel::Edit_Text_Of(Q("µ"), Filter_Panel::Module_Mask(), why);
+  EXPECT_TRUE(why.contains(Q("capital"))) << why.toStdString();
+  EXPECT_FALSE(why.contains(Q("\"µ\" has no"))) << why.toStdString();
 }
 
 TEST(Cli_Options, Filter_Options_Set_Their_Controls) {

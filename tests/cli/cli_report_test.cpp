@@ -1,6 +1,7 @@
-// The command-line report against the window's report: the window's path is built here
-// from the same core, table model and snapshot (its "Сохранить как..." writes every line
-// with CR LF, Windows-1251) and compared byte for byte with what tariff-report writes.
+// The command-line report against the report of the core driven job by job with the
+// filter and grouping values set directly (every line with CR LF, Windows-1251), for
+// cases of options that are awkward to type into the window. The window itself is
+// compared with tariff-report in tests/ui/report_identity_test.cpp.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -78,13 +79,7 @@ std::string Window_Report(const std::string& dir, const Window_Settings& s) {
     for (int c : s.Group) view.Groups[c] = true;
     run(jsSort);
   }
-  Report_Snapshot snapshot;
-  Report_Set_Moment(snapshot, s.Moment);
-  snapshot.Period_Start = view.Start;
-  snapshot.Period_End = view.End;
-  snapshot.Filter = core.Report_Filter();
-  snapshot.Captions = view.Captions;
-  snapshot.Table = &view.Table;
+  const Report_Snapshot snapshot = Report_Take_Snapshot(core, view, view.Table, s.Moment);
   std::string text;
   Report_Build_Lines(snapshot, [&](std::string_view line) {
     text += line;

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "code_page.h"
+#include "filter_panel.h"
 #include "masked_edit.h"
 
 TEST(Masked_Edit, Translates_The_Layout_Masks_To_Qt) {
@@ -124,4 +126,30 @@ TEST_F(Masked_Edit_Focus, An_Empty_Optional_Position_Is_Accepted) {
   Other->setFocus(Qt::MouseFocusReason);
   QTest::qWait(20);
   EXPECT_TRUE(Other->hasFocus());
+}
+
+// The command line fills a filter edit from an option value with Filter_Panel's rules;
+// typing the same value into the window's edit must give the same text.
+TEST(Masked_Edit, Typing_Gives_What_The_Command_Line_Reads_From_The_Same_Value) {
+  const struct {
+    QString mask;
+    const char* typed;
+  } cases[] = {
+      {Filter_Panel::Module_Mask(), "a1"},        {Filter_Panel::Module_Mask(), "ж"},
+      {Filter_Panel::Module_Mask(), "7"},         {Filter_Panel::Line_Mask(), "ab1"},
+      {Filter_Panel::Calling_List_Mask(), "123"}, {Filter_Panel::Called_List_Mask(), "84951234567"},
+      {Filter_Panel::Time_Mask(), "10:20:30"},    {Filter_Panel::Talk_Mask(), "01:02:03:04"},
+  };
+  for (const auto& c : cases) {
+    const QString value = QString::fromUtf8(c.typed);
+    QString why;
+    const auto expected = Filter_Panel::Edit_Text_Of(value, c.mask, why);
+    ASSERT_TRUE(expected.has_value()) << c.typed << ": " << why.toStdString();
+    Masked_Edit edit(c.mask);
+    edit.setCursorPosition(0);
+    QString keys = value;
+    keys.remove(u':');  // the edit steps over its separators
+    QTest::keyClicks(&edit, keys);
+    EXPECT_EQ(To_1251(edit.Edit_Text()), *expected) << c.typed;
+  }
 }

@@ -200,15 +200,9 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
     Run_Job(core, view, err, false);
   }
 
-  Report_Snapshot snapshot;
   const QDateTime moment = options.At_Date ? QDateTime(*options.At_Date, options.At_Time)
                                            : QDateTime::currentDateTime();
-  Report_Set_Moment(snapshot, moment);
-  snapshot.Period_Start = view.Start;
-  snapshot.Period_End = view.End;
-  snapshot.Filter = core.Report_Filter();
-  snapshot.Captions = view.Captions;
-  snapshot.Table = &view.Table;
+  const Report_Snapshot snapshot = Report_Take_Snapshot(core, view, view.Table, moment);
   Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
 
   QString why;

@@ -1,10 +1,11 @@
 #include "cli_options.h"
 
 #include <QRegularExpression>
-#include <QStringEncoder>
 
 #include <map>
 
+#include "code_page.h"
+#include "filter_panel.h"
 #include "processing/grouping.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool List_Item(const QString& value, const std::array<QString, 3>& items, int& i
   for (int i = 0; i < 3; ++i) {
     if (value == items[i]) {
       index = i;
-      text = *To_1251(items[i]);
+      text = *To_1251_Exact(items[i]);
       return true;
     }
   }
@@ -84,54 +85,6 @@ const char* Cli_Usage() {
          "  COL: index, module, type, state, release, date, time, calling, called\n";
 }
 
-std::optional<std::string> To_1251(const QString& text) {
-  QStringEncoder encoder("windows-1251");
-  QByteArray bytes = encoder.encode(text);
-  if (encoder.hasError()) return std::nullopt;
-  return bytes.toStdString();
-}
-
-std::optional<std::string> Masked_Edit_Text(const QString& value, const QString& mask, bool upper,
-                                            QString& error) {
-  if (value.size() > mask.size()) {
-    error = QStringLiteral("\"%1\" is longer than its %2 positions").arg(value).arg(mask.size());
-    return std::nullopt;
-  }
-  QString text;
-  for (qsizetype i = 0; i < mask.size(); ++i) {
-    const QChar kind = mask[i];
-    if (i >= value.size()) {
-      if (kind == u'0') {
-        error = QStringLiteral("\"%1\" leaves the required position %2 empty").arg(value).arg(i + 1);
-        return std::nullopt;
-      }
-      text += kind == u':' ? u':' : u'.';
-      continue;
-    }
-    QChar c = value[i];
-    bool ok = false;
-    if (kind == u':') {
-      ok = c == u':';
-    } else if (c == u'.') {
-      ok = kind != u'0';  // an empty position, as the edit shows it
-    } else if (kind == u'a') {
-      ok = (c.isLetter() || (c >= u'0' && c <= u'9')) && To_1251(QString(c)).has_value();
-      if (ok && upper) c = c.toUpper();
-    } else {
-      ok = c >= u'0' && c <= u'9';
-    }
-    if (!ok) {
-      error = QStringLiteral("\"%1\": character %2 (\"%3\") is not accepted there")
-                  .arg(value).arg(i + 1).arg(c);
-      return std::nullopt;
-    }
-    text += c;
-  }
-  auto bytes = To_1251(text);
-  if (!bytes) error = QStringLiteral("\"%1\" has no Windows-1251 form").arg(value);
-  return bytes;
-}
-
 QString Parse_Cli(const QStringList& args, Cli_Options& o) {
   o = Cli_Options{};
   bool have_from = false, have_to = false;
@@ -162,9 +115,9 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
       value = args[++i];
     }
 
-    auto edit = [&](std::string& target, const QString& mask, bool upper, bool& group) -> QString {
+    auto edit = [&](std::string& target, const QString& mask, bool& group) -> QString {
       QString why;
-      auto text = Masked_Edit_Text(value, mask, upper, why);
+      auto text = Filter_Panel::Edit_Text_Of(value, mask, why);
       if (!text) return QStringLiteral("--%1: %2").arg(name, why);
       target = *text;
       group = true;
@@ -196,31 +149,26 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
         if (value.isEmpty()) return QStringLiteral("--dir: empty directory");
         o.Dir = value;
         break;
-      case O_Module: why = edit(f.ME_F_Module, "aa", true, f.CB_F_Module); break;
+      case O_Module: why = edit(f.ME_F_Module, Filter_Panel::Module_Mask(), f.CB_F_Module); break;
       case O_State: {
-        static const std::array<QString, 3> items{".", "-", "+"};
         int index = 0;
-        why = type_list(items, index, f.CB_F_Do, f.CB_F_State);
+        why = type_list(Filter_Panel::State_Items(), index, f.CB_F_Do, f.CB_F_State);
         break;
       }
-      case O_Calling_Type: {
-        static const std::array<QString, 3> items{"..", QString::fromUtf8("АК"), QString::fromUtf8("ВК")};
-        why = type_list(items, f.CB_F_TypeOut_Index, f.CB_F_TypeOut, f.CB_F_Out);
+      case O_Calling_Type:
+        why = type_list(Filter_Panel::Calling_Type_Items(), f.CB_F_TypeOut_Index, f.CB_F_TypeOut, f.CB_F_Out);
         break;
-      }
-      case O_Called_Type: {
-        static const std::array<QString, 3> items{"..", QString::fromUtf8("АК"), QString::fromUtf8("ИК")};
-        why = type_list(items, f.CB_F_TypeIn_Index, f.CB_F_TypeIn, f.CB_F_In);
+      case O_Called_Type:
+        why = type_list(Filter_Panel::Called_Type_Items(), f.CB_F_TypeIn_Index, f.CB_F_TypeIn, f.CB_F_In);
         break;
-      }
-      case O_Calling_Line: why = edit(f.ME_F_LineOut, "aaa", true, f.CB_F_Out); break;
-      case O_Called_Line: why = edit(f.ME_F_LineIn, "aaa", true, f.CB_F_In); break;
-      case O_Calling_List: why = edit(f.ME_F_ListOut, QString(7, u'9'), true, f.CB_F_Out); break;
-      case O_Called_List: why = edit(f.ME_F_ListIn, QString(26, u'9'), true, f.CB_F_In); break;
-      case O_Time_From: why = edit(f.ME_F_BTime, "90:00:00", false, f.CB_F_Time); break;
-      case O_Time_To: why = edit(f.ME_F_ETime, "90:00:00", false, f.CB_F_Time); break;
-      case O_Talk_From: why = edit(f.ME_F_BTalk, "00:00:00:00", false, f.CB_F_Talk); break;
-      case O_Talk_To: why = edit(f.ME_F_ETalk, "00:00:00:00", false, f.CB_F_Talk); break;
+      case O_Calling_Line: why = edit(f.ME_F_LineOut, Filter_Panel::Line_Mask(), f.CB_F_Out); break;
+      case O_Called_Line: why = edit(f.ME_F_LineIn, Filter_Panel::Line_Mask(), f.CB_F_In); break;
+      case O_Calling_List: why = edit(f.ME_F_ListOut, Filter_Panel::Calling_List_Mask(), f.CB_F_Out); break;
+      case O_Called_List: why = edit(f.ME_F_ListIn, Filter_Panel::Called_List_Mask(), f.CB_F_In); break;
+      case O_Time_From: why = edit(f.ME_F_BTime, Filter_Panel::Time_Mask(), f.CB_F_Time); break;
+      case O_Time_To: why = edit(f.ME_F_ETime, Filter_Panel::Time_Mask(), f.CB_F_Time); break;
+      case O_Talk_From: why = edit(f.ME_F_BTalk, Filter_Panel::Talk_Mask(), f.CB_F_Talk); break;
+      case O_Talk_To: why = edit(f.ME_F_ETalk, Filter_Panel::Talk_Mask(), f.CB_F_Talk); break;
       case O_Group:
         for (const QString& col : value.split(u',')) {
           const auto g = Group_Names().find(col);

@@ -37,13 +37,4 @@ QString Parse_Cli(const QStringList& args, Cli_Options& options);
 // The short usage text (ends with a line end).
 const char* Cli_Usage();
 
-// The text of a masked edit made from an option value, as the edit would show it:
-// positions not given are completed with "." (or the mask's fixed ":"), letters
-// upper-cased where the edit upper-cases. mask uses the edit's notation: "a" letter or
-// digit (optional), "9" digit (optional), "0" digit (required), ":" fixed; upper: ">".
-// Returns the Windows-1251 text, or nothing with the reason in error.
-std::optional<std::string> Masked_Edit_Text(const QString& value, const QString& mask, bool upper,
-                                            QString& error);
 
-// Windows-1251 bytes of a text; nothing when a character has no Windows-1251 byte.
-std::optional<std::string> To_1251(const QString& text);

@@ -1,7 +1,6 @@
 #include "headless_view.h"
 
-#include <QString>
-#include <QStringDecoder>
+#include "code_page.h"
 
 Headless_View::Headless_View(std::ostream& messages) : Messages(messages) { Table.Table_Setup(); }
 
@@ -17,8 +16,4 @@ void Headless_View::Message_Box(const std::string& text) {
   Messages.flush();
 }
 
-std::string Cp1251_To_Terminal(const std::string& text) {
-  QStringDecoder decoder("windows-1251");
-  const QString unicode = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  return unicode.toLocal8Bit().toStdString();
-}
+std::string Cp1251_To_Terminal(const std::string& text) { return From_1251_To_Local(text); }

@@ -1,8 +1,8 @@
 // tariff-report: the window's report of a period, from the command line.
 #include <iostream>
 
-#include "cli/cli_main.h"
-#include "cli/terminal.h"
+#include "cli_main.h"
+#include "terminal.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

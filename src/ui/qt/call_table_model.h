@@ -12,7 +12,6 @@
 // shows the old order until the job's Table_Fill.
 #include <QAbstractTableModel>
 #include <QString>
-#include <QStringDecoder>
 
 #include <array>
 #include <cstddef>
@@ -76,5 +75,4 @@ class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
 
   mutable int Cache_Row = -1;
   mutable Row_Cells Cache_Cells;
-  mutable QStringDecoder Decoder{"windows-1251", QStringConverter::Flag::Stateless};
 };

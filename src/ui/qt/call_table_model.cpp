@@ -1,6 +1,8 @@
 // The call table model: a snapshot of slot references, cells split on demand.
 #include "call_table_model.h"
 
+#include "code_page.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -86,7 +88,7 @@ std::string Call_Table_Model::Cell_Bytes(int column, int row) const {
 
 QString Call_Table_Model::Decode(const std::string& bytes) const {
   if (bytes.empty()) return QString();
-  return Decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return From_1251(bytes);
 }
 
 QString Call_Table_Model::Cell_Text(int column, int row) const {

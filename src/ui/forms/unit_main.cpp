@@ -10,15 +10,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTimer>
 #include <algorithm>
 
 #include "call_grid.h"
 #include "call_table_model.h"
 #include "click_label.h"
+#include "code_page.h"
 #include "date_picker.h"
+#include "filter_panel.h"
 #include "masked_edit.h"
 #include "pictures.h"
 #include "report_text_qt.h"
@@ -29,17 +29,6 @@ namespace {
 
 const QColor Title_Blue(166, 202, 240);
 constexpr int Folded_Height = 19;
-
-QString From_1251(const std::string& bytes) {
-  QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
-  return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
-std::string To_1251(const QString& text) {
-  QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
-  const QByteArray bytes = encoder.encode(text);
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
 
 QFont Sans_Font(bool bold = false) {
   QFont font(QStringLiteral("MS Sans Serif"), 8);
@@ -137,11 +126,11 @@ QCheckBox* TForm_Main::New_Check(QWidget* parent, const QString& text, int left,
   return box;
 }
 
-QComboBox* TForm_Main::New_List(QWidget* parent, const QStringList& items, int left, int top, int width, int height) {
+QComboBox* TForm_Main::New_List(QWidget* parent, const Filter_Panel::List_Items& items, int left, int top, int width, int height) {
   auto* list = new QComboBox(parent);
   list->setEditable(false);
   list->setFont(Mono_Font());
-  list->addItems(items);
+  for (const QString& item : items) list->addItem(item);
   list->setCurrentIndex(0);
   list->setGeometry(left, top, width, height);
   return list;
@@ -205,41 +194,41 @@ void TForm_Main::Build_Filter_Panel() {
   P_Filter = New_Panel(L_Filter, QStringLiteral("Фильтр"), true, 166);
   QWidget* p = P_Filter;
   CB_F_Module = New_Check(p, QStringLiteral("модуль"), 8, 22, 129, 17);
-  ME_F_Module = New_Edit(p, QStringLiteral(">aa;1;."), 144, 20, 25, 22);
+  ME_F_Module = New_Edit(p, Filter_Panel::Module_Mask(), 144, 20, 25, 22);
   CB_F_State = New_Check(p, QStringLiteral("состояние"), 8, 46, 129, 17);
-  CB_F_Do = New_List(p, {QStringLiteral("."), QStringLiteral("-"), QStringLiteral("+")}, 144, 44, 49, 22);
+  CB_F_Do = New_List(p, Filter_Panel::State_Items(), 144, 44, 49, 22);
   CB_F_Do->setToolTip(QStringLiteral("Тип исходящего комплекта"));
   CB_F_Out = New_Check(p, QStringLiteral("вызывающий"), 8, 70, 129, 17);
-  CB_F_TypeOut = New_List(p, {QStringLiteral(".."), QStringLiteral("АК"), QStringLiteral("ВК")}, 144, 68, 49, 22);
+  CB_F_TypeOut = New_List(p, Filter_Panel::Calling_Type_Items(), 144, 68, 49, 22);
   CB_F_TypeOut->setToolTip(QStringLiteral("Тип вызывающего комплекта"));
-  ME_F_LineOut = New_Edit(p, QStringLiteral(">aaa;1;."), 192, 68, 38, 22);
+  ME_F_LineOut = New_Edit(p, Filter_Panel::Line_Mask(), 192, 68, 38, 22);
   ME_F_LineOut->setToolTip(QStringLiteral("Линейный номер вызывающего комплекта"));
-  ME_F_ListOut = New_Edit(p, QStringLiteral(">9999999;1;."), 232, 68, 69, 22);
+  ME_F_ListOut = New_Edit(p, Filter_Panel::Calling_List_Mask(), 232, 68, 69, 22);
   ME_F_ListOut->setToolTip(QStringLiteral("Списочный номер вызывающего комплекта"));
   CB_F_In = New_Check(p, QStringLiteral("вызываемый"), 8, 94, 129, 17);
-  CB_F_TypeIn = New_List(p, {QStringLiteral(".."), QStringLiteral("АК"), QStringLiteral("ИК")}, 144, 93, 49, 22);
+  CB_F_TypeIn = New_List(p, Filter_Panel::Called_Type_Items(), 144, 93, 49, 22);
   CB_F_TypeIn->setToolTip(QStringLiteral("Тип вызываемого комплекта"));
-  ME_F_LineIn = New_Edit(p, QStringLiteral(">aaa;1;."), 192, 92, 38, 22);
+  ME_F_LineIn = New_Edit(p, Filter_Panel::Line_Mask(), 192, 92, 38, 22);
   ME_F_LineIn->setToolTip(QStringLiteral("Линейный номер вызываемого комплекта"));
-  ME_F_ListIn = New_Edit(p, QStringLiteral(">99999999999999999999999999;1;."), 232, 92, 197, 22);
+  ME_F_ListIn = New_Edit(p, Filter_Panel::Called_List_Mask(), 232, 92, 197, 22);
   ME_F_ListIn->setToolTip(QStringLiteral("Списочный номер вызываемого комплекта"));
   CB_F_Time = New_Check(p, QStringLiteral("время звонка"), 8, 118, 129, 17);
   Label9 = New_Label(p, QStringLiteral("с"), 144, 120, 6, 13);
-  ME_F_BTime = New_Edit(p, QStringLiteral("!90:00:00;1;."), 160, 116, 65, 22);
-  ME_F_BTime->Set_Edit_Text(QStringLiteral("00:00:00"));
+  ME_F_BTime = New_Edit(p, Filter_Panel::Time_Mask(), 160, 116, 65, 22);
+  ME_F_BTime->Set_Edit_Text(Filter_Panel::Time_From_Start());
   ME_F_BTime->setToolTip(QStringLiteral("часы : минуты : секунды"));
   Label8 = New_Label(p, QStringLiteral("по"), 232, 120, 12, 13);
-  ME_F_ETime = New_Edit(p, QStringLiteral("!90:00:00;1;."), 248, 116, 65, 22);
-  ME_F_ETime->Set_Edit_Text(QStringLiteral("23:59:59"));
+  ME_F_ETime = New_Edit(p, Filter_Panel::Time_Mask(), 248, 116, 65, 22);
+  ME_F_ETime->Set_Edit_Text(Filter_Panel::Time_To_Start());
   ME_F_ETime->setToolTip(QStringLiteral("часы : минуты : секунды"));
   CB_F_Talk = New_Check(p, QStringLiteral("продолжительность"), 8, 142, 129, 17);
   Label11 = New_Label(p, QStringLiteral("от"), 144, 143, 11, 13);
-  ME_F_BTalk = New_Edit(p, QStringLiteral("!00:00:00:00;1;."), 160, 140, 89, 22);
-  ME_F_BTalk->Set_Edit_Text(QStringLiteral("00:00:00:00"));
+  ME_F_BTalk = New_Edit(p, Filter_Panel::Talk_Mask(), 160, 140, 89, 22);
+  ME_F_BTalk->Set_Edit_Text(Filter_Panel::Talk_From_Start());
   ME_F_BTalk->setToolTip(QStringLiteral("сутки : часы : минуты : секунды"));
   Label12 = New_Label(p, QStringLiteral("до"), 259, 143, 12, 13);
-  ME_F_ETalk = New_Edit(p, QStringLiteral("!00:00:00:00;1;."), 276, 140, 89, 22);
-  ME_F_ETalk->Set_Edit_Text(QStringLiteral("99:23:59:59"));
+  ME_F_ETalk = New_Edit(p, Filter_Panel::Talk_Mask(), 276, 140, 89, 22);
+  ME_F_ETalk->Set_Edit_Text(Filter_Panel::Talk_To_Start());
   ME_F_ETalk->setToolTip(QStringLiteral("сутки : часы : минуты : секунды"));
 
   connect(L_Filter, &Click_Label::Click, this, &TForm_Main::L_Filter_Click);
@@ -455,13 +444,7 @@ void TForm_Main::Timer_Do_Timer() {
 }
 
 void TForm_Main::N21Click() {
-  Report_Snapshot snapshot;
-  Report_Set_Moment(snapshot, QDateTime::currentDateTime());
-  snapshot.Period_Start = DTP_Start->Value();
-  snapshot.Period_End = DTP_End->Value();
-  snapshot.Filter = Core.Report_Filter();
-  for (size_t i = 0; i < Stat_Labels.size(); ++i) snapshot.Captions[i] = To_1251(Stat_Labels[i]->text());
-  snapshot.Table = Table_Model;
+  const Report_Snapshot snapshot = Report_Take_Snapshot(Core, *this, *Table_Model, Clock());
   if (!Form_Print) Form_Print = new TForm_Print(this);
   Report_Build(snapshot, *Form_Print);
 }

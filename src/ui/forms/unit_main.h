@@ -2,11 +2,14 @@
 // The main window: period and job buttons, filter conditions, grouping columns, the
 // call table and the statistics, stacked in five panels. It owns the program's state
 // (Tariff_Core) and is the core's view.
+#include <QDateTime>
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "processing/core_view.h"
+#include "filter_panel.h"
 #include "processing/tariff_core.h"
 
 class QAction;
@@ -41,6 +44,8 @@ class TForm_Main : public QMainWindow, public Core_View {
   TForm_Print* Form_Print = nullptr;
   // Closing the window ends the program (tests switch this off and watch Closed()).
   bool Quit_On_Close = true;
+  // The moment a report is built at (the tests set a fixed one).
+  std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
   bool Closed() const { return Closing; }
 
   // --- controls ---
@@ -190,7 +195,7 @@ class TForm_Main : public QMainWindow, public Core_View {
   Click_Panel* New_Panel(Click_Label*& title, const QString& text, bool bold, int height);
   Click_Label* New_Label(QWidget* parent, const QString& text, int left, int top, int width, int height);
   QCheckBox* New_Check(QWidget* parent, const QString& text, int left, int top, int width, int height);
-  QComboBox* New_List(QWidget* parent, const QStringList& items, int left, int top, int width, int height);
+  QComboBox* New_List(QWidget* parent, const Filter_Panel::List_Items& items, int left, int top, int width, int height);
   Masked_Edit* New_Edit(QWidget* parent, const QString& mask, int left, int top, int width, int height);
   Speed_Button* New_Button(QWidget* parent, const QString& text, const QString& hint, int left);
 };

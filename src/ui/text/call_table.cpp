@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "call_table_model.h"
 
 const std::array<std::string_view, Col_Count> Col_Title{
     "№",

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "data/cp1251.h"
+#include "code_page.h"
 
 namespace {
 
@@ -62,5 +62,18 @@ void Report_Set_Moment(Report_Snapshot& snapshot, const QDateTime& local) {
                                       t.hour(), t.minute(), t.second(), t.msec()};
   const QLocale locale = QLocale::system();
   const QString format = Time_Format_Without_Zone(locale.timeFormat(QLocale::LongFormat));
-  snapshot.Long_Time = Utf8_To_1251(locale.toString(t, format).toStdString());
+  snapshot.Long_Time = To_1251(locale.toString(t, format));
+}
+
+Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const Table_Cells& table,
+                                     const QDateTime& moment) {
+  Report_Snapshot snapshot;
+  Report_Set_Moment(snapshot, moment);
+  snapshot.Period_Start = view.Period_Start();
+  snapshot.Period_End = view.Period_End();
+  snapshot.Filter = core.Report_Filter();
+  Stat_Counters shown = core.Stats;  // Stat_Texts recomputes the two sums in its copy
+  snapshot.Captions = Stat_Texts(shown);
+  snapshot.Table = &table;
+  return snapshot;
 }
