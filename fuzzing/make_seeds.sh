@@ -2,6 +2,7 @@
 # Writes the seed inputs of every fuzz target into CORPUS_ROOT/<target>/ (files named
 # seed-*, rewritten on every run; whatever else the fuzzer saved there stays).
 #   fuzzing/make_seeds.sh CORPUS_ROOT [TARIFF_GEN]
+# The seeds committed in fuzzing/corpus/ were made by this script with tariff-gen.
 # With TARIFF_GEN (the sample-day generator), generated days give the day-file,
 # row and report seeds; without it a few hand-made records stand in.
 # Windows-1251 bytes are written as octal escapes: А \300, В \302, И \310, К \312,
