@@ -1,6 +1,7 @@
 // The job driver: ticks, days, progress, stop, running state, overlapping ticks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,28 @@ TEST_F(Job_Test, Three_Days_Progress_And_Running_State) {
   EXPECT_EQ(view.Last_Progress().Position, view.Last_Progress().Min);
   EXPECT_EQ(view.Running_Calls, (std::vector<bool>{true, false}));
   EXPECT_EQ(view.Fill_Count(), 1);
+}
+
+// With a tick budget (the window's), one tick reads further days while they fit;
+// statistics and progress are shown once after the tick, and the job still ends on
+// a tick of its own.
+TEST_F(Job_Test, A_Tick_Budget_Reads_Further_Days_In_One_Tick) {
+  Days(1, 5);
+  Period(2024, 2, 1, 2024, 2, 5);
+  core.Set_Tick_Budget(std::chrono::seconds(60));  // five one-line days always fit
+  core.Job_Start(jsUpdate);
+  view.Clear_Records();
+  core.Job_Tick();
+  EXPECT_EQ(core.Job_State(), jsUpdate);
+  EXPECT_EQ(core.Stats().Files_Read, 5);
+  ASSERT_EQ(view.Stats_Calls.size(), 1u);
+  EXPECT_EQ(view.Last_Stats()[L_File_Count], "5");
+  ASSERT_EQ(view.Progress_Calls.size(), 1u);
+  EXPECT_EQ(view.Last_Progress().Position, 5);
+  EXPECT_EQ(view.Fill_Count(), 0);
+  core.Job_Tick();
+  EXPECT_EQ(core.Job_State(), jsIdle);
+  EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{"day1", "day2", "day3", "day4", "day5"}));
 }
 
 TEST_F(Job_Test, Same_Start_And_End_Day) {
