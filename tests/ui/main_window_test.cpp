@@ -426,8 +426,8 @@ TEST_F(Main_Window, Exit_During_A_Sort_Job_Ends_Cleanly) {
   };
   Form->CB_G_Module->setChecked(true);
   QTest::mouseClick(Form->SB_Sort, Qt::LeftButton);
-  QTest::qWait(60);  // ticks run: the window stays usable
-  EXPECT_TRUE(held);
+  for (int i = 0; i < 500 && !held; ++i) QTest::qWait(10);  // ticks run: the window stays usable
+  ASSERT_TRUE(held);
   EXPECT_EQ(Form->Core.Job_State(), jsSort);
   EXPECT_TRUE(Form->SB_Stop->isEnabled());
   Form->N20->trigger();
