@@ -77,15 +77,14 @@ void Make_Sample(long calls) {
 void Measure_Rss() {
   Null_View view;
   Tariff_Core core(view);
-  core.Tariff_Dir = Sample.Tariff_Dir;
-  core.Job_State = jsUpdate;
+  core.Set_Tariff_Dir(Sample.Tariff_Dir);
   const long before = Resident_Pages();
   core.Day_Load(Sample.Name);
   const long after = Resident_Pages();
-  if (core.List.Count > 0)
+  if (core.List().Count > 0)
     Sample.Rss_Per_Record = static_cast<double>(after - before) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
-                            core.List.Count;
-  Call_List_Free(core.List);
+                            core.List().Count;
+  core.Store_Free();
 }
 
 // The floor: the same bytes read with large buffers and nothing done with them.
@@ -174,17 +173,16 @@ BENCHMARK(BM_Tally_Only)->Unit(benchmark::kMillisecond);
 void BM_Day_Load(benchmark::State& state) {
   Null_View view;
   Tariff_Core core(view);
-  core.Tariff_Dir = Sample.Tariff_Dir;
-  core.Job_State = jsUpdate;
+  core.Set_Tariff_Dir(Sample.Tariff_Dir);
   for (auto _ : state) {
     core.Day_Load(Sample.Name);
     state.PauseTiming();
-    if (core.List.Count != Sample.Lines) {
+    if (core.List().Count != Sample.Lines) {
       state.SkipWithError("Day_Load stored an unexpected number of records");
       break;
     }
-    Call_List_Free(core.List);
-    core.Stats = Stat_Counters{};
+    core.Store_Free();
+    core.Stat_Reset();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * Sample.Bytes);
@@ -196,15 +194,14 @@ BENCHMARK(BM_Day_Load)->Unit(benchmark::kMillisecond);
 void BM_Memory_Per_Record(benchmark::State& state) {
   Null_View view;
   Tariff_Core core(view);
-  core.Tariff_Dir = Sample.Tariff_Dir;
-  core.Job_State = jsUpdate;
+  core.Set_Tariff_Dir(Sample.Tariff_Dir);
   double store_per_record = 0;
   for (auto _ : state) {
     core.Day_Load(Sample.Name);
-    store_per_record = static_cast<double>(core.List.Memory_Bytes()) / core.List.Count;
+    store_per_record = static_cast<double>(core.List().Memory_Bytes()) / core.List().Count;
     state.PauseTiming();
-    Call_List_Free(core.List);
-    core.Stats = Stat_Counters{};
+    core.Store_Free();
+    core.Stat_Reset();
     state.ResumeTiming();
   }
   state.counters["store_B_per_rec"] = store_per_record;

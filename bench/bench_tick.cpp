@@ -6,7 +6,8 @@
 //   - filter tick: the same with a module pattern;
 //   - finishing tick: Job_Finish with Table_Fill into the table model (100,000 rows);
 //   - sort ticks: the longest of the seventeen ticks of a sort job by module and type
-//     over 100,000 records.
+//     over 100,000 records (the order is computed by the job's worker between ticks).
+// bench_year drives whole jobs over a long period.
 //   bench_tick [--calls=N] [benchmark options]
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,9 @@ class Bench_View : public Core_View {
   void Show_Stats(const Stat_Captions& captions) override { Captions = captions; }
   void Table_Reset() override { Model.Table_Reset(); }
   void Table_Fill(const Call_List& list) override { Model.Table_Fill(list); }
+  void Table_Fill_Rows(const Call_List&, std::vector<const Record_Slot*> rows) override {
+    Model.Table_Fill_Rows(std::move(rows));
+  }
   Filter_Settings Filter_Values() override { return Filter; }
   std::array<bool, 16> Group_Checks() override { return Groups; }
   void Message_Box(const std::string&) override {}
@@ -72,20 +76,20 @@ void Remove_Days() {
 void Day_Tick(benchmark::State& state, bool filtering) {
   Bench_View view;
   Tariff_Core core(view);
-  core.Tariff_Dir = Tariff_Dir;
+  core.Set_Tariff_Dir(Tariff_Dir);
   if (filtering) {
     view.Filter.CB_F_Module = true;
     view.Filter.ME_F_Module = "0.";
   }
   for (auto _ : state) {
     state.PauseTiming();
-    if (core.Job_State != jsIdle) core.Job_Finish();
+    if (core.Job_State() != jsIdle) core.Job_Finish();
     core.Job_Start(filtering ? jsFilter : jsUpdate);
     state.ResumeTiming();
     core.Job_Tick();
   }
-  state.counters["records"] = static_cast<double>(core.List.Count);
-  state.counters["lines"] = static_cast<double>(core.Stats.Lines_Read);
+  state.counters["records"] = static_cast<double>(core.List().Count);
+  state.counters["lines"] = static_cast<double>(core.Stats().Lines_Read);
 }
 
 void BM_Update_Tick(benchmark::State& state) { Day_Tick(state, false); }
@@ -99,7 +103,7 @@ void BM_Finish_Tick(benchmark::State& state) {
   Bench_View view;
   view.End = Day2;
   Tariff_Core core(view);
-  core.Tariff_Dir = Tariff_Dir;
+  core.Set_Tariff_Dir(Tariff_Dir);
   for (auto _ : state) {
     state.PauseTiming();
     core.Job_Start(jsUpdate);
@@ -118,14 +122,15 @@ void BM_Sort_Longest_Tick(benchmark::State& state) {
   view.End = Day2;
   view.Groups[1] = view.Groups[2] = true;
   Tariff_Core core(view);
-  core.Tariff_Dir = Tariff_Dir;
+  core.Set_Tariff_Dir(Tariff_Dir);
   core.Job_Start(jsUpdate);
-  while (core.Job_State != jsIdle) core.Job_Tick();
+  while (core.Job_State() != jsIdle) core.Job_Tick();
   for (auto _ : state) {
     core.Job_Start(jsSort);
     double longest = 0;
     int ticks = 0;
-    while (core.Job_State != jsIdle) {
+    while (core.Job_State() != jsIdle) {
+      core.Job_Wait();  // the worker sorts between the ticks
       const auto t0 = std::chrono::steady_clock::now();
       core.Job_Tick();
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -135,7 +140,7 @@ void BM_Sort_Longest_Tick(benchmark::State& state) {
     state.SetIterationTime(longest);
     state.counters["ticks"] = ticks;
   }
-  state.counters["records"] = static_cast<double>(core.List.Count);
+  state.counters["records"] = static_cast<double>(core.List().Count);
 }
 BENCHMARK(BM_Sort_Longest_Tick)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -80,14 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::Write_File(dir + "20240101.txt", input);
 
   Tariff_Core core(view);
-  core.Tariff_Dir = dir;
-  core.Job_State = jsFilter;
+  core.Set_Tariff_Dir(dir);
+  core.Job_Start(jsFilter);
   core.Day_Load("20240101");
 
   // The store's invariants.
   int64_t reachable = 0;
   const Call_Node* last = nullptr;
-  for (const Call_Node* n = core.List.Head; n; n = n->Next) {
+  for (const Call_Node* n = core.List().Head; n; n = n->Next) {
     ++reachable;
     last = n;
     if (n->Own_Slot != n->Text_Slot) Fail("Text_Slot differs from Own_Slot after loading");
@@ -99,24 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c == '\n' || c == '\r') Fail("stored record holds a CR or LF");
     if (n->Dirty != 1) Fail("Dirty is not 1 after loading");
   }
-  if (reachable != core.List.Count) Fail("Count differs from the nodes reachable from Head");
-  if ((core.List.Head == nullptr) != (core.List.Count == 0)) Fail("Head is none but Count is not 0");
-  if (core.List.Tail != last) Fail("Tail is not the last node");
+  if (reachable != core.List().Count) Fail("Count differs from the nodes reachable from Head");
+  if ((core.List().Head == nullptr) != (core.List().Count == 0)) Fail("Head is none but Count is not 0");
+  if (core.List().Tail != last) Fail("Tail is not the last node");
 
   // The counters.
-  const Stat_Counters& s = core.Stats;
+  const Stat_Counters& s = core.Stats();
   if (s.Files_Read != 1) Fail("Files_Read is not 1 for an existing file");
-  if (s.Lines_Read < core.List.Count) Fail("Lines_Read below Count");
-  if (!any_switch && s.Lines_Read != core.List.Count) Fail("a line was dropped with every switch off");
+  if (s.Lines_Read < core.List().Count) Fail("Lines_Read below Count");
+  if (!any_switch && s.Lines_Read != core.List().Count) Fail("a line was dropped with every switch off");
   int64_t line_ends = 0;
   for (char c : input) line_ends += c == '\n';
   if (s.Lines_Read > line_ends + 1) Fail("more lines than line feeds + 1");
-  if (s.Inner_Count + s.In_Count + s.Out_Count + s.Outer_Count > core.List.Count)
+  if (s.Inner_Count + s.In_Count + s.Out_Count + s.Outer_Count > core.List().Count)
     Fail("more typed records than records stored");
   if (view.Memory_Messages != 0) Fail("the memory message without a memory failure");
   if (view.Other_Messages > 1) Fail("more than one message for one day file");
 
-  Call_List_Free(core.List);
-  if (core.List.Head || core.List.Tail || core.List.Count) Fail("the store is not empty after Call_List_Free");
+  core.Store_Free();
+  if (core.List().Head || core.List().Tail || core.List().Count) Fail("the store is not empty after Call_List_Free");
   return 0;
 }

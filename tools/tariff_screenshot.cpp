@@ -144,7 +144,7 @@ int main(int argc, char* argv[]) {
   form.DTP_End->Set_Value(Day_Value(to));
   if (!opt.count(QStringLiteral("--no-update"))) {
     form.SB_Update_Click();
-    while (form.Core.Job_State != jsIdle) form.Timer_Do_Timer();
+    while (form.Core.Job_State() != jsIdle) form.Timer_Do_Timer();
   }
   if (opt.count(QStringLiteral("--group"))) {
     const std::map<QString, QCheckBox*> boxes{
@@ -159,7 +159,7 @@ int main(int argc, char* argv[]) {
       it->second->setChecked(true);
     }
     form.SB_Sort_Click();
-    while (form.Core.Job_State != jsIdle) form.Timer_Do_Timer();
+    while (form.Core.Job_State() != jsIdle) form.Timer_Do_Timer();
   }
   if (opt.count(QStringLiteral("--fold"))) {
     for (const QString& name : opt[QStringLiteral("--fold")].split(QLatin1Char(','))) {
@@ -191,6 +191,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
     return 1;
   }
-  std::printf("%s: %dx%d, %d records\n", qPrintable(out), form.width(), form.height(), form.Core.List.Count);
+  std::printf("%s: %dx%d, %d records\n", qPrintable(out), form.width(), form.height(), form.Core.List().Count);
   return 0;
 }

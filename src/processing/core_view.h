@@ -3,6 +3,7 @@
 // command-line report and the tests. All texts are Windows-1251 bytes.
 #include <array>
 #include <string>
+#include <vector>
 #include "data/record_store.h"
 #include "processing/filter.h"
 #include "processing/statistics.h"
@@ -30,6 +31,13 @@ class Core_View {
   // the table as it is).
   virtual void Table_Reset() = 0;
   virtual void Table_Fill(const Call_List& list) = 0;
+  // Table_Fill with the rows already collected: rows[i] is the Text_Slot of the list's
+  // node i (a sort job's worker collects them, so that the finishing tick does not walk
+  // the store again). The default walks the list.
+  virtual void Table_Fill_Rows(const Call_List& list, std::vector<const Record_Slot*> rows) {
+    (void)rows;
+    Table_Fill(list);
+  }
 
   // The filter panel's current values.
   virtual Filter_Settings Filter_Values() = 0;

@@ -18,17 +18,17 @@ constexpr char Ctrl_Z = 26;
 }  // namespace
 
 void Tariff_Core::Day_Load(std::string_view name) {
-  std::string path = Tariff_Dir;
+  std::string path = Day_Dir;
   path += name;
   path += ".txt";
 
   if (!Entry_Exists(path)) return;
-  Stats.Files_Read += 1;
+  Counters.Files_Read += 1;
 
   Byte_Reader file;
   if (!file.Open(path)) return;  // reads as empty
 
-  const bool filtering = Job_State == jsFilter;
+  const bool filtering = State == jsFilter;
   // The window cannot change between two lines of one file: one read serves them all.
   const Filter_Settings filter = filtering ? View.Filter_Values() : Filter_Settings{};
 
@@ -42,17 +42,17 @@ void Tariff_Core::Day_Load(std::string_view name) {
     ++line_number;
     if (!filtering || Call_Filter(filter, line)) {
       try {
-        Call_List_Add(List, line);
+        Call_List_Add(Records, line);
       } catch (const std::bad_alloc&) {
         View.Message_Box(Memory_Message());
         return false;
       }
-      if (Call_Tally(Stats, line) == Tally_Result::Counted_Without_Duration && bad_durations++ == 0) {
+      if (Call_Tally(Counters, line) == Tally_Result::Counted_Without_Duration && bad_durations++ == 0) {
         first_bad_line = line_number;
         first_bad_text = std::string(Field_Text(line, F_Talk_Dur));
       }
     }
-    Stats.Lines_Read += 1;
+    Counters.Lines_Read += 1;
     return true;
   };
 

@@ -28,10 +28,10 @@ std::string Bad_Duration_Message(std::string_view path, long count, long first_l
 }
 
 void Tariff_Core::Start(const std::string& config_path) {
-  Job_State = jsIdle;
-  Tariff_Dir = Read_Config(config_path);
+  State = jsIdle;
+  Day_Dir = Read_Config(config_path);
   Stat_Reset();
-  Sort_Flags = {};
+  Group_Flags = {};
 }
 
 // ---------------------------------------------------------------- jobs
@@ -39,28 +39,40 @@ void Tariff_Core::Start(const std::string& config_path) {
 // Like the progress bar itself, the position stays within its range: after the
 // last day of a period the computed position can pass the maximum by one.
 void Tariff_Core::Show_Progress() {
-  PB_Position = std::clamp(PB_Position, PB_Min, std::max(PB_Min, PB_Max));
-  View.Show_Progress(PB_Min, PB_Max, PB_Position);
+  Bar_Position = std::clamp(Bar_Position, Bar_Min, std::max(Bar_Min, Bar_Max));
+  View.Show_Progress(Bar_Min, Bar_Max, Bar_Position);
+}
+
+void Tariff_Core::Store_Free() {
+  Sorter.Join(true);
+  View.Table_Reset();
+  std::vector<const Record_Slot*>().swap(Rows);
+  Rows_Tail = nullptr;
+  Call_List_Free(Records);
 }
 
 void Tariff_Core::Job_Start(int32_t kind) {
   if (kind == jsUpdate || kind == jsFilter) {
     Stat_Reset();
-    Cur_Date = View.Period_Start();
-    End_Date = View.Period_End();
-    if (End_Date < Cur_Date) End_Date = Cur_Date;
-    PB_Max = static_cast<int>(std::trunc(End_Date - Cur_Date + 1));
-    PB_Position = 0;
+    Day_Cursor = View.Period_Start();
+    First_Day = Day_Cursor;
+    Last_Day = View.Period_End();
+    if (Last_Day < Day_Cursor) Last_Day = Day_Cursor;
+    Bar_Max = static_cast<int>(std::trunc(Last_Day - Day_Cursor + 1));
+    Bar_Position = 0;
     Show_Progress();
-    View.Table_Reset();
-    Call_List_Free(List);
+    Store_Free();
     Finished_Filter.reset();
+    Rows_Complete = true;
   } else if (kind == jsSort) {
     Sort_Prepare();
+    // The worker reads the store while the ticks only show its progress: nothing
+    // changes the store until Job_Finish has joined it.
+    Sorter.Start(Records, Group_Flags);
   } else {
     return;
   }
-  Job_State = kind;
+  State = kind;
   ++Job_Serial;
   View.Set_Job_Running(true);
 }
@@ -73,73 +85,139 @@ void Tariff_Core::Job_Tick() {
     ~Reset() { Flag = false; }
   } reset{Tick_Running};
 
-  if (Job_State == jsUpdate || Job_State == jsFilter) {
-    if (Cur_Date > End_Date) {
+  if (State == jsUpdate || State == jsFilter) {
+    if (Day_Cursor > Last_Day) {
       Job_Finish();
       return;
     }
+    using Clock = std::chrono::steady_clock;
     const uint64_t serial = Job_Serial;
-    Day_Load(Day_Stamp(Cur_Date));
-    if (serial != Job_Serial) {
-      // The operator stopped the job, or stopped it and started another, while a
-      // message box of this day was open: the day cursor belongs to that job now.
-      if (Job_State == jsIdle) Stat_Show();
-      return;
-    }
-    Cur_Date = Cur_Date + 1;
+    const Clock::time_point start = Clock::now();
+    Clock::duration longest{0};
+    do {
+      const Clock::time_point day_start = Clock::now();
+      Day_Load(Day_Stamp(Day_Cursor));
+      if (serial != Job_Serial) {
+        // The operator stopped the job, or stopped it and started another, while a
+        // message box of this day was open: the day cursor belongs to that job now.
+        if (State == jsIdle) Stat_Show();
+        return;
+      }
+      Day_Cursor = Day_Cursor + 1;
+      const Clock::time_point now = Clock::now();
+      longest = std::max(longest, now - day_start);
+      // One more day only if one more of the longest so far still fits.
+      if (now - start + longest > Tick_Budget) break;
+    } while (Day_Cursor <= Last_Day);
+    Collect_Rows();
     Stat_Show();
-    PB_Position = PB_Max - static_cast<int>(std::trunc(End_Date - Cur_Date));
+    Bar_Position = Bar_Max - static_cast<int>(std::trunc(Last_Day - Day_Cursor));
     Show_Progress();
-  } else if (Job_State == jsSort) {
+  } else if (State == jsSort) {
     Sort_Step();
   }
 }
 
+void Tariff_Core::Collect_Rows() {
+  if (!Rows_Complete) return;
+  const Call_Node* n = Rows_Tail ? Rows_Tail->Next : Records.Head;
+  if (!n) return;
+  try {
+    if (Rows.capacity() == 0 && Day_Cursor <= Last_Day) {
+      // Room for the whole period at the pace of the days read so far, and a quarter
+      // more: pages that are never written cost nothing, and one block is never copied.
+      const double days_read = std::max(1.0, std::trunc(Day_Cursor - First_Day));
+      const double days = std::trunc(Last_Day - First_Day) + 1;
+      Rows.reserve(static_cast<size_t>(static_cast<double>(Records.Count) / days_read * days * 1.25));
+    }
+    for (; n; n = n->Next) {
+      Rows.push_back(n->Text_Slot);
+      Rows_Tail = n;
+    }
+  } catch (const std::bad_alloc&) {
+    // The finishing tick walks the store instead.
+    Rows_Complete = false;
+    std::vector<const Record_Slot*>().swap(Rows);
+  }
+}
+
+void Tariff_Core::Job_Wait() const {
+  if (State == jsSort && Column_Cursor >= 0) Sorter.Wait_For(Column_Cursor);
+}
+
 void Tariff_Core::Job_Finish() {
-  View.Table_Fill(List);
-  if (Job_State == jsFilter) Finished_Filter = View.Filter_Values();
-  Job_State = jsIdle;
+  // A table that cannot get the memory for its rows keeps what it showed; the store
+  // keeps every record.
+  bool memory_short = false;
+  try {
+    if (State == jsSort) {
+      if (Sorter.Join(true) == Grouping_Worker::Outcome::Done) View.Table_Fill_Rows(Records, Sorter.Take_Rows());
+    } else if (State == jsUpdate || State == jsFilter) {
+      Collect_Rows();  // also the records of a day whose message box was open at "Остановить"
+      if (Rows_Complete)
+        View.Table_Fill_Rows(Records, std::move(Rows));
+      else
+        View.Table_Fill(Records);
+      std::vector<const Record_Slot*>().swap(Rows);
+      Rows_Tail = nullptr;
+    } else {
+      View.Table_Fill(Records);
+    }
+  } catch (const std::bad_alloc&) {
+    memory_short = true;
+  }
+  if (State == jsFilter) Finished_Filter = View.Filter_Values();
+  State = jsIdle;
   ++Job_Serial;
-  PB_Position = PB_Min;
+  Bar_Position = Bar_Min;
   Show_Progress();
   View.Set_Job_Running(false);
+  if (memory_short) View.Message_Box(Memory_Message());
 }
 
 std::optional<Filter_Settings> Tariff_Core::Report_Filter() {
-  if (Job_State == jsFilter) return View.Filter_Values();
+  if (State == jsFilter) return View.Filter_Values();
   return Finished_Filter;
 }
 
 // ---------------------------------------------------------------- statistics
 
 void Tariff_Core::Stat_Reset() {
-  Stats = Stat_Counters{};
+  Counters = Stat_Counters{};
   Stat_Show();
 }
 
-void Tariff_Core::Stat_Show() { View.Show_Stats(Stat_Texts(Stats)); }
+void Tariff_Core::Stat_Show() { View.Show_Stats(Stat_Texts(Counters)); }
 
 // ---------------------------------------------------------------- grouping
 
 void Tariff_Core::Sort_Prepare() {
   std::array<bool, 16> checks = View.Group_Checks();
-  for (int column : Group_Columns) Sort_Flags[column] = checks[column];
-  PB_Min = 0;
-  PB_Max = 15;
-  PB_Position = 0;
+  for (int column : Group_Columns) Group_Flags[column] = checks[column];
+  Bar_Min = 0;
+  Bar_Max = 15;
+  Bar_Position = 0;
   Show_Progress();
-  Sort_Cursor = 15;
+  Column_Cursor = 15;
 }
 
 void Tariff_Core::Sort_Step() {
-  if (Sort_Cursor < 0) {
+  if (Sorter.Next_Column() < 0 && Sorter.Result() == Grouping_Worker::Outcome::Out_Of_Memory) {
+    Job_Finish();  // the table and the store as they were
+    View.Message_Box(Memory_Message());
+    return;
+  }
+  if (Column_Cursor < 0) {
     Job_Finish();
     return;
   }
-  if (Sort_Flags[Sort_Cursor]) Sort_By_Key(Sort_Cursor);
-  PB_Position = 15 - Sort_Cursor;
+  if (Sorter.Next_Column() >= Column_Cursor) return;  // the worker is still at this column
+  Bar_Position = 15 - Column_Cursor;
   Show_Progress();
-  Sort_Cursor = Sort_Cursor - 1;
+  Column_Cursor = Column_Cursor - 1;
 }
 
-void Tariff_Core::Sort_By_Key(int column) { ::Sort_By_Key(List, column); }
+void Tariff_Core::Sort_By_Key(int column) {
+  Sorter.Join(true);
+  ::Sort_By_Key(Records, column);
+}

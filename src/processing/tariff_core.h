@@ -1,37 +1,55 @@
 #pragma once
 // The state of the program and the operations on it: the day-file directory, the
 // running job and its period, the statistics, the sort flags and the record store.
-// It reaches the screen only through a Core_View.
+// It reaches the screen only through a Core_View. The state is read through the
+// accessors below and changed only by the core's own operations.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "data/record_store.h"
 #include "data/settings.h"
 #include "processing/core_view.h"
 #include "processing/filter.h"
+#include "processing/grouping.h"
 #include "processing/statistics.h"
 
 enum Job_Kind : int32_t { jsIdle = 0, jsUpdate = 1, jsFilter = 2, jsSort = 3 };
+
+// How long the window lets one tick of an update or filter job read further days
+// (it always reads at least one): short enough to leave the 20 ms timer's events
+// room for repainting and for "Остановить".
+inline constexpr std::chrono::milliseconds Window_Tick_Budget{15};
 
 class Tariff_Core {
  public:
   explicit Tariff_Core(Core_View& view) : View(view) {}
   Tariff_Core(const Tariff_Core&) = delete;
   Tariff_Core& operator=(const Tariff_Core&) = delete;
+  // A running sort job's worker is cancelled and joined.
+  ~Tariff_Core() = default;
 
   // --- state ---
-  int32_t Job_State = jsIdle;
-  double Cur_Date = 0;
-  double End_Date = 0;
-  std::string Tariff_Dir = Default_Tariff_Dir;
-  Stat_Counters Stats;
-  std::array<bool, 16> Sort_Flags{};
-  int32_t Sort_Cursor = 15;
-  Call_List List;
+  int32_t Job_State() const { return State; }
+  double Cur_Date() const { return Day_Cursor; }
+  double End_Date() const { return Last_Day; }
+  const std::string& Tariff_Dir() const { return Day_Dir; }
+  // The directory of the day files, with its trailing separator (the command line's
+  // --dir); Start reads it from the settings file instead.
+  void Set_Tariff_Dir(std::string dir) { Day_Dir = std::move(dir); }
+  const Stat_Counters& Stats() const { return Counters; }
+  const std::array<bool, 16>& Sort_Flags() const { return Group_Flags; }
+  int32_t Sort_Cursor() const { return Column_Cursor; }
+  // The record store. While a sort job runs its worker owns the nodes' Text_Slot and
+  // Dirty: read them only when the job is idle.
+  const Call_List& List() const { return Records; }
   // PB_Do as last handed to the view.
-  int PB_Min = 0, PB_Max = 100, PB_Position = 0;
+  int PB_Min() const { return Bar_Min; }
+  int PB_Max() const { return Bar_Max; }
+  int PB_Position() const { return Bar_Position; }
 
   // --- start ---
   // The core's part of the window's creation: job idle, settings read from
@@ -42,8 +60,26 @@ class Tariff_Core {
   void Job_Start(int32_t kind);
   // One step of the running job. A tick that falls due while another tick is
   // still running (a message box of a tick runs a nested event loop) is dropped.
+  // An update or filter tick reads one day, and further days while the tick's work
+  // stays within the tick budget; a sort tick shows the progress of the sort job's
+  // worker, one column a tick, and finishes the job once the worker is done.
   void Job_Tick();
+  // Ends the running job: the table shows the records read so far, or a sort job's
+  // new order; a sort job whose order is not complete yet is cancelled and leaves
+  // the table and the store as they were.
   void Job_Finish();
+  // Blocks until the next tick has something to show (a sort job's worker has done
+  // the column that the next tick shows); returns at once for other jobs. For callers
+  // without a timer, such as the command line.
+  void Job_Wait() const;
+  // The time one update or filter tick may spend reading further days; zero (the
+  // start) reads one day a tick.
+  void Set_Tick_Budget(std::chrono::microseconds budget) { Tick_Budget = budget; }
+
+  // --- record store ---
+  // Empties the store. The view's table is reset first, since it refers to the
+  // stored records; a running sort job's worker is cancelled and joined before.
+  void Store_Free();
 
   // --- day loading ---
   // Reads Tariff_Dir + name + ".txt" into the store ("yyyymmdd" name), filtering
@@ -69,10 +105,34 @@ class Tariff_Core {
   // True while Job_Tick is running (tests and the window may look).
   bool In_Tick() const { return Tick_Running; }
 
+  // --- test hooks ---
+  // The store's: after this many more appends every append fails for lack of memory.
+  void Fail_Appends_After(long appends) { Records.Fail_Appends_After(appends); }
+  // The sort job's worker (its hooks).
+  Grouping_Worker& Sort_Worker() { return Sorter; }
+
  private:
   Core_View& View;
+  int32_t State = jsIdle;
+  double Day_Cursor = 0;
+  double Last_Day = 0;
+  double First_Day = 0;  // the first day of the running update or filter job
+  std::string Day_Dir = Default_Tariff_Dir;
+  Stat_Counters Counters;
+  std::array<bool, 16> Group_Flags{};
+  int32_t Column_Cursor = 15;
+  Call_List Records;
+  Grouping_Worker Sorter;  // after Records: it is joined before the store goes
+  int Bar_Min = 0, Bar_Max = 100, Bar_Position = 0;
+  std::chrono::microseconds Tick_Budget{0};
   bool Tick_Running = false;
   uint64_t Job_Serial = 0;  // raised by every Job_Start and Job_Finish
+  // The table's rows of an update or filter job, collected tick by tick as the days are
+  // read, so that the finishing tick hands them over instead of walking the store.
+  std::vector<const Record_Slot*> Rows;
+  const Call_Node* Rows_Tail = nullptr;  // the last node whose row is collected
+  bool Rows_Complete = false;            // false after a failed memory request: Table_Fill walks
+  void Collect_Rows();
   std::optional<Filter_Settings> Finished_Filter;
   void Show_Progress();
 };

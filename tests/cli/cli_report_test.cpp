@@ -65,14 +65,14 @@ struct Window_Settings {
 std::string Window_Report(const std::string& dir, const Window_Settings& s) {
   Window_View view;
   Tariff_Core core(view);
-  core.Tariff_Dir = dir;
+  core.Set_Tariff_Dir(dir);
   core.Stat_Reset();
   view.Start = s.Start;
   view.End = s.End;
   view.Filter = s.Filter;
   auto run = [&](int kind) {
     core.Job_Start(kind);
-    while (core.Job_State != jsIdle) core.Job_Tick();
+    while (core.Job_State() != jsIdle) core.Job_Tick();
   };
   run(s.Filter_Job ? jsFilter : jsUpdate);
   if (!s.Group.empty()) {

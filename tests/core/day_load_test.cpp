@@ -18,15 +18,15 @@ struct Day_Load_Test : ::testing::Test {
   Temp_Dir dir;
   Fake_View view;
   Tariff_Core core{view};
-  void SetUp() override { core.Tariff_Dir = dir.Prefix(); }
-  std::vector<std::string> Stored() const { return Fake_View::List_Texts(core.List); }
+  void SetUp() override { core.Set_Tariff_Dir(dir.Prefix()); }
+  std::vector<std::string> Stored() const { return Fake_View::List_Texts(core.List()); }
 };
 
 TEST_F(Day_Load_Test, Missing_File_Is_Not_Counted) {
   core.Day_Load("20240201");
-  EXPECT_EQ(core.Stats.Files_Read, 0);
-  EXPECT_EQ(core.Stats.Lines_Read, 0);
-  EXPECT_EQ(core.List.Count, 0);
+  EXPECT_EQ(core.Stats().Files_Read, 0);
+  EXPECT_EQ(core.Stats().Lines_Read, 0);
+  EXPECT_EQ(core.List().Count, 0);
   EXPECT_TRUE(view.Messages.empty());
 }
 
@@ -34,11 +34,11 @@ TEST_F(Day_Load_Test, Empty_File_And_Directory_Count_As_Files_Without_Lines) {
   Write_Day(dir, 2024, 2, 1, "");
   std::filesystem::create_directory(dir.File("20240202.txt"));
   core.Day_Load("20240201");
-  EXPECT_EQ(core.Stats.Files_Read, 1);
+  EXPECT_EQ(core.Stats().Files_Read, 1);
   core.Day_Load("20240202");
-  EXPECT_EQ(core.Stats.Files_Read, 2);
-  EXPECT_EQ(core.Stats.Lines_Read, 0);
-  EXPECT_EQ(core.List.Count, 0);
+  EXPECT_EQ(core.Stats().Files_Read, 2);
+  EXPECT_EQ(core.Stats().Lines_Read, 0);
+  EXPECT_EQ(core.List().Count, 0);
   EXPECT_TRUE(view.Messages.empty());
 }
 
@@ -63,12 +63,12 @@ TEST(Day_Load, Lines) {
     Temp_Dir dir;
     Fake_View view;
     Tariff_Core core(view);
-    core.Tariff_Dir = dir.Prefix();
+    core.Set_Tariff_Dir(dir.Prefix());
     Write_Day(dir, 2024, 2, 1, c.bytes);
     core.Day_Load("20240201");
-    EXPECT_EQ(core.Stats.Files_Read, 1) << c.name;
-    EXPECT_EQ(core.Stats.Lines_Read, static_cast<int64_t>(c.records.size())) << c.name;
-    EXPECT_EQ(Fake_View::List_Texts(core.List), c.records) << c.name;
+    EXPECT_EQ(core.Stats().Files_Read, 1) << c.name;
+    EXPECT_EQ(core.Stats().Lines_Read, static_cast<int64_t>(c.records.size())) << c.name;
+    EXPECT_EQ(Fake_View::List_Texts(core.List()), c.records) << c.name;
     EXPECT_TRUE(view.Messages.empty()) << c.name;
   }
 }
@@ -81,18 +81,18 @@ TEST_F(Day_Load_Test, Filter_Job_Stores_Only_Passing_Lines_But_Counts_All) {
   Write_Day(dir, 2024, 2, 1, Make_Record(a) + "\r\n" + Make_Record(b) + "\r\n" + Make_Record(c) + "\r\n");
   view.Filter.CB_F_Module = true;
   view.Filter.ME_F_Module = "02";
-  core.Job_State = jsFilter;
+  core.Job_Start(jsFilter);  // its ticks are not run: the day is read here
   core.Day_Load("20240201");
-  EXPECT_EQ(core.Stats.Files_Read, 1);
-  EXPECT_EQ(core.Stats.Lines_Read, 3);
+  EXPECT_EQ(core.Stats().Files_Read, 1);
+  EXPECT_EQ(core.Stats().Lines_Read, 3);
   EXPECT_EQ(Stored(), std::vector<std::string>{Make_Record(b)});
-  EXPECT_EQ(core.Stats.Inner_Count, 1);
+  EXPECT_EQ(core.Stats().Inner_Count, 1);
 
   // Outside a filter job the same settings filter nothing.
-  core.Job_State = jsUpdate;
+  core.Job_Finish();
   core.Day_Load("20240201");
-  EXPECT_EQ(core.List.Count, 4);
-  EXPECT_EQ(core.Stats.Lines_Read, 6);
+  EXPECT_EQ(core.List().Count, 4);
+  EXPECT_EQ(core.Stats().Lines_Read, 6);
 }
 
 TEST_F(Day_Load_Test, Other_Type_Is_Stored_And_Counted_Only_As_A_Line) {
@@ -100,9 +100,9 @@ TEST_F(Day_Load_Test, Other_Type_Is_Stored_And_Counted_Only_As_A_Line) {
   f.Type = "xx";
   Write_Day(dir, 2024, 2, 1, Make_Record(f) + "\r\n");
   core.Day_Load("20240201");
-  EXPECT_EQ(core.Stats.Lines_Read, 1);
-  EXPECT_EQ(core.List.Count, 1);
-  const Stat_Counters& s = core.Stats;
+  EXPECT_EQ(core.Stats().Lines_Read, 1);
+  EXPECT_EQ(core.List().Count, 1);
+  const Stat_Counters& s = core.Stats();
   EXPECT_EQ(s.Inner_Count + s.In_Count + s.Out_Count + s.Outer_Count, 0);
   EXPECT_EQ(s.Inner_Time + s.In_Time + s.Out_Time + s.Outer_Time, 0);
 }
@@ -121,12 +121,12 @@ TEST_F(Day_Load_Test, Bad_Duration_Counted_Without_Time_And_Reported_Once) {
       Make_Record(ok1) + "\r\n" + Make_Record(bad1) + "\r\n" + Make_Record(ok2) + "\r\n" + Make_Record(bad2) + "\r\n");
   core.Day_Load("20240201");
 
-  EXPECT_EQ(core.List.Count, 4);
-  EXPECT_EQ(core.Stats.Lines_Read, 4);
-  EXPECT_EQ(core.Stats.Inner_Count, 3);
-  EXPECT_EQ(core.Stats.Inner_Time, 90);
-  EXPECT_EQ(core.Stats.In_Count, 1);
-  EXPECT_EQ(core.Stats.In_Time, 0);
+  EXPECT_EQ(core.List().Count, 4);
+  EXPECT_EQ(core.Stats().Lines_Read, 4);
+  EXPECT_EQ(core.Stats().Inner_Count, 3);
+  EXPECT_EQ(core.Stats().Inner_Time, 90);
+  EXPECT_EQ(core.Stats().In_Count, 1);
+  EXPECT_EQ(core.Stats().In_Time, 0);
 
   ASSERT_EQ(view.Messages.size(), 1u);
   const std::string& text = view.Messages[0];
@@ -159,17 +159,17 @@ TEST_F(Day_Load_Test, Memory_Failure_Ends_The_File_And_The_Job_Goes_On) {
   Write_Day(dir, 2024, 2, 2, "b1\r\nb2\r\n");
   view.Start = Encode_Date(2024, 2, 1) + 10.0 / 24;
   view.End = Encode_Date(2024, 2, 2) + 10.0 / 24;
-  view.On_Message_Box = [&] { core.List.Fail_Appends_After(-1); };  // memory is back
+  view.On_Message_Box = [&] { core.Fail_Appends_After(-1); };  // memory is back
   core.Job_Start(jsUpdate);
-  core.List.Fail_Appends_After(2);
-  for (int i = 0; i < 10 && core.Job_State != jsIdle; ++i) core.Job_Tick();
-  ASSERT_EQ(core.Job_State, jsIdle);
+  core.Fail_Appends_After(2);
+  for (int i = 0; i < 10 && core.Job_State() != jsIdle; ++i) core.Job_Tick();
+  ASSERT_EQ(core.Job_State(), jsIdle);
 
   ASSERT_EQ(view.Messages.size(), 1u);
   EXPECT_EQ(view.Messages[0], Memory_Message());
   EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
-  EXPECT_EQ(core.Stats.Files_Read, 2);
-  EXPECT_EQ(core.Stats.Lines_Read, 4) << "the failing line is not counted";
+  EXPECT_EQ(core.Stats().Files_Read, 2);
+  EXPECT_EQ(core.Stats().Lines_Read, 4) << "the failing line is not counted";
 }
 
 }  // namespace

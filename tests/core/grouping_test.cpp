@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,14 +157,14 @@ struct Sort_Job_Test : ::testing::Test {
   Temp_Dir dir;
   Fake_View view;
   Tariff_Core core{view};
-  void SetUp() override { core.Tariff_Dir = dir.Prefix(); }
+  void SetUp() override { core.Set_Tariff_Dir(dir.Prefix()); }
 
   // Loads the lines through an update job of one day.
   void Load(const std::string& bytes) {
     Write_Day(dir, 2024, 2, 1, bytes);
     view.Start = view.End = Encode_Date(2024, 2, 1);
     core.Job_Start(jsUpdate);
-    while (core.Job_State != jsIdle) core.Job_Tick();
+    while (core.Job_State() != jsIdle) core.Job_Tick();
   }
   // Runs a sort job with these grouping columns; returns its ticks and checks the
   // position after every tick.
@@ -169,16 +172,17 @@ struct Sort_Job_Test : ::testing::Test {
     view.Groups = {};
     for (int c : columns) view.Groups[c] = true;
     core.Job_Start(jsSort);
-    EXPECT_EQ(core.Job_State, jsSort);
+    EXPECT_EQ(core.Job_State(), jsSort);
     EXPECT_TRUE(view.Running());
     EXPECT_EQ(view.Last_Progress().Min, 0);
     EXPECT_EQ(view.Last_Progress().Max, 15);
     EXPECT_EQ(view.Last_Progress().Position, 0);
     int ticks = 0;
-    while (core.Job_State != jsIdle && ticks < 100) {
+    while (core.Job_State() != jsIdle && ticks < 100) {
+      core.Job_Wait();  // the worker has done the column this tick shows
       core.Job_Tick();
       ++ticks;
-      if (core.Job_State != jsIdle) {
+      if (core.Job_State() != jsIdle) {
         EXPECT_EQ(view.Last_Progress().Position, ticks - 1) << "tick " << ticks;
       }
     }
@@ -196,7 +200,7 @@ TEST_F(Sort_Job_Test, Module_Then_Type) {
                                                           W("02 вх a")}));
   for (size_t i = resets; i < view.Table_Events.size(); ++i)
     EXPECT_TRUE(view.Table_Events[i].Fill) << "a sort job does not reset the table";
-  EXPECT_EQ(core.Stats.Lines_Read, 5) << "a sort job leaves the statistics alone";
+  EXPECT_EQ(core.Stats().Lines_Read, 5) << "a sort job leaves the statistics alone";
 
   // Only "по порядку": back to read order, whatever came before.
   EXPECT_EQ(Sort({0}), 17);
@@ -215,7 +219,7 @@ TEST_F(Sort_Job_Test, No_Or_One_Record_Still_Takes_Seventeen_Ticks) {
   EXPECT_EQ(Sort({1, 9, 14}), 17);
   EXPECT_EQ(view.Table_Rows(), std::vector<std::string>{"only"});
   EXPECT_EQ(Sort({}), 17);
-  EXPECT_EQ(core.List.Head->Text_Slot, core.List.Head->Own_Slot);
+  EXPECT_EQ(core.List().Head->Text_Slot, core.List().Head->Own_Slot);
 }
 
 TEST_F(Sort_Job_Test, Flags_Are_Read_When_The_Job_Starts) {
@@ -225,10 +229,134 @@ TEST_F(Sort_Job_Test, Flags_Are_Read_When_The_Job_Starts) {
   view.Groups[5] = true;  // not a grouping column: never set
   core.Job_Start(jsSort);
   view.Groups[1] = false;  // a later change counts only at the next sort job
-  while (core.Job_State != jsIdle) core.Job_Tick();
-  EXPECT_TRUE(core.Sort_Flags[1]);
-  EXPECT_FALSE(core.Sort_Flags[5]);
+  while (core.Job_State() != jsIdle) core.Job_Tick();  // ticks until the worker is done
+  EXPECT_TRUE(core.Sort_Flags()[1]);
+  EXPECT_FALSE(core.Sort_Flags()[5]);
   EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{"1", "2"}));
+}
+
+// The job's worker gives exactly what Sort_By_Key column by column gives (columns 15
+// down to 0), the Dirty marks included.
+TEST(Grouping_Worker, Gives_The_Order_Of_Sort_By_Key_Column_By_Column) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 8; ++round) {
+    Call_List by_worker, by_columns;
+    for (int i = 0; i < 200; ++i) {
+      std::string line(rng() % 4 == 0 ? rng() % 60 : 122, '0');
+      for (auto& ch : line) ch = "01\xC0 "[rng() % 4];
+      Call_List_Add(by_worker, line);
+      Call_List_Add(by_columns, line);
+    }
+    Sort_By_Key(by_worker, 2);  // a previous sort job's order to start from
+    Sort_By_Key(by_columns, 2);
+    std::array<bool, 16> flags{};
+    for (int c : Group_Columns) flags[c] = rng() % (round == 7 ? 1000 : 3) == 0 || (round == 6 && c == 0);
+    Grouping_Worker worker;
+    worker.Start(by_worker, flags);
+    ASSERT_EQ(worker.Join(false), Grouping_Worker::Outcome::Done);
+    for (int c = 15; c >= 0; --c)
+      if (flags[c]) Sort_By_Key(by_columns, c);
+    EXPECT_EQ(Texts(by_worker), Texts(by_columns)) << "round " << round;
+    std::vector<int> dirty_worker, dirty_columns;
+    for (const Call_Node* n = by_worker.Head; n; n = n->Next) dirty_worker.push_back(n->Dirty);
+    for (const Call_Node* n = by_columns.Head; n; n = n->Next) dirty_columns.push_back(n->Dirty);
+    EXPECT_EQ(dirty_worker, dirty_columns) << "round " << round;
+    const std::vector<const Record_Slot*> rows = worker.Take_Rows();
+    EXPECT_EQ(rows, Presented_Slots(by_worker)) << "the rows for the table, in list order";
+  }
+}
+
+// The cancel flag is looked at inside a long sort, not only between columns.
+TEST(Grouping_Worker, A_Raised_Cancel_Flag_Stops_A_Long_Sort) {
+  Call_List list;
+  for (int i = 0; i < 100000; ++i) Call_List_Add(list, std::to_string(i * 7919 % 100000));
+  std::vector<const Record_Slot*> rows = Presented_Slots(list);
+  std::atomic<bool> cancel{true};
+  EXPECT_FALSE(Order_By_Key(rows, 1, &cancel));
+  cancel = false;
+  EXPECT_TRUE(Order_By_Key(rows, 1, &cancel));
+}
+
+// Holds the worker at a stage until released or cancelled.
+struct Gate {
+  std::atomic<bool> Release{false};
+  std::atomic<bool> Reached{false};
+  void Install(Grouping_Worker& worker, Grouping_Worker::Stage at) {
+    worker.Hook = [this, at](Grouping_Worker::Stage stage, const std::atomic<bool>& cancel) {
+      if (stage != at) return;
+      Reached = true;
+      while (!Release && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  }
+};
+
+TEST_F(Sort_Job_Test, Stop_Cancels_And_Leaves_Table_And_Store_As_They_Were) {
+  Load(W("02 a\r\n01 b\r\n03 c\r\n"));
+  const std::vector<std::string> read = {W("02 a"), W("01 b"), W("03 c")};
+  Gate gate;
+  gate.Install(core.Sort_Worker(), Grouping_Worker::Stage::Started);
+  view.Groups = {};
+  view.Groups[1] = true;
+  core.Job_Start(jsSort);
+  view.Clear_Records();
+  for (int i = 0; i < 5; ++i) core.Job_Tick();  // the worker is held: the ticks show nothing new
+  EXPECT_EQ(core.Job_State(), jsSort);
+  EXPECT_TRUE(view.Progress_Calls.empty());
+  core.Job_Finish();  // "Остановить"
+  EXPECT_EQ(core.Job_State(), jsIdle);
+  EXPECT_FALSE(view.Running());
+  EXPECT_EQ(view.Fill_Count(), 0) << "the table stays as it was";
+  EXPECT_EQ(Texts(core.List()), read);
+  EXPECT_TRUE(view.Messages.empty());
+  // The next sort job runs to its end.
+  core.Sort_Worker().Hook = nullptr;
+  EXPECT_EQ(Sort({1}), 17);
+  EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{W("01 b"), W("02 a"), W("03 c")}));
+}
+
+TEST_F(Sort_Job_Test, Ending_The_Program_During_A_Sort_Job_Joins_Its_Worker) {
+  Load("2\r\n1\r\n");
+  auto other = std::make_unique<Tariff_Core>(view);
+  other->Set_Tariff_Dir(dir.Prefix());
+  view.Start = view.End = Encode_Date(2024, 2, 1);
+  other->Job_Start(jsUpdate);
+  while (other->Job_State() != jsIdle) other->Job_Tick();
+  Gate gate;
+  gate.Install(other->Sort_Worker(), Grouping_Worker::Stage::Started);
+  view.Groups[1] = true;
+  other->Job_Start(jsSort);
+  other->Job_Tick();
+  while (!gate.Reached) std::this_thread::yield();
+  other.reset();  // cancels and joins; a worker left running would hang or touch freed memory
+  SUCCEED();
+}
+
+// A failed memory request for the job's vectors (the rows, then a column's keys):
+// the memory message, the job ends, the table and the store as they were.
+TEST_F(Sort_Job_Test, Memory_Failure_In_The_Sort_Ends_The_Job_With_Nothing_Lost) {
+  Load(W("02 a\r\n01 b\r\n03 c\r\n"));
+  const std::vector<std::string> read = {W("02 a"), W("01 b"), W("03 c")};
+  for (long fail_after : {0L, 1L, 2L}) {
+    view.Clear_Records();
+    core.Sort_Worker().Fail_Allocations_After(fail_after);
+    view.Groups = {};
+    view.Groups[1] = view.Groups[2] = true;
+    core.Job_Start(jsSort);
+    for (int i = 0; i < 100 && core.Job_State() != jsIdle; ++i) {
+      core.Job_Wait();
+      core.Job_Tick();
+    }
+    ASSERT_EQ(core.Job_State(), jsIdle) << fail_after;
+    EXPECT_FALSE(view.Running()) << fail_after;
+    EXPECT_EQ(view.Messages, std::vector<std::string>{Memory_Message()}) << fail_after;
+    EXPECT_EQ(view.Fill_Count(), 0) << fail_after;
+    EXPECT_EQ(Texts(core.List()), read) << fail_after;
+  }
+  core.Sort_Worker().Fail_Allocations_After(-1);
+  view.Messages.clear();
+  EXPECT_EQ(Sort({1}), 17);
+  EXPECT_TRUE(view.Messages.empty());
+  EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{W("01 b"), W("02 a"), W("03 c")}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The job driver: ticks, days, progress, stop, running state, overlapping ticks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct Job_Test : ::testing::Test {
   Temp_Dir dir;
   Fake_View view;
   Tariff_Core core{view};
-  void SetUp() override { core.Tariff_Dir = dir.Prefix(); }
+  void SetUp() override { core.Set_Tariff_Dir(dir.Prefix()); }
 
   // The pickers as Form_Create leaves them: the end read a moment after the start.
   void Period(int y1, int m1, int d1, int y2, int m2, int d2) {
@@ -29,7 +30,7 @@ struct Job_Test : ::testing::Test {
   // Ticks until the job is idle; returns the number of ticks.
   int Run(int limit = 100) {
     int ticks = 0;
-    while (core.Job_State != jsIdle && ticks < limit) {
+    while (core.Job_State() != jsIdle && ticks < limit) {
       core.Job_Tick();
       ++ticks;
     }
@@ -45,9 +46,9 @@ TEST_F(Job_Test, N_Days_Take_N_Plus_One_Ticks) {
   Days(1, 5);
   Period(2024, 2, 1, 2024, 2, 5);
   core.Job_Start(jsUpdate);
-  EXPECT_EQ(core.Job_State, jsUpdate);
+  EXPECT_EQ(core.Job_State(), jsUpdate);
   EXPECT_EQ(Run(), 6);
-  EXPECT_EQ(core.Stats.Files_Read, 5);
+  EXPECT_EQ(core.Stats().Files_Read, 5);
   EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{"day1", "day2", "day3", "day4", "day5"}));
   EXPECT_EQ(view.Last_Stats()[L_File_Count], "5");
 }
@@ -71,10 +72,32 @@ TEST_F(Job_Test, Three_Days_Progress_And_Running_State) {
   }
   EXPECT_EQ(positions, (std::vector<int>{2, 3, 3}));
   core.Job_Tick();
-  EXPECT_EQ(core.Job_State, jsIdle);
+  EXPECT_EQ(core.Job_State(), jsIdle);
   EXPECT_EQ(view.Last_Progress().Position, view.Last_Progress().Min);
   EXPECT_EQ(view.Running_Calls, (std::vector<bool>{true, false}));
   EXPECT_EQ(view.Fill_Count(), 1);
+}
+
+// With a tick budget (the window's), one tick reads further days while they fit;
+// statistics and progress are shown once after the tick, and the job still ends on
+// a tick of its own.
+TEST_F(Job_Test, A_Tick_Budget_Reads_Further_Days_In_One_Tick) {
+  Days(1, 5);
+  Period(2024, 2, 1, 2024, 2, 5);
+  core.Set_Tick_Budget(std::chrono::seconds(60));  // five one-line days always fit
+  core.Job_Start(jsUpdate);
+  view.Clear_Records();
+  core.Job_Tick();
+  EXPECT_EQ(core.Job_State(), jsUpdate);
+  EXPECT_EQ(core.Stats().Files_Read, 5);
+  ASSERT_EQ(view.Stats_Calls.size(), 1u);
+  EXPECT_EQ(view.Last_Stats()[L_File_Count], "5");
+  ASSERT_EQ(view.Progress_Calls.size(), 1u);
+  EXPECT_EQ(view.Last_Progress().Position, 5);
+  EXPECT_EQ(view.Fill_Count(), 0);
+  core.Job_Tick();
+  EXPECT_EQ(core.Job_State(), jsIdle);
+  EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{"day1", "day2", "day3", "day4", "day5"}));
 }
 
 TEST_F(Job_Test, Same_Start_And_End_Day) {
@@ -83,10 +106,10 @@ TEST_F(Job_Test, Same_Start_And_End_Day) {
   core.Job_Start(jsUpdate);
   EXPECT_EQ(view.Last_Progress().Max, 1);
   core.Job_Tick();
-  EXPECT_EQ(core.Job_State, jsUpdate);
+  EXPECT_EQ(core.Job_State(), jsUpdate);
   core.Job_Tick();
-  EXPECT_EQ(core.Job_State, jsIdle);
-  EXPECT_EQ(core.Stats.Files_Read, 1);
+  EXPECT_EQ(core.Job_State(), jsIdle);
+  EXPECT_EQ(core.Stats().Files_Read, 1);
   EXPECT_EQ(view.Table_Rows(), std::vector<std::string>{"day1"});
   for (const auto& p : view.Progress_Calls) {
     EXPECT_GE(p.Position, p.Min);
@@ -100,7 +123,7 @@ TEST_F(Job_Test, End_Before_Start_Reads_Only_The_Start_Day) {
   core.Job_Start(jsUpdate);
   EXPECT_EQ(view.Last_Progress().Max, 1);
   EXPECT_EQ(Run(), 2);
-  EXPECT_EQ(core.Stats.Files_Read, 1);
+  EXPECT_EQ(core.Stats().Files_Read, 1);
   EXPECT_EQ(view.Table_Rows(), std::vector<std::string>{"day5"});
 }
 
@@ -110,14 +133,14 @@ TEST_F(Job_Test, Stop_In_The_Middle_Shows_The_Days_Read) {
   core.Job_Start(jsUpdate);
   for (int i = 0; i < 4; ++i) core.Job_Tick();
   core.Job_Finish();
-  EXPECT_EQ(core.Job_State, jsIdle);
+  EXPECT_EQ(core.Job_State(), jsIdle);
   EXPECT_FALSE(view.Running());
   EXPECT_EQ(view.Last_Progress().Position, view.Last_Progress().Min);
   EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{"day1", "day2", "day3", "day4"}));
   EXPECT_EQ(view.Last_Stats()[L_File_Count], "4");
   // Ticks after the stop do nothing.
   core.Job_Tick();
-  EXPECT_EQ(core.Stats.Files_Read, 4);
+  EXPECT_EQ(core.Stats().Files_Read, 4);
   EXPECT_EQ(view.Fill_Count(), 1);
 }
 
@@ -131,10 +154,10 @@ TEST_F(Job_Test, Filter_Job_Over_Days_Without_Files) {
   Period(2024, 3, 1, 2024, 3, 3);
   view.Filter.CB_F_Module = true;
   core.Job_Start(jsFilter);
-  EXPECT_EQ(core.Job_State, jsFilter);
-  EXPECT_EQ(core.List.Count, 0) << "the store is emptied at the start";
+  EXPECT_EQ(core.Job_State(), jsFilter);
+  EXPECT_EQ(core.List().Count, 0) << "the store is emptied at the start";
   EXPECT_EQ(Run(), 4);
-  EXPECT_EQ(core.Stats.Files_Read, 0);
+  EXPECT_EQ(core.Stats().Files_Read, 0);
   EXPECT_TRUE(view.Table_Rows().empty()) << "the table keeps its one empty row";
   for (int i = L_File_Count; i <= L_Outer; ++i) EXPECT_EQ(view.Last_Stats()[i], "0");
   for (int i = L_Str_Find_T; i <= L_Outer_T; ++i) EXPECT_EQ(view.Last_Stats()[i], "0:00:00:00");
@@ -142,7 +165,7 @@ TEST_F(Job_Test, Filter_Job_Over_Days_Without_Files) {
 
 TEST_F(Job_Test, Idle_Tick_Does_Nothing) {
   core.Job_Tick();
-  EXPECT_EQ(core.Job_State, jsIdle);
+  EXPECT_EQ(core.Job_State(), jsIdle);
   EXPECT_TRUE(view.Table_Events.empty());
   EXPECT_TRUE(view.Running_Calls.empty());
 }
@@ -151,9 +174,9 @@ TEST_F(Job_Test, Start_Reads_Settings_And_Resets) {
   Write_File(dir.File("config.ini"), "tariffdir=" + dir.Prefix() + "\r\n");
   Tariff_Core fresh(view);
   fresh.Start(dir.File("config.ini"));
-  EXPECT_EQ(fresh.Tariff_Dir, dir.Prefix());
-  EXPECT_EQ(fresh.Job_State, jsIdle);
-  EXPECT_EQ(fresh.Sort_Flags, (std::array<bool, 16>{}));
+  EXPECT_EQ(fresh.Tariff_Dir(), dir.Prefix());
+  EXPECT_EQ(fresh.Job_State(), jsIdle);
+  EXPECT_EQ(fresh.Sort_Flags(), (std::array<bool, 16>{}));
   ASSERT_FALSE(view.Stats_Calls.empty());
   EXPECT_EQ(view.Last_Stats()[L_Inner_T], "0:00:00:00");
 }
@@ -171,11 +194,11 @@ TEST_F(Job_Test, Overlapping_Tick_Is_Dropped) {
   bool in_tick = false;
   view.On_Message_Box = [&] {
     in_tick = core.In_Tick();
-    const double cur = core.Cur_Date;
-    const int64_t files = core.Stats.Files_Read;
+    const double cur = core.Cur_Date();
+    const int64_t files = core.Stats().Files_Read;
     core.Job_Tick();
-    cur_inside = core.Cur_Date - cur;
-    files_inside = core.Stats.Files_Read - files;
+    cur_inside = core.Cur_Date() - cur;
+    files_inside = core.Stats().Files_Read - files;
   };
   core.Job_Start(jsUpdate);
   core.Job_Tick();
@@ -183,10 +206,10 @@ TEST_F(Job_Test, Overlapping_Tick_Is_Dropped) {
   EXPECT_TRUE(in_tick);
   EXPECT_EQ(cur_inside, 0.0) << "the nested tick moved the day cursor";
   EXPECT_EQ(files_inside, 0) << "the nested tick read a day";
-  EXPECT_EQ(core.Cur_Date, Encode_Date(2024, 2, 2) + Ten_Am);
+  EXPECT_EQ(core.Cur_Date(), Encode_Date(2024, 2, 2) + Ten_Am);
   EXPECT_FALSE(core.In_Tick());
   EXPECT_EQ(Run(), 2);
-  EXPECT_EQ(core.Stats.Files_Read, 2);
+  EXPECT_EQ(core.Stats().Files_Read, 2);
   EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{Make_Record(bad), "day2"}));
 }
 
@@ -210,14 +233,14 @@ TEST_F(Job_Test, New_Job_Started_During_A_Message_Box_Keeps_Its_Days) {
   core.Job_Start(jsUpdate);
   core.Job_Tick();
   ASSERT_TRUE(once);
-  EXPECT_EQ(core.Job_State, jsUpdate);
-  EXPECT_EQ(core.Cur_Date, Encode_Date(2024, 2, 10) + Ten_Am) << "the new job's first day was skipped";
-  EXPECT_EQ(core.Stats.Files_Read, 0) << "the new job's statistics start from zero";
-  EXPECT_EQ(core.List.Count, 0);
+  EXPECT_EQ(core.Job_State(), jsUpdate);
+  EXPECT_EQ(core.Cur_Date(), Encode_Date(2024, 2, 10) + Ten_Am) << "the new job's first day was skipped";
+  EXPECT_EQ(core.Stats().Files_Read, 0) << "the new job's statistics start from zero";
+  EXPECT_EQ(core.List().Count, 0);
   EXPECT_TRUE(view.Running());
 
   EXPECT_EQ(Run(), 3);
-  EXPECT_EQ(core.Stats.Files_Read, 2);
+  EXPECT_EQ(core.Stats().Files_Read, 2);
   EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{"day10", "day11"}));
   EXPECT_FALSE(view.Running());
   EXPECT_EQ(view.Last_Progress().Position, view.Last_Progress().Min);

@@ -17,13 +17,13 @@ struct Report_Filter_Test : ::testing::Test {
   Fake_View view;
   Tariff_Core core{view};
   void SetUp() override {
-    core.Tariff_Dir = dir.Prefix();
+    core.Set_Tariff_Dir(dir.Prefix());
     Write_Day(dir, 2024, 2, 1, "01 x\r\n02 y\r\n");
     view.Start = Encode_Date(2024, 2, 1);
     view.End = Encode_Date(2024, 2, 2);
   }
   void Run() {
-    for (int i = 0; i < 100 && core.Job_State != jsIdle; ++i) core.Job_Tick();
+    for (int i = 0; i < 100 && core.Job_State() != jsIdle; ++i) core.Job_Tick();
   }
   static Filter_Settings Module(const char* pattern) {
     Filter_Settings f;

@@ -53,15 +53,20 @@ TEST(Statistics, Call_Tally_Results) {
 }
 
 TEST(Statistics, Captions_Of_Four_Calls) {
+  Temp_Dir dir;
   Fake_View view;
   Tariff_Core core(view);
+  core.Set_Tariff_Dir(dir.Prefix());
   core.Stat_Reset();
   const Stat_Captions zero = view.Last_Stats();
   for (int i = L_File_Count; i <= L_Outer; ++i) EXPECT_EQ(zero[i], "0") << i;
   for (int i = L_Str_Find_T; i <= L_Outer_T; ++i) EXPECT_EQ(zero[i], "0:00:00:00") << i;
 
-  for (const char* d : {"00:00:00:30", "00:00:00:40", "00:00:00:50"}) Call_Tally(core.Stats, Call("вн", d));
-  Call_Tally(core.Stats, Call("тр", "00:01:00:00"));
+  std::string day;
+  for (const char* d : {"00:00:00:30", "00:00:00:40", "00:00:00:50"}) day += Call("вн", d) + "\r\n";
+  day += Call("тр", "00:01:00:00");
+  Write_Day(dir, 2024, 2, 1, day);
+  core.Day_Load("20240201");
   core.Stat_Show();
   const Stat_Captions c = view.Last_Stats();
   EXPECT_EQ(c[L_Inner], "3");
@@ -72,12 +77,12 @@ TEST(Statistics, Captions_Of_Four_Calls) {
   EXPECT_EQ(c[L_Str_Find_T], "0:01:02:00");
   EXPECT_EQ(c[L_In], "0");
   EXPECT_EQ(c[L_In_T], "0:00:00:00");
-  EXPECT_EQ(c[L_File_Count], "0");
-  EXPECT_EQ(core.Stats.Found_Count, 4);
-  EXPECT_EQ(core.Stats.Found_Time, 3720);
+  EXPECT_EQ(c[L_File_Count], "1");
+  EXPECT_EQ(core.Stats().Found_Count, 4);
+  EXPECT_EQ(core.Stats().Found_Time, 3720);
 
   core.Stat_Reset();
-  EXPECT_EQ(core.Stats.Inner_Count, 0);
+  EXPECT_EQ(core.Stats().Inner_Count, 0);
   EXPECT_EQ(view.Last_Stats(), zero);
 }
 

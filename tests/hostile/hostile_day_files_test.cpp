@@ -146,8 +146,7 @@ class Hostile_Day_File : public ::testing::TestWithParam<Hostile_Case> {
   Fake_View view;
   Tariff_Core core{view};
   void SetUp() override {
-    core.Tariff_Dir = dir.Prefix();
-    core.Job_State = jsUpdate;
+    core.Set_Tariff_Dir(dir.Prefix());  // outside a filter job every line is stored
   }
 };
 
@@ -157,17 +156,17 @@ TEST_P(Hostile_Day_File, Counters_And_Records_As_The_Rules_Say) {
   core.Day_Load(Day);
 
   const std::vector<std::string> expected = c.Records();
-  EXPECT_EQ(core.Stats.Files_Read, c.Files_Read);
-  EXPECT_EQ(core.Stats.Lines_Read, c.Lines_Read >= 0 ? c.Lines_Read : static_cast<int64_t>(expected.size()));
-  EXPECT_EQ(core.List.Count, static_cast<int32_t>(expected.size()));
-  EXPECT_EQ(Fake_View::List_Texts(core.List), expected);
+  EXPECT_EQ(core.Stats().Files_Read, c.Files_Read);
+  EXPECT_EQ(core.Stats().Lines_Read, c.Lines_Read >= 0 ? c.Lines_Read : static_cast<int64_t>(expected.size()));
+  EXPECT_EQ(core.List().Count, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(Fake_View::List_Texts(core.List()), expected);
   EXPECT_TRUE(view.Messages.empty()) << view.Messages.front();
 
   // The table model shows the stored records (the first thousand rows and the last
   // one are looked at) without a failure.
   Call_Table_Model model;
   model.Table_Setup();
-  model.Table_Fill(core.List);
+  model.Table_Fill(core.List());
   const int rows = model.Row_Count_M();
   EXPECT_EQ(rows, expected.empty() ? 2 : static_cast<int>(expected.size()) + 1);
   for (int r = 1; r < rows; r = (r == 1000 ? rows - 1 : r + 1))
@@ -228,8 +227,7 @@ struct Hostile_Fixture : ::testing::Test {
   Tariff_Core core{view};
   std::string Path() const { return dir.File(std::string(Day) + ".txt"); }
   void SetUp() override {
-    core.Tariff_Dir = dir.Prefix();
-    core.Job_State = jsUpdate;
+    core.Set_Tariff_Dir(dir.Prefix());  // outside a filter job every line is stored
   }
 };
 
@@ -244,9 +242,9 @@ TEST_F(Hostile_Fixture, File_Without_Read_Permission_Counts_Without_Lines) {
   }
   core.Day_Load(Day);
   std::filesystem::permissions(Path(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(core.Stats.Files_Read, 1);
-  EXPECT_EQ(core.Stats.Lines_Read, 0);
-  EXPECT_EQ(core.List.Count, 0);
+  EXPECT_EQ(core.Stats().Files_Read, 1);
+  EXPECT_EQ(core.Stats().Lines_Read, 0);
+  EXPECT_EQ(core.List().Count, 0);
   EXPECT_TRUE(view.Messages.empty());
 }
 
@@ -271,9 +269,9 @@ TEST_F(Hostile_Fixture, Named_Pipe_Counts_Without_Lines_And_Does_Not_Block) {
   }
   loader.join();
   EXPECT_FALSE(blocked) << "Day_Load waited for a writer on a named pipe";
-  EXPECT_EQ(core.Stats.Files_Read, 1);
-  EXPECT_EQ(core.Stats.Lines_Read, 0);
-  EXPECT_EQ(core.List.Count, 0);
+  EXPECT_EQ(core.Stats().Files_Read, 1);
+  EXPECT_EQ(core.Stats().Lines_Read, 0);
+  EXPECT_EQ(core.List().Count, 0);
 }
 
 // A 100 MB line, written in pieces: its first 127 bytes are stored, its type and
@@ -293,11 +291,11 @@ TEST_F(Hostile_Fixture, Line_Of_100_MB_Keeps_Memory_Flat) {
   core.Day_Load(Day);
   const long after = Peak_Rss_Kib();
 
-  EXPECT_EQ(core.Stats.Files_Read, 1);
-  EXPECT_EQ(core.Stats.Lines_Read, 2);
-  EXPECT_EQ(Fake_View::List_Texts(core.List), (std::vector<std::string>{Record + "xxxxx", Record}));
-  EXPECT_EQ(core.Stats.Inner_Count, 2);
-  EXPECT_EQ(core.Stats.Inner_Time, 2 * 65);
+  EXPECT_EQ(core.Stats().Files_Read, 1);
+  EXPECT_EQ(core.Stats().Lines_Read, 2);
+  EXPECT_EQ(Fake_View::List_Texts(core.List()), (std::vector<std::string>{Record + "xxxxx", Record}));
+  EXPECT_EQ(core.Stats().Inner_Count, 2);
+  EXPECT_EQ(core.Stats().Inner_Time, 2 * 65);
   EXPECT_TRUE(view.Messages.empty());
 
   if (before < 0 || after < 0 || !peak_reset) GTEST_SKIP() << "no /proc/self/status peak to measure here";
@@ -312,11 +310,11 @@ TEST_F(Hostile_Fixture, Windows_1251_Holes_Decode_In_The_Table) {
   for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
   Write_File(Path(), high.substr(0, 60) + "\r\n" + high.substr(60) + "\r\n\x98\r\n");
   core.Day_Load(Day);
-  ASSERT_EQ(core.List.Count, 3);
+  ASSERT_EQ(core.List().Count, 3);
 
   Call_Table_Model model;
   model.Table_Setup();
-  model.Table_Fill(core.List);
+  model.Table_Fill(core.List());
   EXPECT_EQ(model.Cell_Bytes(1, 1), high.substr(0, 60));
   EXPECT_EQ(model.Cell_Bytes(1, 2), high.substr(60));
   EXPECT_EQ(model.Cell_Text(1, 1).size(), 60);
@@ -360,13 +358,13 @@ TEST_F(Hostile_Fixture, Day_File_Growing_While_Read) {
   core.Day_Load(Day);
   writer.join();
 
-  EXPECT_EQ(core.Stats.Files_Read, 1);
-  EXPECT_EQ(core.Stats.Lines_Read, core.List.Count);
-  EXPECT_GE(core.List.Count, Initial);
-  EXPECT_LE(core.List.Count, Initial + Appended);
+  EXPECT_EQ(core.Stats().Files_Read, 1);
+  EXPECT_EQ(core.Stats().Lines_Read, core.List().Count);
+  EXPECT_GE(core.List().Count, Initial);
+  EXPECT_LE(core.List().Count, Initial + Appended);
   int i = 0;
   bool last_whole = true;
-  for (const Call_Node* n = core.List.Head; n; n = n->Next, ++i) {
+  for (const Call_Node* n = core.List().Head; n; n = n->Next, ++i) {
     const std::string expected = line(i).substr(0, 127);
     const std::string_view got = n->Text_Slot->Text();
     if (n->Next)
@@ -379,8 +377,8 @@ TEST_F(Hostile_Fixture, Day_File_Growing_While_Read) {
   // A cut last record may lack its type or part of its duration; whole records
   // are all internal calls of 65 seconds.
   if (last_whole) {
-    EXPECT_EQ(core.Stats.Inner_Count, core.List.Count);
-    EXPECT_EQ(core.Stats.Inner_Time, 65 * static_cast<int64_t>(core.List.Count));
+    EXPECT_EQ(core.Stats().Inner_Count, core.List().Count);
+    EXPECT_EQ(core.Stats().Inner_Time, 65 * static_cast<int64_t>(core.List().Count));
     EXPECT_TRUE(view.Messages.empty());
   }
 }

@@ -46,26 +46,26 @@ TEST_P(Memory_Failure, Keeps_Records_Before_And_Reads_The_Next_Day) {
   view.Start = Encode_Date(2024, 2, 1);
   view.End = Encode_Date(2024, 2, 2);
   Tariff_Core core(view);
-  core.Tariff_Dir = dir.Prefix();
+  core.Set_Tariff_Dir(dir.Prefix());
   // The operator reads the message; by then memory is there again.
-  view.On_Message_Box = [&] { core.List.Fail_Appends_After(-1); };
+  view.On_Message_Box = [&] { core.Fail_Appends_After(-1); };
 
   core.Job_Start(c.Kind);
-  core.List.Fail_Appends_After(c.Fail_After);
+  core.Fail_Appends_After(c.Fail_After);
   for (int tick = 0; tick < 3; ++tick) core.Job_Tick();
-  ASSERT_EQ(core.Job_State, jsIdle);
+  ASSERT_EQ(core.Job_State(), jsIdle);
 
   ASSERT_EQ(view.Messages, std::vector<std::string>{Memory_Message()});
   std::vector<std::string> expected;
   for (int i = 0; i < c.Day1_Kept; ++i) expected.push_back(Numbered_Record(1, i));
   for (int i = 0; i < Day2_Lines; ++i) expected.push_back(Numbered_Record(2, i));
-  EXPECT_EQ(Fake_View::List_Texts(core.List), expected);
+  EXPECT_EQ(Fake_View::List_Texts(core.List()), expected);
   EXPECT_EQ(view.Table_Rows(), expected);
-  EXPECT_EQ(core.Stats.Files_Read, 2);
+  EXPECT_EQ(core.Stats().Files_Read, 2);
   // The failing line is not counted as read.
-  EXPECT_EQ(core.Stats.Lines_Read, c.Day1_Kept + Day2_Lines);
-  EXPECT_EQ(core.Stats.Inner_Count, c.Day1_Kept + Day2_Lines);
-  EXPECT_EQ(core.Stats.Inner_Time, 65 * (c.Day1_Kept + Day2_Lines));
+  EXPECT_EQ(core.Stats().Lines_Read, c.Day1_Kept + Day2_Lines);
+  EXPECT_EQ(core.Stats().Inner_Count, c.Day1_Kept + Day2_Lines);
+  EXPECT_EQ(core.Stats().Inner_Time, 65 * (c.Day1_Kept + Day2_Lines));
   EXPECT_FALSE(view.Running());
 }
 
@@ -89,15 +89,15 @@ TEST(Memory_Failure_Lasting, One_Message_Per_Day_And_The_Job_Ends) {
   view.Start = Encode_Date(2024, 2, 1);
   view.End = Encode_Date(2024, 2, 2);
   Tariff_Core core(view);
-  core.Tariff_Dir = dir.Prefix();
+  core.Set_Tariff_Dir(dir.Prefix());
   core.Job_Start(jsUpdate);
-  core.List.Fail_Appends_After(2);
+  core.Fail_Appends_After(2);
   for (int tick = 0; tick < 3; ++tick) core.Job_Tick();
-  EXPECT_EQ(core.Job_State, jsIdle);
+  EXPECT_EQ(core.Job_State(), jsIdle);
   EXPECT_EQ(view.Messages, (std::vector<std::string>{Memory_Message(), Memory_Message()}));
-  EXPECT_EQ(Fake_View::List_Texts(core.List), (std::vector<std::string>{Numbered_Record(1, 0), Numbered_Record(1, 1)}));
-  EXPECT_EQ(core.Stats.Files_Read, 2);
-  EXPECT_EQ(core.Stats.Lines_Read, 2);
+  EXPECT_EQ(Fake_View::List_Texts(core.List()), (std::vector<std::string>{Numbered_Record(1, 0), Numbered_Record(1, 1)}));
+  EXPECT_EQ(core.Stats().Files_Read, 2);
+  EXPECT_EQ(core.Stats().Lines_Read, 2);
 }
 
 }  // namespace

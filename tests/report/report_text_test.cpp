@@ -260,7 +260,7 @@ TEST(Report_Text, FilterSectionDuringAndAfterAFilterJob) {
   view.Start = Encode_Date(2006, 5, 1);
   view.End = Encode_Date(2006, 5, 2);
   Tariff_Core core(view);
-  core.Tariff_Dir = dir.Prefix();
+  core.Set_Tariff_Dir(dir.Prefix());
   Fake_Table table;
   auto section_of = [&] {
     Report_Snapshot s = Snapshot(table);
@@ -279,14 +279,14 @@ TEST(Report_Text, FilterSectionDuringAndAfterAFilterJob) {
   EXPECT_EQ(section_of(), (std::vector<std::string>{"", "Параметры выборки", "модуль: 01   "}));
   view.Filter.ME_F_Module = "02";  // the operator edits while the job runs
   EXPECT_EQ(section_of(), (std::vector<std::string>{"", "Параметры выборки", "модуль: 02   "}));
-  for (int i = 0; i < 10 && core.Job_State != jsIdle; ++i) core.Job_Tick();
-  ASSERT_EQ(core.Job_State, jsIdle);
+  for (int i = 0; i < 10 && core.Job_State() != jsIdle; ++i) core.Job_Tick();
+  ASSERT_EQ(core.Job_State(), jsIdle);
   view.Filter.ME_F_Module = "03";  // after the job: the values at its end
   EXPECT_EQ(section_of(), (std::vector<std::string>{"", "Параметры выборки", "модуль: 02   "}));
 
   core.Job_Start(jsUpdate);
-  for (int i = 0; i < 10 && core.Job_State != jsIdle; ++i) core.Job_Tick();
-  ASSERT_EQ(core.Job_State, jsIdle);
+  for (int i = 0; i < 10 && core.Job_State() != jsIdle; ++i) core.Job_Tick();
+  ASSERT_EQ(core.Job_State(), jsIdle);
   EXPECT_EQ(section_of(), none);
 }
 

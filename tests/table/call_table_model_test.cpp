@@ -2,13 +2,19 @@
 // the notices a view gets, and the display texts.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "call_table_model.h"
+#include "common/day_files.h"
+#include "common/fake_view.h"
 #include "data/cp1251.h"
 #include "data/record_store.h"
 #include "processing/grouping.h"
+#include "processing/tariff_core.h"
 
 namespace {
 
@@ -192,4 +198,95 @@ TEST(Call_Table_Model, ReadsBackThroughTheReportInterface) {
   EXPECT_TRUE(model.Cell_Text(16, 1).isEmpty());
   EXPECT_TRUE(model.Cell_Text(0, 13).isEmpty());
   EXPECT_TRUE(model.Cell_Text(0, 0).isEmpty());
+}
+
+// ---------------------------------------------------------------- with the core
+
+namespace {
+
+// The window's side towards the core with the real table model.
+struct Model_View : Fake_View {
+  Call_Table_Model Model;
+  Model_View() { Model.Table_Setup(); }
+  void Table_Reset() override {
+    Fake_View::Table_Reset();
+    Model.Table_Reset();
+  }
+  void Table_Fill(const Call_List& list) override {
+    Model.Table_Fill(list);  // first: a failure records no fill
+    Fake_View::Table_Fill(list);
+  }
+  void Table_Fill_Rows(const Call_List& list, std::vector<const Record_Slot*> rows) override {
+    Model.Table_Fill_Rows(std::move(rows));
+    Fake_View::Table_Fill(list);
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> rows;
+    char buffer[Call_Table_Model::Row_Text_Max];
+    for (int row = 1; row < Model.Row_Count_M(); ++row) rows.emplace_back(Model.Row_Text(row, buffer));
+    return rows;
+  }
+};
+
+struct Table_Job : ::testing::Test {
+  test_files::Temp_Dir dir;
+  Model_View view;
+  Tariff_Core core{view};
+  void SetUp() override {
+    core.Set_Tariff_Dir(dir.Prefix());
+    test_files::Write_Day(dir, 2024, 2, 1, "2 b\r\n3 c\r\n1 a\r\n");
+    view.Start = view.End = Encode_Date(2024, 2, 1);
+  }
+  void Run(int kind) {
+    core.Job_Start(kind);
+    for (int i = 0; i < 100 && core.Job_State() != jsIdle; ++i) {
+      core.Job_Wait();
+      core.Job_Tick();
+    }
+    ASSERT_EQ(core.Job_State(), jsIdle);
+  }
+};
+
+}  // namespace
+
+// The snapshot's memory request fails: the memory message, the job ends, the store
+// keeps every record and the table what it showed; the next job fills it.
+TEST_F(Table_Job, SnapshotMemoryFailureEndsTheJobWithNothingLost) {
+  view.Model.Fail_Fills_After(0);
+  Run(jsUpdate);
+  EXPECT_EQ(view.Messages, std::vector<std::string>{Memory_Message()});
+  EXPECT_FALSE(view.Running());
+  EXPECT_EQ(core.List().Count, 3);
+  EXPECT_EQ(view.Model.Row_Count_M(), 2) << "the table as the job's start left it";
+  view.Model.Fail_Fills_After(-1);
+  view.Groups[0] = true;
+  Run(jsSort);
+  EXPECT_EQ(view.Shown(), (std::vector<std::string>{"1 2 b", "2 3 c", "3 1 a"}));
+  EXPECT_EQ(view.Messages.size(), 1u);
+}
+
+// While the sort job's worker writes the new order into the store, the table (and so
+// a report built meanwhile) shows the rows as they stood before the job.
+TEST_F(Table_Job, TableShowsTheOldOrderUntilTheSortJobEnds) {
+  Run(jsUpdate);
+  const std::vector<std::string> before = view.Shown();
+  ASSERT_EQ(before, (std::vector<std::string>{"1 2 b", "2 3 c", "3 1 a"}));
+  std::atomic<bool> written{false}, release{false};
+  core.Sort_Worker().Hook = [&](Grouping_Worker::Stage stage, const std::atomic<bool>& cancel) {
+    if (stage != Grouping_Worker::Stage::Written) return;
+    written = true;
+    while (!release && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  view.Groups[1] = true;
+  core.Job_Start(jsSort);
+  while (!written) std::this_thread::yield();
+  for (int i = 0; i < 20; ++i) core.Job_Tick();
+  EXPECT_EQ(core.Job_State(), jsSort);
+  EXPECT_EQ(view.Shown(), before);
+  release = true;
+  for (int i = 0; i < 100 && core.Job_State() != jsIdle; ++i) {
+    core.Job_Wait();
+    core.Job_Tick();
+  }
+  EXPECT_EQ(view.Shown(), (std::vector<std::string>{"1 1 a", "2 2 b", "3 3 c"}));
 }

@@ -15,7 +15,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 #include "call_grid.h"
@@ -78,14 +81,14 @@ class Main_Window : public testing::Test {
   void Wait_For_Idle() {
     QElapsedTimer clock;
     clock.start();
-    while (Form->Core.Job_State != jsIdle && clock.elapsed() < 20000) QTest::qWait(5);
-    ASSERT_EQ(Form->Core.Job_State, jsIdle);
+    while (Form->Core.Job_State() != jsIdle && clock.elapsed() < 20000) QTest::qWait(5);
+    ASSERT_EQ(Form->Core.Job_State(), jsIdle);
   }
 
   // Drives the running job tick by tick.
   void Tick_To_Idle() {
-    for (int i = 0; i < 1000 && Form->Core.Job_State != jsIdle; ++i) Form->Timer_Do_Timer();
-    ASSERT_EQ(Form->Core.Job_State, jsIdle);
+    for (int i = 0; i < 1000 && Form->Core.Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
+    ASSERT_EQ(Form->Core.Job_State(), jsIdle);
   }
 
   void Expect_Idle_Buttons() {
@@ -168,12 +171,13 @@ TEST_F(Main_Window, Update_Fills_The_Table_And_The_Statistics) {
   Wait_For_Idle();
 
   Expect_Idle_Buttons();
-  EXPECT_EQ(Record_Rows(), Form->Core.List.Count);
+  EXPECT_EQ(Record_Rows(), Form->Core.List().Count);
   EXPECT_GE(Record_Rows(), 240);
   EXPECT_EQ(Cell(0, 1), Q("1"));
   EXPECT_EQ(Cell(0, Record_Rows()), QString::number(Record_Rows()));
   EXPECT_EQ(Form->L_File_Count->text(), Q("3"));
-  const Stat_Captions captions = Stat_Texts(Form->Core.Stats);
+  Stat_Counters counters = Form->Core.Stats();
+  const Stat_Captions captions = Stat_Texts(counters);
   for (size_t i = 0; i < captions.size(); ++i)
     EXPECT_EQ(Form->Stat_Labels[i]->text().toStdString(), Cp1251_To_Utf8(captions[i])) << i;
   EXPECT_NE(Form->L_Inner->text(), Q("0"));
@@ -202,6 +206,8 @@ TEST_F(Main_Window, Stop_In_The_Middle_Shows_The_Days_Read) {
   }
   Open();
   Period(2024, 4, 1, 2024, 4, 10);
+  // One day a tick, as over days that each take longer than a tick's budget.
+  Form->Core.Set_Tick_Budget(std::chrono::microseconds(0));
   QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
   Form->Timer_Do->stop();  // the test drives the ticks itself
   for (int i = 0; i < 3; ++i) Form->Timer_Do_Timer();
@@ -209,7 +215,7 @@ TEST_F(Main_Window, Stop_In_The_Middle_Shows_The_Days_Read) {
   QTest::mouseClick(Form->SB_Stop, Qt::LeftButton);
 
   Expect_Idle_Buttons();
-  EXPECT_EQ(Form->Core.Job_State, jsIdle);
+  EXPECT_EQ(Form->Core.Job_State(), jsIdle);
   ASSERT_EQ(Record_Rows(), 6);
   EXPECT_EQ(Cell(0, 1), Q("1"));
   EXPECT_EQ(Cell(1, 1), Q("01"));
@@ -397,14 +403,36 @@ TEST_F(Main_Window, Exit_During_A_Running_Job_Ends_Cleanly) {
   Period(2024, 7, 1, 2024, 7, 5);
   QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
   Form->Timer_Do_Timer();
-  const double cursor = Form->Core.Cur_Date;
+  const double cursor = Form->Core.Cur_Date();
   Form->N20->trigger();
   EXPECT_TRUE(Form->Closed());
   EXPECT_FALSE(Form->isVisible());
   EXPECT_FALSE(Form->Timer_Do->isActive());
   Form->Timer_Do_Timer();  // a tick already queued does nothing
-  EXPECT_EQ(Form->Core.Cur_Date, cursor);
+  EXPECT_EQ(Form->Core.Cur_Date(), cursor);
   Form.reset();
+}
+
+TEST_F(Main_Window, Exit_During_A_Sort_Job_Ends_Cleanly) {
+  Write_Records(2024, 7, 1, {Record_Fields{}, Record_Fields{}});
+  Open();
+  Period(2024, 7, 1, 2024, 7, 1);
+  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
+  Tick_To_Idle();
+  std::atomic<bool> held{false};
+  Form->Core.Sort_Worker().Hook = [&](Grouping_Worker::Stage, const std::atomic<bool>& cancel) {
+    held = true;
+    while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a sort that takes long
+  };
+  Form->CB_G_Module->setChecked(true);
+  QTest::mouseClick(Form->SB_Sort, Qt::LeftButton);
+  for (int i = 0; i < 500 && !held; ++i) QTest::qWait(10);  // ticks run: the window stays usable
+  ASSERT_TRUE(held);
+  EXPECT_EQ(Form->Core.Job_State(), jsSort);
+  EXPECT_TRUE(Form->SB_Stop->isEnabled());
+  Form->N20->trigger();
+  EXPECT_TRUE(Form->Closed());
+  Form.reset();  // joins the worker
 }
 
 TEST_F(Main_Window, Exit_While_A_Message_Box_Of_A_Tick_Is_Open_Ends_Cleanly) {

@@ -37,8 +37,8 @@ struct Identity_Case {
 void Wait_For_Idle(TForm_Main& form) {
   QElapsedTimer clock;
   clock.start();
-  while (form.Core.Job_State != jsIdle && clock.elapsed() < 30000) QTest::qWait(5);
-  ASSERT_EQ(form.Core.Job_State, jsIdle);
+  while (form.Core.Job_State() != jsIdle && clock.elapsed() < 30000) QTest::qWait(5);
+  ASSERT_EQ(form.Core.Job_State(), jsIdle);
 }
 
 TEST(Report_Identity, Window_Saves_What_The_Command_Line_Writes) {

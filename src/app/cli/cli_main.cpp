@@ -118,10 +118,11 @@ class Report_Output {
 // Runs the started job tick by tick until it is idle.
 void Run_Job(Tariff_Core& core, Headless_View& view, std::ostream& err, bool progress) {
   int day = 0;
-  while (core.Job_State != jsIdle) {
-    const bool reads_day = (core.Job_State == jsUpdate || core.Job_State == jsFilter) &&
-                           core.Cur_Date <= core.End_Date;
-    const double date = core.Cur_Date;
+  while (core.Job_State() != jsIdle) {
+    const bool reads_day = (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) &&
+                           core.Cur_Date() <= core.End_Date();
+    const double date = core.Cur_Date();
+    core.Job_Wait();
     core.Job_Tick();
     if (progress && reads_day) {
       ++day;
@@ -181,7 +182,7 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   Tariff_Core core(view);
   if (dir) {
     // The window's start without the settings file, whose directory --dir replaces.
-    core.Tariff_Dir = *dir;
+    core.Set_Tariff_Dir(*dir);
     core.Stat_Reset();
   } else {
     core.Start("config.ini");

@@ -341,7 +341,8 @@ void TForm_Main::Set_Tab_Order() {
 void TForm_Main::Form_Create(const std::string& config_path) {
   // Job idle, settings read, statistics reset and shown, sort flags cleared.
   Core.Start(config_path);
-  setWindowTitle(Base_Title() + QStringLiteral("   ") + From_1251(Core.Tariff_Dir));
+  Core.Set_Tick_Budget(Window_Tick_Budget);
+  setWindowTitle(Base_Title() + QStringLiteral("   ") + From_1251(Core.Tariff_Dir()));
   DTP_Start->Set_Date_Time(QDateTime::currentDateTime());
   DTP_End->Set_Date_Time(QDateTime::currentDateTime());
   Table_Model->Table_Setup();
@@ -426,16 +427,16 @@ void TForm_Main::L_Table_DblClick() { SG_Call->setFocus(Qt::MouseFocusReason); }
 void TForm_Main::L_Stat_DblClick() { Panel_Fold(P_Stat); }
 
 void TForm_Main::SB_Update_Click() {
-  if (Core.Job_State == jsIdle) Core.Job_Start(jsUpdate);
+  if (Core.Job_State() == jsIdle) Core.Job_Start(jsUpdate);
 }
 void TForm_Main::SB_Filter_Click() {
-  if (Core.Job_State == jsIdle) Core.Job_Start(jsFilter);
+  if (Core.Job_State() == jsIdle) Core.Job_Start(jsFilter);
 }
 void TForm_Main::SB_Sort_Click() {
-  if (Core.Job_State == jsIdle) Core.Job_Start(jsSort);
+  if (Core.Job_State() == jsIdle) Core.Job_Start(jsSort);
 }
 void TForm_Main::SB_Stop_Click() {
-  if (Core.Job_State != jsIdle) Core.Job_Finish();
+  if (Core.Job_State() != jsIdle) Core.Job_Finish();
 }
 
 void TForm_Main::Timer_Do_Timer() {
@@ -497,6 +498,9 @@ void TForm_Main::Show_Stats(const Stat_Captions& captions) {
 
 void TForm_Main::Table_Reset() { Table_Model->Table_Reset(); }
 void TForm_Main::Table_Fill(const Call_List& list) { Table_Model->Table_Fill(list); }
+void TForm_Main::Table_Fill_Rows(const Call_List&, std::vector<const Record_Slot*> rows) {
+  Table_Model->Table_Fill_Rows(std::move(rows));
+}
 
 Filter_Settings TForm_Main::Filter_Values() {
   Filter_Settings f;

@@ -170,6 +170,7 @@ class TForm_Main : public QMainWindow, public Core_View {
   void Show_Stats(const Stat_Captions& captions) override;
   void Table_Reset() override;
   void Table_Fill(const Call_List& list) override;
+  void Table_Fill_Rows(const Call_List& list, std::vector<const Record_Slot*> rows) override;
   Filter_Settings Filter_Values() override;
   std::array<bool, 16> Group_Checks() override;
   void Message_Box(const std::string& text) override;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <new>
 
 Call_Table_Model::Call_Table_Model(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -26,6 +27,7 @@ void Call_Table_Model::Table_Reset() {
 
 void Call_Table_Model::Table_Fill(const Call_List& list) {
   if (list.Count <= 0) return;  // the table keeps exactly what it shows
+  Fail_Point();
 
   // The snapshot, in list order. The walk stops at the list's end even if Count
   // promised more nodes.
@@ -34,20 +36,34 @@ void Call_Table_Model::Table_Fill(const Call_List& list) {
   for (const Call_Node* node = list.Head; node && fresh.size() < static_cast<size_t>(list.Count);
        node = node->Next)
     fresh.push_back(node->Text_Slot);
-  if (fresh.empty()) return;
+  Take_Rows(fresh);
+}
 
+void Call_Table_Model::Table_Fill_Rows(std::vector<const Record_Slot*> rows) {
+  if (rows.empty()) return;
+  Fail_Point();
+  Take_Rows(rows);
+}
+
+void Call_Table_Model::Fail_Point() {
+  if (Fail_Countdown == 0) throw std::bad_alloc();
+  if (Fail_Countdown > 0) --Fail_Countdown;
+}
+
+void Call_Table_Model::Take_Rows(std::vector<const Record_Slot*>& rows) {
+  if (rows.empty()) return;
   Cache_Row = -1;
-  if (fresh.size() == Slots.size()) {
+  if (rows.size() == Slots.size()) {
     // The same rows in a new order (a sort job): rewrite them in place, so the view
     // keeps its scroll position and current cell.
-    Slots.swap(fresh);
+    Slots.swap(rows);
     emit dataChanged(index(0, 0), index(rowCount() - 1, Col_Count - 1), {Qt::DisplayRole});
     return;
   }
   // A changed row count: also when the table was reset and now gets one row (row 1
   // was empty), the cells change, so a reset is the right notice either way.
   beginResetModel();
-  Slots.swap(fresh);
+  Slots.swap(rows);
   endResetModel();
 }
 

@@ -7,9 +7,9 @@
 // made when a view or the report asks for them: the row number, one blank and the
 // slot's record bytes, cut by Row_Split. This is safe because a slot's bytes cannot
 // change until the next Call_List_Free, and the store is freed only after the table
-// has been emptied by Table_Reset (an update or filter job starts with Table_Reset,
-// then frees the store). A sort job only permutes Text_Slot references, so the table
-// shows the old order until the job's Table_Fill.
+// has been emptied by Table_Reset (the core frees its store only through an operation
+// that resets the table first). A sort job only permutes Text_Slot references, so the
+// table shows the old order until the job's Table_Fill.
 #include <QAbstractTableModel>
 #include <QString>
 
@@ -34,7 +34,15 @@ class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
   void Table_Reset();
   // Count <= 0: nothing changes. Otherwise rows 1..Count, one per node in list order,
   // numbered from 1. An unchanged row count (after a sort) keeps the view's position.
+  // Throws std::bad_alloc when the snapshot cannot be had; the table is then unchanged.
   void Table_Fill(const Call_List& list);
+  // Table_Fill with the snapshot already collected: rows[i] presents node i's record.
+  void Table_Fill_Rows(std::vector<const Record_Slot*> rows);
+
+  // Test hook: after this many more successful fills, a fill (Table_Fill or
+  // Table_Fill_Rows) fails with std::bad_alloc before it changes anything, as a failed
+  // memory request for the snapshot or the view's notices would. Negative: never.
+  void Fail_Fills_After(long fills) { Fail_Countdown = fills; }
 
   bool Is_Set_Up() const { return Set_Up; }
   static int Column_Width(int column);
@@ -68,9 +76,13 @@ class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
  private:
   // The cells of one table row, split once for the sixteen data() calls of that row.
   const Row_Cells& Cached_Row(int row) const;
+  void Fail_Point();
+  // The snapshot becomes rows (swapped in; empty rows change nothing).
+  void Take_Rows(std::vector<const Record_Slot*>& rows);
   QString Decode(const std::string& bytes) const;
 
   bool Set_Up = false;
+  long Fail_Countdown = -1;
   std::vector<const Record_Slot*> Slots;  // row k presents Slots[k - 1]
 
   mutable int Cache_Row = -1;

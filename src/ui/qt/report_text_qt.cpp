@@ -72,7 +72,7 @@ Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const T
   snapshot.Period_Start = view.Period_Start();
   snapshot.Period_End = view.Period_End();
   snapshot.Filter = core.Report_Filter();
-  Stat_Counters shown = core.Stats;  // Stat_Texts recomputes the two sums in its copy
+  Stat_Counters shown = core.Stats();  // Stat_Texts recomputes the two sums in its copy
   snapshot.Captions = Stat_Texts(shown);
   snapshot.Table = &table;
   return snapshot;
