@@ -11,6 +11,7 @@
 #include "data/settings.h"
 #include "processing/core_view.h"
 #include "processing/filter.h"
+#include "processing/record_sink.h"
 #include "processing/statistics.h"
 
 enum Job_Kind : int32_t { jsIdle = 0, jsUpdate = 1, jsFilter = 2, jsSort = 3 };
@@ -49,6 +50,8 @@ class Tariff_Core {
   // Reads Tariff_Dir + name + ".txt" into the store ("yyyymmdd" name), filtering
   // during a filter job, counting every stored record.
   void Day_Load(std::string_view name);
+  // From now on Day_Load hands accepted lines to `sink` (none: to the store again).
+  void Set_Record_Sink(Record_Sink* sink) { Sink = sink; }
 
   // --- statistics ---
   void Stat_Reset();
@@ -74,6 +77,7 @@ class Tariff_Core {
   bool Tick_Running = false;
   uint64_t Job_Serial = 0;  // raised by every Job_Start and Job_Finish
   std::optional<Filter_Settings> Finished_Filter;
+  Record_Sink* Sink = nullptr;
   void Show_Progress();
 };
 
