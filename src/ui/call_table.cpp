@@ -2,9 +2,11 @@
 #include "call_table.h"
 
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 #include "call_table_model.h"
+#include "data/call_record.h"
 
 const std::array<std::string_view, Col_Count> Col_Title{
     "№",
@@ -70,7 +72,80 @@ size_t Ordinary_Run_End(const char* s, size_t pos, size_t end) {
 
 }  // namespace
 
+namespace {
+
+// Bit i of the result: byte i of the word is a separator (or zero) or a comma.
+inline uint32_t Stop_Bits(uint64_t word) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = 0x8080808080808080ull;
+  const uint64_t below_33 = (word - Ones * 33) & ~word & Highs;
+  const uint64_t commas = ((word ^ (Ones * ',')) - Ones) & ~(word ^ (Ones * ',')) & Highs;
+  // The high bit of byte b moves to bit b of the top byte (no two products collide).
+  return static_cast<uint32_t>((((below_33 | commas) >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// Stop bits of a regular record's first 96 bytes: the single separator after each of
+// fields 0 to 13, every other byte a value byte.
+constexpr std::array<uint64_t, 2> Make_Regular_Stops() {
+  std::array<uint64_t, 2> stops{};
+  for (int i = 0; i + 1 < Field_Count; ++i) {
+    const int at = Field_Pos[i] - 1 + Field_Len[i];
+    stops[at / 64] |= uint64_t{1} << (at % 64);
+  }
+  return stops;
+}
+constexpr std::array<uint64_t, 2> Regular_Stops = Make_Regular_Stops();
+constexpr size_t Last_Field_Start = Field_Pos[Field_Count - 1] - 1;  // 96
+constexpr size_t Regular_Max = Last_Field_Start + Field_Len[Field_Count - 1];  // 122
+
+}  // namespace
+
+bool Row_Split_Regular(std::string_view text, Row_Views& cells) {
+  const char* const s = text.data();
+  const size_t end = text.size();
+  if (end == 0 || std::memchr(s, 0, end)) return false;
+  // The row number: an unquoted item and one separator.
+  if (Class_Of(s[0]) != Ordinary || s[0] == '"') return false;
+  const size_t number_end = Ordinary_Run_End(s, 0, end);
+  if (number_end + 1 + Last_Field_Start >= end || number_end + 1 + Regular_Max < end) return false;
+  if (Class_Of(s[number_end]) != Separator) return false;
+
+  // The record, padded with blanks to 128 bytes: its stop bits must be those of every
+  // field in place, and the last field a value followed by nothing but separators.
+  const char* const record = s + number_end + 1;
+  const size_t length = end - number_end - 1;
+  alignas(8) char padded[128];
+  std::memcpy(padded, record, length);
+  std::memset(padded + length, ' ', sizeof padded - length);
+  uint64_t stops[2] = {0, 0};
+  for (int w = 0; w < 16; ++w) {
+    uint64_t word;
+    std::memcpy(&word, padded + 8 * w, 8);
+    if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+    stops[w / 8] |= uint64_t{Stop_Bits(word)} << (8 * (w % 8));
+  }
+  if (stops[0] != Regular_Stops[0]) return false;
+  if ((stops[1] & 0xFFFFFFFFull) != Regular_Stops[1]) return false;
+  const uint32_t last = static_cast<uint32_t>(stops[1] >> 32);  // bytes 96 to 127
+  if (last & 1) return false;                                    // the last field is empty
+  if (static_cast<uint32_t>(last + (last & (0u - last))) != 0) return false;  // a value after the blanks
+  for (int i = 0; i < Field_Count; ++i)
+    if (padded[Field_Pos[i] - 1] == '"') return false;  // a quoted item
+
+  cells[0] = std::string_view(s, number_end);
+  for (int i = 0; i + 1 < Field_Count; ++i)
+    cells[1 + i] = std::string_view(record + Field_Pos[i] - 1, static_cast<size_t>(Field_Len[i]));
+  const int last_length = std::countr_zero(last);
+  cells[Field_Count] = std::string_view(record + Last_Field_Start, static_cast<size_t>(last_length));
+  return true;
+}
+
 void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquoted) {
+  unquoted.clear();
+  if (!Row_Split_Regular(text, cells)) Row_Split_Scan(text, cells, unquoted);
+}
+
+void Row_Split_Scan(std::string_view text, Row_Views& cells, std::string& unquoted) {
   cells.fill(std::string_view{});
   unquoted.clear();
 
@@ -147,6 +222,15 @@ void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquo
       skip_separators();
     }
   }
+}
+
+std::string_view Make_Row_Text(int row, std::string_view record, char* buffer) {
+  char* p = std::to_chars(buffer, buffer + 16, row).ptr;
+  *p++ = ' ';
+  const size_t length = record.size() < 127 ? record.size() : 127;
+  if (length) std::memcpy(p, record.data(), length);
+  p += length;
+  return {buffer, static_cast<size_t>(p - buffer)};
 }
 
 void Row_Split_Into(std::string_view text, Row_Cells& cells) {
