@@ -21,31 +21,26 @@ void Day_Lines::Start(uint64_t limit) {
   Ending = Read_End::Done;
 }
 
-bool Day_Lines::Next(std::string_view& line) {
+bool Day_Lines::Next_Block(std::string_view& line) {
   while (!Finished) {
-    if (In_Block) {
-      const Line_Cutter::Cut cut = Cutter.Next(line);
-      if (cut == Line_Cutter::Cut::Line) return true;
-      if (cut == Line_Cutter::Cut::End) {
-        Finished = true;
+    const size_t n = Left > 0 ? File.Read(Buffer.get(), Left < Block_Size ? static_cast<size_t>(Left) : Block_Size) : 0;
+    if (n == 0) {
+      // No more bytes: the last line, unless the file ended before the limit.
+      Finished = true;
+      if (Limit != Whole_File && Left > 0) {
+        Ending = Read_End::Short;
         return false;
       }
-      In_Block = false;
+      return Cutter.Finish(line);
     }
-    const size_t n = Left > 0 ? File.Read(Buffer.get(), Left < Block_Size ? static_cast<size_t>(Left) : Block_Size) : 0;
-    if (n > 0) {
-      if (Limit != Whole_File) Left -= n;
-      Cutter.Feed(Buffer.get(), n);
+    if (Limit != Whole_File) Left -= n;
+    Cutter.Feed(Buffer.get(), n);
+    const Line_Cutter::Cut cut = Cutter.Next(line);
+    if (cut == Line_Cutter::Cut::Line) {
       In_Block = true;
-      continue;
+      return true;
     }
-    // No more bytes: the last line, unless the file ended before the limit.
-    Finished = true;
-    if (Limit != Whole_File && Left > 0) {
-      Ending = Read_End::Short;
-      return false;
-    }
-    return Cutter.Finish(line);
+    if (cut == Line_Cutter::Cut::End) Finished = true;
   }
   return false;
 }

@@ -34,7 +34,15 @@ class Day_Lines {
   void Start(uint64_t limit);
   // The next line, valid until the next call; false after the last one, and then
   // End() tells Done or Short. A read error ends the lines like the end of the file.
-  bool Next(std::string_view& line);
+  bool Next(std::string_view& line) {
+    if (In_Block) {
+      const Line_Cutter::Cut cut = Cutter.Next(line);
+      if (cut == Line_Cutter::Cut::Line) return true;
+      In_Block = false;
+      if (cut == Line_Cutter::Cut::End) Finished = true;
+    }
+    return Next_Block(line);
+  }
   Read_End End() const { return Ending; }
 
   // Start(limit), then every line handed to on_line(std::string_view) -> bool (false:
@@ -54,6 +62,9 @@ class Day_Lines {
   static void Fail_Next_Buffers(int count);
 
  private:
+  // Reads blocks until one gives a line, or the file (or the limit) ends.
+  bool Next_Block(std::string_view& line);
+
   Byte_Reader File;
   Line_Cutter Cutter;
   std::unique_ptr<char[]> Buffer;

@@ -2,28 +2,13 @@
 
 #include <cstring>
 
-namespace {
-constexpr char Ctrl_Z = 26;
-}
-
-Line_Cutter::Cut Line_Cutter::Next(std::string_view& line) {
+Line_Cutter::Cut Line_Cutter::Next_Bytes(std::string_view& line) {
   if (Ended) return Cut::End;
   while (Pos < Block_End) {
     const char* lf = static_cast<const char*>(std::memchr(Pos, '\n', static_cast<size_t>(Block_End - Pos)));
     const char* const seg_end = lf ? lf : Block_End;
 
-    // The usual case: a whole line in this block, at most a CR before its LF.
-    if (lf && !Started) {
-      size_t size = static_cast<size_t>(seg_end - Pos);
-      if (size > 0 && Pos[size - 1] == '\r') --size;
-      if (!std::memchr(Pos, '\r', size) && !std::memchr(Pos, Ctrl_Z, size)) {
-        line = std::string_view(Pos, size < Kept_Length ? size : Kept_Length);
-        Pos = lf + 1;
-        return Cut::Line;
-      }
-    }
-
-    // Byte by byte: carriage returns, Ctrl-Z, and lines that span blocks.
+    // (Whole plain lines were taken by Next before it came here.)
     for (const char* q = Pos; q < seg_end; ++q) {
       Started = true;
       const char c = *q;

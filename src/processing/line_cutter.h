@@ -8,6 +8,7 @@
 // skipped. Of each line the first Kept_Length characters are kept: nothing of a record
 // lies past character 127, and the rest of a long line is skipped unread into memory.
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 class Line_Cutter {
@@ -27,14 +28,34 @@ class Line_Cutter {
     Block_End = data + size;
   }
 
-  // The next line of the block; `line` is valid until the next call.
-  Cut Next(std::string_view& line);
+  // The next line of the block; `line` is valid until the next call. The usual case,
+  // a whole line in the block with at most a CR before its LF, is taken here.
+  Cut Next(std::string_view& line) {
+    if (!Started && !Ended) {
+      const size_t left = static_cast<size_t>(Block_End - Pos);
+      const char* lf = left ? static_cast<const char*>(std::memchr(Pos, '\n', left)) : nullptr;
+      if (lf) {
+        size_t size = static_cast<size_t>(lf - Pos);
+        if (size > 0 && Pos[size - 1] == '\r') --size;
+        if (!std::memchr(Pos, '\r', size) && !std::memchr(Pos, Ctrl_Z, size)) {
+          line = std::string_view(Pos, size < Kept_Length ? size : Kept_Length);
+          Pos = lf + 1;
+          return Cut::Line;
+        }
+      }
+    }
+    return Next_Bytes(line);
+  }
 
   // After the last block: the last line when it had no line feed; false when there is none
   // (the file ended with a line feed, was empty, or a Ctrl-Z ended it).
   bool Finish(std::string_view& line);
 
  private:
+  static constexpr char Ctrl_Z = 26;
+  // Byte by byte: carriage returns, Ctrl-Z, and lines that span blocks.
+  Cut Next_Bytes(std::string_view& line);
+
   const char* Pos = nullptr;
   const char* Block_End = nullptr;
   char Kept[Kept_Length];
