@@ -4,6 +4,11 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "call_table_model.h"
 #include "data/call_record.h"
@@ -74,18 +79,54 @@ size_t Ordinary_Run_End(const char* s, size_t pos, size_t end) {
 
 namespace {
 
-// Bit i of the result: byte i of the word is a separator (or zero) or a comma.
-inline uint32_t Stop_Bits(uint64_t word) {
+// The marks of 128 bytes, bit i for byte i: stops (a separator, a zero or a comma) and
+// double quotes.
+struct Marks_128 {
+  uint64_t Stops[2] = {0, 0};
+  uint64_t Quotes[2] = {0, 0};
+};
+
+#if defined(__SSE2__)
+Marks_128 Mark_Bytes(const char* bytes) {
+  Marks_128 m;
+  const __m128i blank = _mm_set1_epi8(32), comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"');
+  for (int chunk = 0; chunk < 8; ++chunk) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * chunk));
+    const __m128i up_to_32 = _mm_cmpeq_epi8(_mm_min_epu8(x, blank), x);  // unsigned x <= 32
+    const __m128i stops = _mm_or_si128(up_to_32, _mm_cmpeq_epi8(x, comma));
+    const int shift = 16 * (chunk % 4);
+    m.Stops[chunk / 4] |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(stops))} << shift;
+    m.Quotes[chunk / 4] |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)))} << shift;
+  }
+  return m;
+}
+#else
+// The high bit of each byte of a word that marks it moves to bit b of the result for
+// byte b (no two products of the multiplication collide).
+inline uint64_t Gather_Highs(uint64_t highs) { return ((highs >> 7) * 0x0102040810204080ull) >> 56; }
+
+Marks_128 Mark_Bytes(const char* bytes) {
   constexpr uint64_t Ones = 0x0101010101010101ull;
   constexpr uint64_t Highs = 0x8080808080808080ull;
-  const uint64_t below_33 = (word - Ones * 33) & ~word & Highs;
-  const uint64_t commas = ((word ^ (Ones * ',')) - Ones) & ~(word ^ (Ones * ',')) & Highs;
-  // The high bit of byte b moves to bit b of the top byte (no two products collide).
-  return static_cast<uint32_t>((((below_33 | commas) >> 7) * 0x0102040810204080ull) >> 56);
+  auto equal = [](uint64_t word, char c) {
+    const uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
+    return (x - Ones) & ~x & Highs;
+  };
+  Marks_128 m;
+  for (int w = 0; w < 16; ++w) {
+    uint64_t word;
+    std::memcpy(&word, bytes + 8 * w, 8);
+    if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+    const uint64_t below_33 = (word - Ones * 33) & ~word & Highs;
+    m.Stops[w / 8] |= Gather_Highs(below_33 | equal(word, ',')) << (8 * (w % 8));
+    m.Quotes[w / 8] |= Gather_Highs(equal(word, '"')) << (8 * (w % 8));
+  }
+  return m;
 }
+#endif
 
-// Stop bits of a regular record's first 96 bytes: the single separator after each of
-// fields 0 to 13, every other byte a value byte.
+// Marks of a regular record's first 96 bytes: the single separator after each of
+// fields 0 to 13, every other byte a value byte; and the first byte of every field.
 constexpr std::array<uint64_t, 2> Make_Regular_Stops() {
   std::array<uint64_t, 2> stops{};
   for (int i = 0; i + 1 < Field_Count; ++i) {
@@ -94,7 +135,13 @@ constexpr std::array<uint64_t, 2> Make_Regular_Stops() {
   }
   return stops;
 }
+constexpr std::array<uint64_t, 2> Make_Field_Starts() {
+  std::array<uint64_t, 2> starts{};
+  for (int i = 0; i < Field_Count; ++i) starts[(Field_Pos[i] - 1) / 64] |= uint64_t{1} << ((Field_Pos[i] - 1) % 64);
+  return starts;
+}
 constexpr std::array<uint64_t, 2> Regular_Stops = Make_Regular_Stops();
+constexpr std::array<uint64_t, 2> Field_Starts = Make_Field_Starts();
 constexpr size_t Last_Field_Start = Field_Pos[Field_Count - 1] - 1;  // 96
 constexpr size_t Regular_Max = Last_Field_Start + Field_Len[Field_Count - 1];  // 122
 
@@ -110,33 +157,27 @@ bool Row_Split_Regular(std::string_view text, Row_Views& cells) {
   if (number_end + 1 + Last_Field_Start >= end || number_end + 1 + Regular_Max < end) return false;
   if (Class_Of(s[number_end]) != Separator) return false;
 
-  // The record, padded with blanks to 128 bytes: its stop bits must be those of every
-  // field in place, and the last field a value followed by nothing but separators.
+  // The record, padded with blanks to 128 bytes: its stops must be those of every field
+  // in place, the last field a value followed by nothing but separators, and no field
+  // may start with a double quote.
   const char* const record = s + number_end + 1;
   const size_t length = end - number_end - 1;
-  alignas(8) char padded[128];
+  alignas(16) char padded[128];
   std::memcpy(padded, record, length);
   std::memset(padded + length, ' ', sizeof padded - length);
-  uint64_t stops[2] = {0, 0};
-  for (int w = 0; w < 16; ++w) {
-    uint64_t word;
-    std::memcpy(&word, padded + 8 * w, 8);
-    if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
-    stops[w / 8] |= uint64_t{Stop_Bits(word)} << (8 * (w % 8));
-  }
-  if (stops[0] != Regular_Stops[0]) return false;
-  if ((stops[1] & 0xFFFFFFFFull) != Regular_Stops[1]) return false;
-  const uint32_t last = static_cast<uint32_t>(stops[1] >> 32);  // bytes 96 to 127
-  if (last & 1) return false;                                    // the last field is empty
+  const Marks_128 marks = Mark_Bytes(padded);
+  if (marks.Stops[0] != Regular_Stops[0]) return false;
+  if ((marks.Stops[1] & 0xFFFFFFFFull) != Regular_Stops[1]) return false;
+  if ((marks.Quotes[0] & Field_Starts[0]) | (marks.Quotes[1] & Field_Starts[1])) return false;
+  const uint32_t last = static_cast<uint32_t>(marks.Stops[1] >> 32);  // bytes 96 to 127
+  if (last & 1) return false;                                          // the last field is empty
   if (static_cast<uint32_t>(last + (last & (0u - last))) != 0) return false;  // a value after the blanks
-  for (int i = 0; i < Field_Count; ++i)
-    if (padded[Field_Pos[i] - 1] == '"') return false;  // a quoted item
 
   cells[0] = std::string_view(s, number_end);
-  for (int i = 0; i + 1 < Field_Count; ++i)
-    cells[1 + i] = std::string_view(record + Field_Pos[i] - 1, static_cast<size_t>(Field_Len[i]));
-  const int last_length = std::countr_zero(last);
-  cells[Field_Count] = std::string_view(record + Last_Field_Start, static_cast<size_t>(last_length));
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((cells[1 + I] = std::string_view(record + Field_Pos[I] - 1, static_cast<size_t>(Field_Len[I]))), ...);
+  }(std::make_index_sequence<Field_Count - 1>{});
+  cells[Field_Count] = std::string_view(record + Last_Field_Start, static_cast<size_t>(std::countr_zero(last)));
   return true;
 }
 
