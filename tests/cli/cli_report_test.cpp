@@ -19,6 +19,7 @@
 #include "common/day_files.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
+#include "processing/day_lines.h"
 #include "processing/tariff_core.h"
 #include "report_text_qt.h"
 #include "sample_days.h"
@@ -456,4 +457,16 @@ TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
       EXPECT_TRUE(Read_File(report) == before) << c.name;
     }
   }
+}
+
+// No memory for the read buffer of the second reading: a message, status 1, no report.
+TEST_F(Cli_Report, No_Memory_For_The_Second_Reading) {
+  Temp_Dir out;
+  const std::string report = out.File("report.txt");
+  const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(), "--output", report},
+                           [] { Day_Lines::Fail_Next_Buffers(1); });
+  Day_Lines::Fail_Next_Buffers(0);
+  EXPECT_EQ(r.Status, Exit_Write_Failed);
+  EXPECT_NE(r.Err.find("not enough memory"), std::string::npos) << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(report));
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -240,6 +241,10 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
         << "\" changed while the report was written (it became shorter or was removed); "
            "no report was made\n";
     return Exit_Day_File_Changed;
+  } catch (const std::bad_alloc&) {  // the read buffer of the second reading
+    output.Cancel();
+    err << "tariff-report: not enough memory to read the day files; no report was made\n";
+    return Exit_Write_Failed;
   }
 
   QString why;
