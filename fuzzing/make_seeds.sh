@@ -10,7 +10,7 @@
 set -euo pipefail
 root=$1
 gen=${2:-}
-for t in day_load row_split dur_to_sec mask_match read_config report; do
+for t in day_load line_cutter row_split dur_to_sec mask_match read_config report; do
   mkdir -p "$root/fuzz_$t"
 done
 seed() {  # seed TARGET NAME FORMAT [ARGS...]: printf into the seed file
@@ -43,6 +43,7 @@ dots_filter=$'\x3f..|.|..|...|.......|..|...|..........................|00:00:00
 { printf '%b\n' "$all_filter"; cat "$day1"; } >"$root/fuzz_day_load/seed-day-all-switches"
 { printf '%s\n' "$dots_filter"; cat "$day2"; } >"$root/fuzz_day_load/seed-day-dots"
 seed day_load cr-ctrl-z '\001..\nab\rcd\n\n\r\n\032ef\n'
+seed line_cutter cr-ctrl-z '\007\002ab\rcd\n\n\r\nx\032y\r\n\r\032ef\n'
 seed day_load bad-duration '\002\n01 \342\355 - 1 01.02.2024 10:00:00 00:00:00:05 01.02.2024 10:00:05 0a:00:00:00\n'
 
 # --- Row_Split: the worked examples and rows of the generated day ---

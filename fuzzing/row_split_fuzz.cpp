@@ -1,6 +1,9 @@
 // Row_Split of fuzzed row texts: every text is accepted, cells fill from column 0
-// without gaps, and the buffer-reusing variant cuts the same cells.
+// without gaps, the buffer-reusing variant cuts the same cells, and cutting by fixed
+// positions, wherever it takes a text, gives the cells of cutting by scanning.
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "call_table.h"
@@ -41,5 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reused.fill("stale");
   Row_Split_Into(text, reused);
   if (reused != cells) Fail("Row_Split_Into differs from Row_Split");
+
+  Row_Views scanned, fixed;
+  std::string unquoted;
+  Row_Split_Scan(text, scanned, unquoted);
+  for (int i = 0; i < Col_Count; ++i)
+    if (scanned[i] != cells[i]) Fail("Row_Split_Scan differs from Row_Split");
+  if (Row_Split_Regular(text, fixed) && fixed != scanned) Fail("fixed positions differ from scanning");
+  // The same text as a row of a regular record's shape: a number, a blank, and the
+  // fuzzed bytes laid over a regular record.
+  std::string row = "7 01 xx - 1 01.02.2024 10:00:00 00:00:00:05 01.02.2024 10:00:05 00:00:01:05 AK123 1234567 1 IK456 1234";
+  row.replace(2, std::min(text.size(), row.size() - 2), text.substr(0, row.size() - 2));
+  Row_Split_Scan(row, scanned, unquoted);
+  if (Row_Split_Regular(row, fixed) && fixed != scanned) Fail("fixed positions differ from scanning (record shape)");
   return 0;
 }

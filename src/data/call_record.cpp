@@ -29,8 +29,12 @@ std::string Day_Stamp(double date_time) {
 }
 
 std::string Day_File_Name(std::string_view tariff_dir, double date_time) {
+  return Day_File_Name(tariff_dir, Day_Stamp(date_time));
+}
+
+std::string Day_File_Name(std::string_view tariff_dir, std::string_view day_stamp) {
   std::string name(tariff_dir);
-  name += Day_Stamp(date_time);
+  name += day_stamp;
   name += ".txt";
   return name;
 }

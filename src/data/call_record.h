@@ -33,6 +33,8 @@ std::string Day_Stamp(double date_time);
 
 // tariff_dir + "yyyymmdd" + ".txt"; nothing is inserted between the directory and the date.
 std::string Day_File_Name(std::string_view tariff_dir, double date_time);
+// The same with the date already written as "yyyymmdd".
+std::string Day_File_Name(std::string_view tariff_dir, std::string_view day_stamp);
 
 // Seconds of a DD:HH:MM:SS duration text; nothing when a part does not convert.
 // Each part (characters 1-2, 4-5, 7-8, 10-11) is: leading blanks, at most one sign,

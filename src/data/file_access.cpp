@@ -8,7 +8,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
-#ifndef _WIN32
+#ifdef _WIN32
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +54,18 @@ size_t Byte_Reader::Read(char* buffer, size_t size) {
   if (!File) return 0;
   size_t n = std::fread(buffer, 1, size, File);
   return n;
+}
+
+uint64_t Byte_Reader::Size() const {
+  if (!File) return 0;
+#ifdef _WIN32
+  struct _stat64 st;
+  if (::_fstat64(::_fileno(File), &st) != 0) return 0;
+#else
+  struct stat st;
+  if (::fstat(::fileno(File), &st) != 0) return 0;
+#endif
+  return static_cast<uint64_t>(st.st_size);
 }
 
 void Byte_Reader::Close() {

@@ -2,6 +2,7 @@
 // The one place with platform-bound calls: the file system for day files, and
 // the large memory blocks of the record store.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,8 @@ class Byte_Reader {
   ~Byte_Reader();
 
   bool Open(const std::string& path);
+  // The file's size in bytes now (0 when it is not open).
+  uint64_t Size() const;
   // Bytes read into buffer; 0 at the end of the file or on a read error.
   size_t Read(char* buffer, size_t size);
   void Close();

@@ -15,6 +15,7 @@
 #include "processing/core_view.h"
 #include "processing/filter.h"
 #include "processing/grouping.h"
+#include "processing/record_sink.h"
 #include "processing/statistics.h"
 
 enum Job_Kind : int32_t { jsIdle = 0, jsUpdate = 1, jsFilter = 2, jsSort = 3 };
@@ -85,6 +86,8 @@ class Tariff_Core {
   // Reads Tariff_Dir + name + ".txt" into the store ("yyyymmdd" name), filtering
   // during a filter job, counting every stored record.
   void Day_Load(std::string_view name);
+  // From now on Day_Load hands accepted lines to `sink` (none: to the store again).
+  void Set_Record_Sink(Record_Sink* sink) { Sink = sink; }
 
   // --- statistics ---
   void Stat_Reset();
@@ -134,6 +137,7 @@ class Tariff_Core {
   bool Rows_Complete = false;            // false after a failed memory request: Table_Fill walks
   void Collect_Rows();
   std::optional<Filter_Settings> Finished_Filter;
+  Record_Sink* Sink = nullptr;
   void Show_Progress();
 };
 

@@ -20,6 +20,7 @@
 #include "common/day_files.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
+#include "processing/day_lines.h"
 #include "processing/tariff_core.h"
 #include "report_text_qt.h"
 #include "sample_days.h"
@@ -93,13 +94,13 @@ struct Cli_Result {
   std::string Out, Err;
 };
 
-Cli_Result Cli(std::vector<std::string> args) {
+Cli_Result Cli(std::vector<std::string> args, const std::function<void()>& after_counting = {}) {
   args.insert(args.begin(), "tariff-report");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   std::ostringstream out, err;
   Cli_Result r;
-  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err);
+  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err, false, after_counting);
   r.Out = out.str();
   r.Err = err.str();
   return r;
@@ -166,6 +167,15 @@ TEST_F(Cli_Report, Byte_Identical_To_The_Window_Report) {
        [](Window_Settings&) {}},
       {{"--from", "2024-05-03", "--to", "2024-05-01"},  // end before start: the start day only
        [](Window_Settings& s) { std::swap(s.Start, s.End); }},
+      {{"--from", "2024-05-01", "--to", "2024-05-03", "--module", "0", "--called-type", "ИК"},
+       [](Window_Settings& s) {
+         s.Filter_Job = true;
+         s.Filter.CB_F_Module = true;
+         s.Filter.ME_F_Module = "0.";
+         s.Filter.CB_F_In = true;
+         s.Filter.CB_F_TypeIn_Index = 2;
+         s.Filter.CB_F_TypeIn = W("ИК");
+       }},
       {{"--from", "2024-05-01", "--to", "2024-05-03", "--module", "0", "--group", "module,type"},
        [](Window_Settings& s) {
          s.Filter_Job = true;
@@ -399,4 +409,59 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
     const Cli_Result full = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/dev/full"});
     EXPECT_EQ(full.Status, Exit_Write_Failed);
   }
+}
+
+// Without grouping the day files are read twice. A file that the exchange goes on
+// writing in between gives the records it held at the first reading; one that became
+// shorter or disappeared ends the run with a message and status 1, and no report.
+TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
+  const std::string day2 = test_files::Stamp(2024, 5, 2) + ".txt";
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    bool fails;
+  } cases[] = {
+      {"grew", [](const std::string& path) { test_files::Write_File(path, Read_File(path) + Read_File(path)); }, false},
+      {"shrank", [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); }, true},
+      {"vanished", [](const std::string& path) { std::filesystem::remove(path); }, true},
+      {"became a directory", [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       }, true},
+  };
+  for (const auto& c : cases) {
+    Temp_Dir days, out;
+    for (const auto& entry : std::filesystem::directory_iterator(Days->Path()))
+      std::filesystem::copy(entry.path(), days.Path() / entry.path().filename());
+    Window_Settings s;
+    s.Start = Encode_Date(2024, 5, 1);
+    s.End = Encode_Date(2024, 5, 3);
+    s.Moment = At;
+    const std::string before = Window_Report(days.Prefix(), s);
+
+    const std::string report = out.File("report.txt");
+    const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", days.Path().string(),
+                              "--at", "2024-06-01 14:30:05", "--encoding", "cp1251", "--output", report},
+                             [&] { c.change(days.File(day2)); });
+    if (c.fails) {
+      EXPECT_EQ(r.Status, Exit_Day_File_Changed) << c.name;
+      EXPECT_NE(r.Err.find(day2), std::string::npos) << c.name << ": " << r.Err;
+      EXPECT_FALSE(std::filesystem::exists(report)) << c.name;
+    } else {
+      EXPECT_EQ(r.Status, Exit_Ok) << c.name << ": " << r.Err;
+      EXPECT_TRUE(Read_File(report) == before) << c.name;
+    }
+  }
+}
+
+// No memory for the read buffer of the second reading: a message, status 1, no report.
+TEST_F(Cli_Report, No_Memory_For_The_Second_Reading) {
+  Temp_Dir out;
+  const std::string report = out.File("report.txt");
+  const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(), "--output", report},
+                           [] { Day_Lines::Fail_Next_Buffers(1); });
+  Day_Lines::Fail_Next_Buffers(0);
+  EXPECT_EQ(r.Status, Exit_Write_Failed);
+  EXPECT_NE(r.Err.find("not enough memory"), std::string::npos) << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(report));
 }

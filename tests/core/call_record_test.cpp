@@ -106,6 +106,7 @@ TEST(Call_Record, Day_File_Name_Writes_The_Date_After_The_Directory) {
   EXPECT_EQ(Day_File_Name("c:\\tariff\\", new_year), "c:\\tariff\\20250101.txt");
   EXPECT_EQ(Day_File_Name("d:\\calls", new_year), "d:\\calls20250101.txt");
   EXPECT_EQ(Day_File_Name("/tmp/x/", Encode_Date(2006, 12, 31) + 0.999), "/tmp/x/20061231.txt");
+  EXPECT_EQ(Day_File_Name("d:\\calls", std::string_view("20250101")), "d:\\calls20250101.txt");
 }
 
 TEST(Call_Record, Date_Time_Counts_Days_From_30_December_1899) {

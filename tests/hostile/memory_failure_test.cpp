@@ -8,6 +8,7 @@
 
 #include "common/day_files.h"
 #include "common/fake_view.h"
+#include "processing/day_lines.h"
 #include "processing/tariff_core.h"
 
 using namespace test_files;
@@ -98,6 +99,32 @@ TEST(Memory_Failure_Lasting, One_Message_Per_Day_And_The_Job_Ends) {
   EXPECT_EQ(Fake_View::List_Texts(core.List()), (std::vector<std::string>{Numbered_Record(1, 0), Numbered_Record(1, 1)}));
   EXPECT_EQ(core.Stats().Files_Read, 2);
   EXPECT_EQ(core.Stats().Lines_Read, 2);
+}
+
+// The read buffer of a day file cannot be had: the memory message, nothing of that day,
+// the days before and after it read in full.
+TEST(Memory_Failure_Read_Buffer, The_Day_Is_Skipped_With_The_Message) {
+  Temp_Dir dir;
+  for (int day = 1; day <= 3; ++day) Write_Day(dir, 2024, 2, day, Day_Bytes(day, 3));
+  Fake_View view;
+  view.Start = Encode_Date(2024, 2, 1);
+  view.End = Encode_Date(2024, 2, 3);
+  Tariff_Core core(view);
+  core.Set_Tariff_Dir(dir.Prefix());
+  core.Job_Start(jsUpdate);
+  core.Job_Tick();
+  Day_Lines::Fail_Next_Buffers(1);
+  for (int tick = 0; tick < 3; ++tick) core.Job_Tick();
+  Day_Lines::Fail_Next_Buffers(0);
+  EXPECT_EQ(core.Job_State(), jsIdle);
+  EXPECT_EQ(view.Messages, std::vector<std::string>{Memory_Message()});
+  std::vector<std::string> expected;
+  for (int day : {1, 3})
+    for (int i = 0; i < 3; ++i) expected.push_back(Numbered_Record(day, i));
+  EXPECT_EQ(view.Table_Rows(), expected);
+  EXPECT_EQ(core.Stats().Files_Read, 3);
+  EXPECT_EQ(core.Stats().Lines_Read, 6);
+  EXPECT_FALSE(view.Running());
 }
 
 }  // namespace

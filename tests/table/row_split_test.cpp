@@ -1,6 +1,7 @@
 // Cutting a row text into the sixteen cells of a table row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -239,4 +240,52 @@ TEST(Row_Split, AgreesWithTheRuleOnRandomTexts) {
     Row_Split_Into(text, reused);
     ASSERT_EQ(reused, want) << "text: " << testing::PrintToString(text);
   }
+}
+
+// Records built field by field, mostly regular, some with one flaw (a blank, comma,
+// quote, zero or tab inside a field, a short or long record, a second blank, blanks
+// after the last field's value or text after them): cutting by fixed positions, where
+// it applies, gives the cells of cutting by scanning, and Row_Split_Views gives them
+// in every case.
+TEST(Row_Split, FixedPositionsAgreeWithScanning) {
+  uint64_t state = 777;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(state >> 33);
+  };
+  const char value_bytes[] = {'0', '1', '9', ':', '.', '-', '+', 'x', '\xE2', '\xC0'};
+  const char flaw_bytes[] = {' ', ',', '"', '\0', '\t', '\x1f'};
+  int regular = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string record;
+    for (int i = 0; i < Field_Count; ++i) {
+      if (i > 0) record += ' ';
+      int width = Field_Len[i];
+      if (i == Field_Count - 1) width = 1 + static_cast<int>(next() % 26);
+      for (int k = 0; k < width; ++k) record += next() % 200 == 0 ? '"' : value_bytes[next() % sizeof value_bytes];
+    }
+    record.resize(std::max<size_t>(record.size(), 97 + next() % 26), ' ');  // blanks to the width
+    switch (next() % 4 == 0 ? next() % 6 : 6) {
+      case 0: record[next() % record.size()] = flaw_bytes[next() % sizeof flaw_bytes]; break;
+      case 1: record.resize(next() % 97); break;
+      case 2: record += std::string(next() % 8, ' ') + (next() % 2 ? "x" : ""); break;
+      case 3: record.insert(record.begin() + next() % record.size(), ' '); break;
+      case 4: record[96 + next() % (record.size() - 96)] = 'y'; break;
+      case 5: record.erase(record.begin() + next() % record.size()); break;
+      default: break;
+    }
+    const std::string text = std::to_string(1 + next() % 100000) + " " + record;
+    Row_Views scanned, fixed, views;
+    std::string unquoted_a, unquoted_b;
+    Row_Split_Scan(text, scanned, unquoted_a);
+    if (Row_Split_Regular(text, fixed)) {
+      ++regular;
+      ASSERT_EQ(fixed, scanned) << "text: " << testing::PrintToString(text);
+    }
+    Row_Split_Views(text, views, unquoted_b);
+    ASSERT_EQ(views, scanned) << "text: " << testing::PrintToString(text);
+  }
+  // Most of them take the fixed positions, and not all.
+  EXPECT_GT(regular, 10000);
+  EXPECT_LT(regular, 20000);
 }

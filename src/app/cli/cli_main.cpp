@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "headless_view.h"
 #include "processing/tariff_core.h"
 #include "report_text_qt.h"
+#include "streamed_rows.h"
 
 namespace {
 
@@ -62,6 +64,13 @@ class Report_Output {
       Buffer.push_back('\n');
     }
     if (Buffer.size() >= Buffer_Size) Flush();
+  }
+
+  // Drops what is not written yet; a file named by --output does not appear.
+  void Cancel() {
+    Buffer.clear();
+    Failed = true;
+    if (auto* save = dynamic_cast<QSaveFile*>(File.get())) save->cancelWriting();
   }
 
   // Writes what is left and completes the file; false with the reason on failure.
@@ -150,7 +159,8 @@ std::string Day_Directory(QString dir) {
 
 }  // namespace
 
-int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool err_is_terminal) {
+int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool err_is_terminal,
+             const std::function<void()>& after_counting) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
@@ -194,17 +204,43 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   view.Groups = options.Group;
 
   const bool progress = err_is_terminal && !options.Quiet;
+  // Without grouping the rows are read from the day files a second time (the order
+  // they were read in is the order of the rows), so no record is kept in memory.
+  const bool streaming = !options.Any_Group;
+  Day_Sizes counted;
+  if (streaming) core.Set_Record_Sink(&counted);
   core.Job_Start(options.Any_Filter ? jsFilter : jsUpdate);
   Run_Job(core, view, err, progress);
+  core.Set_Record_Sink(nullptr);
   if (options.Any_Group) {
     core.Job_Start(jsSort);
     Run_Job(core, view, err, false);
   }
+  if (after_counting) after_counting();
 
   const QDateTime moment = options.At_Date ? QDateTime(*options.At_Date, options.At_Time)
                                            : QDateTime::currentDateTime();
-  const Report_Snapshot snapshot = Report_Take_Snapshot(core, view, view.Table, moment);
-  Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
+  Report_Snapshot snapshot = Report_Take_Snapshot(core, view, view.Table, moment);
+  std::optional<Streamed_Rows> rows;
+  if (streaming) {
+    rows.emplace(counted, options.Any_Filter ? std::optional<Filter_Settings>(view.Filter) : std::nullopt);
+    snapshot.Table = &*rows;
+  }
+  try {
+    if (rows) rows->Check_Files();
+    Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
+    if (rows) rows->Check_End();
+  } catch (const Day_File_Changed& changed) {
+    output.Cancel();
+    err << "tariff-report: day file \"" << changed.Path
+        << "\" changed while the report was written (it became shorter or was removed); "
+           "no report was made\n";
+    return Exit_Day_File_Changed;
+  } catch (const std::bad_alloc&) {  // the read buffer of the second reading
+    output.Cancel();
+    err << "tariff-report: not enough memory to read the day files; no report was made\n";
+    return Exit_Write_Failed;
+  }
 
   QString why;
   if (!output.Finish(why)) {

@@ -69,13 +69,9 @@ void Call_Table_Model::Take_Rows(std::vector<const Record_Slot*>& rows) {
 
 std::string_view Call_Table_Model::Row_Text(int row, char* buffer) const {
   if (row < 1 || static_cast<size_t>(row) > Slots.size()) return {};
-  char* p = std::to_chars(buffer, buffer + 16, row).ptr;
-  *p++ = ' ';
   const Record_Slot* slot = Slots[row - 1];
   const size_t length = slot->Bytes[0] & 0x7F;  // 0..127 by the store's rule
-  std::memcpy(p, slot->Bytes + 1, length);
-  p += length;
-  return {buffer, static_cast<size_t>(p - buffer)};
+  return Make_Row_Text(row, std::string_view(reinterpret_cast<const char*>(slot->Bytes + 1), length), buffer);
 }
 
 Row_Cells Call_Table_Model::Row(int row) const {

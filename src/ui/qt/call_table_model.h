@@ -57,7 +57,7 @@ class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
   // The row text that Row_Split cuts: "<row> <record bytes>" (Windows-1251).
   // buffer must hold Row_Text_Max bytes; returns the view of it. Empty for row 1 of an
   // empty table and for rows out of range.
-  static constexpr size_t Row_Text_Max = 16 + 128;
+  static constexpr size_t Row_Text_Max = Row_Text_Bytes;
   std::string_view Row_Text(int row, char* buffer) const;
   // One cell as bytes and as decoded text (table row numbering, 1 <= row < m).
   std::string Cell_Bytes(int column, int row) const;

@@ -2,8 +2,15 @@
 #include "call_table.h"
 
 #include <bit>
+#include <charconv>
 #include <cstring>
+#include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "data/call_record.h"
 
 const std::array<std::string_view, Col_Count> Col_Title{
     "№",
@@ -69,7 +76,116 @@ size_t Ordinary_Run_End(const char* s, size_t pos, size_t end) {
 
 }  // namespace
 
+namespace {
+
+// The marks of 128 bytes, bit i for byte i: stops (a separator, a zero or a comma) and
+// double quotes.
+struct Marks_128 {
+  uint64_t Stops[2] = {0, 0};
+  uint64_t Quotes[2] = {0, 0};
+};
+
+#if defined(__SSE2__)
+Marks_128 Mark_Bytes(const char* bytes) {
+  Marks_128 m;
+  const __m128i blank = _mm_set1_epi8(32), comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"');
+  for (int chunk = 0; chunk < 8; ++chunk) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * chunk));
+    const __m128i up_to_32 = _mm_cmpeq_epi8(_mm_min_epu8(x, blank), x);  // unsigned x <= 32
+    const __m128i stops = _mm_or_si128(up_to_32, _mm_cmpeq_epi8(x, comma));
+    const int shift = 16 * (chunk % 4);
+    m.Stops[chunk / 4] |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(stops))} << shift;
+    m.Quotes[chunk / 4] |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)))} << shift;
+  }
+  return m;
+}
+#else
+// The high bit of each byte of a word that marks it moves to bit b of the result for
+// byte b (no two products of the multiplication collide).
+inline uint64_t Gather_Highs(uint64_t highs) { return ((highs >> 7) * 0x0102040810204080ull) >> 56; }
+
+Marks_128 Mark_Bytes(const char* bytes) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = 0x8080808080808080ull;
+  auto equal = [](uint64_t word, char c) {
+    const uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
+    return (x - Ones) & ~x & Highs;
+  };
+  Marks_128 m;
+  for (int w = 0; w < 16; ++w) {
+    uint64_t word;
+    std::memcpy(&word, bytes + 8 * w, 8);
+    if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+    const uint64_t below_33 = (word - Ones * 33) & ~word & Highs;
+    m.Stops[w / 8] |= Gather_Highs(below_33 | equal(word, ',')) << (8 * (w % 8));
+    m.Quotes[w / 8] |= Gather_Highs(equal(word, '"')) << (8 * (w % 8));
+  }
+  return m;
+}
+#endif
+
+// Marks of a regular record's first 96 bytes: the single separator after each of
+// fields 0 to 13, every other byte a value byte; and the first byte of every field.
+constexpr std::array<uint64_t, 2> Make_Regular_Stops() {
+  std::array<uint64_t, 2> stops{};
+  for (int i = 0; i + 1 < Field_Count; ++i) {
+    const int at = Field_Pos[i] - 1 + Field_Len[i];
+    stops[at / 64] |= uint64_t{1} << (at % 64);
+  }
+  return stops;
+}
+constexpr std::array<uint64_t, 2> Make_Field_Starts() {
+  std::array<uint64_t, 2> starts{};
+  for (int i = 0; i < Field_Count; ++i) starts[(Field_Pos[i] - 1) / 64] |= uint64_t{1} << ((Field_Pos[i] - 1) % 64);
+  return starts;
+}
+constexpr std::array<uint64_t, 2> Regular_Stops = Make_Regular_Stops();
+constexpr std::array<uint64_t, 2> Field_Starts = Make_Field_Starts();
+constexpr size_t Last_Field_Start = Field_Pos[Field_Count - 1] - 1;  // 96
+constexpr size_t Regular_Max = Last_Field_Start + Field_Len[Field_Count - 1];  // 122
+
+}  // namespace
+
+bool Row_Split_Regular(std::string_view text, Row_Views& cells) {
+  const char* const s = text.data();
+  const size_t end = text.size();
+  if (end == 0 || std::memchr(s, 0, end)) return false;
+  // The row number: an unquoted item and one separator.
+  if (Class_Of(s[0]) != Ordinary || s[0] == '"') return false;
+  const size_t number_end = Ordinary_Run_End(s, 0, end);
+  if (number_end + 1 + Last_Field_Start >= end || number_end + 1 + Regular_Max < end) return false;
+  if (Class_Of(s[number_end]) != Separator) return false;
+
+  // The record, padded with blanks to 128 bytes: its stops must be those of every field
+  // in place, the last field a value followed by nothing but separators, and no field
+  // may start with a double quote.
+  const char* const record = s + number_end + 1;
+  const size_t length = end - number_end - 1;
+  alignas(16) char padded[128];
+  std::memcpy(padded, record, length);
+  std::memset(padded + length, ' ', sizeof padded - length);
+  const Marks_128 marks = Mark_Bytes(padded);
+  if (marks.Stops[0] != Regular_Stops[0]) return false;
+  if ((marks.Stops[1] & 0xFFFFFFFFull) != Regular_Stops[1]) return false;
+  if ((marks.Quotes[0] & Field_Starts[0]) | (marks.Quotes[1] & Field_Starts[1])) return false;
+  const uint32_t last = static_cast<uint32_t>(marks.Stops[1] >> 32);  // bytes 96 to 127
+  if (last & 1) return false;                                          // the last field is empty
+  if (static_cast<uint32_t>(last + (last & (0u - last))) != 0) return false;  // a value after the blanks
+
+  cells[0] = std::string_view(s, number_end);
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((cells[1 + I] = std::string_view(record + Field_Pos[I] - 1, static_cast<size_t>(Field_Len[I]))), ...);
+  }(std::make_index_sequence<Field_Count - 1>{});
+  cells[Field_Count] = std::string_view(record + Last_Field_Start, static_cast<size_t>(std::countr_zero(last)));
+  return true;
+}
+
 void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquoted) {
+  unquoted.clear();
+  if (!Row_Split_Regular(text, cells)) Row_Split_Scan(text, cells, unquoted);
+}
+
+void Row_Split_Scan(std::string_view text, Row_Views& cells, std::string& unquoted) {
   cells.fill(std::string_view{});
   unquoted.clear();
 
@@ -146,6 +262,15 @@ void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquo
       skip_separators();
     }
   }
+}
+
+std::string_view Make_Row_Text(int row, std::string_view record, char* buffer) {
+  char* p = std::to_chars(buffer, buffer + 16, row).ptr;
+  *p++ = ' ';
+  const size_t length = record.size() < 127 ? record.size() : 127;
+  if (length) std::memcpy(p, record.data(), length);
+  p += length;
+  return {buffer, static_cast<size_t>(p - buffer)};
 }
 
 void Row_Split_Into(std::string_view text, Row_Cells& cells) {

@@ -29,6 +29,22 @@ void Row_Split_Into(std::string_view text, Row_Cells& cells);
 using Row_Views = std::array<std::string_view, Col_Count>;
 void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquoted);
 
+// The two ways Row_Split_Views cuts, which give the same cells wherever both apply.
+// By fixed positions: for a row number, one separator and a regular record (every field
+// of the record layout in place and free of separators and commas, not starting with a
+// double quote, single separators between them, 97 to 122 characters, the last field
+// followed by nothing but separators, no zero byte); false for any other text, and the
+// cells are then unspecified.
+bool Row_Split_Regular(std::string_view text, Row_Views& cells);
+// By scanning the bytes: any text.
+void Row_Split_Scan(std::string_view text, Row_Views& cells, std::string& unquoted);
+
+// The row text of record row `row`: its decimal number, one blank and the first 127
+// bytes of the record (what the store keeps of a line), written into buffer, which
+// holds Row_Text_Bytes bytes.
+inline constexpr size_t Row_Text_Bytes = 16 + 128;
+std::string_view Make_Row_Text(int row, std::string_view record, char* buffer);
+
 // What the views of one row point into; kept by the reader from row to row.
 struct Row_Buffer {
   std::string Text;

@@ -1,0 +1,76 @@
+#pragma once
+// The lines of one day file: the file read in 1 MiB blocks and cut by a Line_Cutter,
+// each line handed to a function. Nothing here looks at what a line holds.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/file_access.h"
+#include "processing/line_cutter.h"
+
+class Day_Lines {
+ public:
+  static constexpr size_t Block_Size = size_t{1} << 20;
+  static constexpr uint64_t Whole_File = std::numeric_limits<uint64_t>::max();
+
+  // Opens an existing regular file; false when it cannot be opened (a directory, a
+  // pipe, no access), and such a file reads as empty.
+  bool Open(const std::string& path) { return File.Open(path); }
+  // The file's size in bytes when it was opened.
+  uint64_t Size() const { return File.Size(); }
+  void Close() { File.Close(); }
+
+  enum class Read_End {
+    Done,     // the end of the file, of the limit, or a Ctrl-Z at a line start
+    Stopped,  // on_line returned false
+    Short,    // the file ended (or failed) before `limit` bytes were read
+  };
+
+  // Starts reading at most `limit` bytes from the start of the file. Throws
+  // std::bad_alloc when the read buffer cannot be had.
+  void Start(uint64_t limit);
+  // The next line, valid until the next call; false after the last one, and then
+  // End() tells Done or Short. A read error ends the lines like the end of the file.
+  bool Next(std::string_view& line) {
+    if (In_Block) {
+      const Line_Cutter::Cut cut = Cutter.Next(line);
+      if (cut == Line_Cutter::Cut::Line) return true;
+      In_Block = false;
+      if (cut == Line_Cutter::Cut::End) Finished = true;
+    }
+    return Next_Block(line);
+  }
+  Read_End End() const { return Ending; }
+
+  // Start(limit), then every line handed to on_line(std::string_view) -> bool (false:
+  // stop). Throws std::bad_alloc when the read buffer cannot be had; nothing has been
+  // handed on then.
+  template <class On_Line>
+  Read_End Read(uint64_t limit, On_Line&& on_line) {
+    Start(limit);
+    std::string_view line;
+    while (Next(line))
+      if (!on_line(line)) return Read_End::Stopped;
+    return Ending;
+  }
+
+  // Test hook: the next `count` read buffers are refused as a failed memory request
+  // would refuse them.
+  static void Fail_Next_Buffers(int count);
+
+ private:
+  // Reads blocks until one gives a line, or the file (or the limit) ends.
+  bool Next_Block(std::string_view& line);
+
+  Byte_Reader File;
+  Line_Cutter Cutter;
+  std::unique_ptr<char[]> Buffer;
+  uint64_t Limit = 0;
+  uint64_t Left = 0;         // bytes still to read within the limit
+  bool In_Block = false;     // the cutter holds a block with lines still to take
+  bool Finished = false;
+  Read_End Ending = Read_End::Done;
+};
