@@ -17,6 +17,7 @@
 #include "data/date_time.h"
 #include "headless_view.h"
 #include "processing/tariff_core.h"
+#include "processing/traffic.h"
 #include "report_text_qt.h"
 
 namespace {
@@ -209,7 +210,13 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   snapshot.Filter = core.Report_Filter();
   snapshot.Captions = view.Captions;
   snapshot.Table = &view.Table;
-  Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
+  if (options.Traffic) {
+    // The traffic of the records in the table over the same period.
+    const Traffic_Result traffic = Traffic_Compute(view.Table.Snapshot(), Traffic_Period_Of(view.Start, view.End));
+    Traffic_Text_Lines(traffic, [&](std::string_view line) { output.Line(line); });
+  } else {
+    Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
+  }
 
   QString why;
   if (!output.Finish(why)) {
