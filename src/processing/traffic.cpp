@@ -116,20 +116,38 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
   r.Days.resize(static_cast<size_t>(days));
   for (int32_t k = 0; k < days; ++k) r.Days[static_cast<size_t>(k)].Day = period.First_Day + k;
 
-  // Occupied seconds by quarter hour and type; whole days of a call add to every
-  // quarter of its type at once.
-  std::array<std::array<int64_t, Traffic_Type_Count>, Quarters> quarter{};
-  std::array<int64_t, Traffic_Type_Count> every_quarter{};
+  // Occupied seconds by quarter hour and type. F(x), the seconds occupied before the
+  // time of day x, grows by one a second from a piece's start a to its end e and is
+  // e - a after it; at the quarter boundaries B_k = 900 k it is B_k S_k + I_k, where S_k
+  // and I_k sum the changes below: +1 and -a from the first boundary past a, -1 and +e
+  // from the first boundary past e. A quarter's seconds are F(B_k+1) - F(B_k). Whole
+  // days of a call add to every quarter of its type at once.
+  std::array<std::array<int64_t, Quarters + 2>, Traffic_Type_Count> slope{}, offset{};
+  std::array<int64_t, Traffic_Type_Count> every_second{};
+  const auto piece = [&](int type, int64_t a, int64_t e) {
+    const size_t from = static_cast<size_t>(a / Quarter_Seconds + 1), to = static_cast<size_t>(e / Quarter_Seconds + 1);
+    slope[type][from] += 1;
+    offset[type][from] -= a;
+    slope[type][to] -= 1;
+    offset[type][to] += e;
+  };
   std::vector<int64_t> day_seconds(static_cast<size_t>(days), 0);
   int64_t outside_seconds = 0;
   const int64_t period_begin = period.First_Day * Day_Seconds;
   const int64_t period_end = period_begin + days * Day_Seconds;
 
-  // Peak: a start is key 2t + 1 and an end 2t, so that at one moment the ends come
-  // first (the intervals are half-open).
-  std::vector<int64_t> events;  // 2t + kind; made relative to the first before sorting
-  events.reserve(records.size() * 2);
-  int64_t first_event = INT64_MAX;
+  // Peak: the calls' starts and ends as changes of the number in progress, per second
+  // of a window from the period's first day to the day after its last (where nearly
+  // every call lies), kept only while that window is not large beside the records.
+  // Moments outside it are kept as keys 2t + 1 for a start and 2t for an end, so that
+  // in key order the ends of a moment come before its starts (half-open intervals).
+  const int64_t window_begin = period_begin;
+  const int64_t window_end = period_end + Day_Seconds;
+  const bool use_window = window_end - window_begin <= 64 * static_cast<int64_t>(records.size()) + (int64_t{1} << 20);
+  std::vector<int32_t> change(use_window ? static_cast<size_t>(window_end - window_begin) : 0);
+  std::vector<int64_t> outside;
+  int32_t* const changes = change.data();
+  const uint64_t window_size = change.size();
 
   // Records of one day file share their talk date: the last date converted is kept.
   char last_date[10];
@@ -168,24 +186,29 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
       ++r.Outside_Calls;
     }
 
-    // The clock-time split: whole days, then the rest from the start's time of day.
-    every_quarter[static_cast<size_t>(type)] += (length / Day_Seconds) * Quarter_Seconds;
-    int64_t rest = length % Day_Seconds;
-    int64_t at = *time;
-    while (rest > 0) {
-      const int64_t q = at / Quarter_Seconds;
-      const int64_t take = std::min(rest, (q + 1) * Quarter_Seconds - at);
-      quarter[static_cast<size_t>(q)][static_cast<size_t>(type)] += take;
-      rest -= take;
-      at += take;
-      if (at == Day_Seconds) at = 0;
+    // The clock-time split: whole days, then the rest from the start's time of day,
+    // in two pieces when it runs past midnight.
+    int64_t rest = length;
+    if (rest >= Day_Seconds) {
+      every_second[static_cast<size_t>(type)] += rest / Day_Seconds;
+      rest %= Day_Seconds;
+    }
+    if (rest > 0) {
+      const int64_t end = *time + rest;
+      if (end <= Day_Seconds) {
+        piece(type, *time, end);
+      } else {
+        piece(type, *time, Day_Seconds);
+        piece(type, 0, end - Day_Seconds);
+      }
     }
 
     // The calendar split over the days of the period.
-    const int64_t a0 = std::max(start, period_begin);
-    const int64_t b = std::min(start + length, period_end);
     int64_t inside = 0;
-    if (a0 < b) {
+    if (start_day >= 0 && start_day < days && *time + length <= Day_Seconds) {
+      day_seconds[static_cast<size_t>(start_day)] += length;  // the usual call, within its day
+      inside = length;
+    } else if (const int64_t a0 = std::max(start, period_begin), b = std::min(start + length, period_end); a0 < b) {
       int64_t a = a0;
       int64_t k = (a - period_begin) / Day_Seconds;
       while (a < b) {
@@ -200,18 +223,41 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
     outside_seconds += length - inside;
 
     if (length > 0) {
-      events.push_back(start * 2 + 1);
-      events.push_back((start + length) * 2);
-      first_event = std::min(first_event, start * 2 + 1);
+      const uint64_t from = static_cast<uint64_t>(start - window_begin);
+      const uint64_t to = from + static_cast<uint64_t>(length);
+      if (from < window_size && to < window_size) {  // both moments in the window
+        ++changes[from];
+        --changes[to];
+      } else {
+        if (from < window_size)
+          ++changes[from];
+        else
+          outside.push_back(start * 2 + 1);
+        if (to < window_size)
+          --changes[to];
+        else
+          outside.push_back((start + length) * 2);
+      }
     }
   }
 
-  // Hours and the busy hour.
+  // Quarter hours from the seconds of the day, then hours and the busy hour.
+  std::array<std::array<int64_t, Traffic_Type_Count>, Quarters> quarter{};
+  for (int t = 0; t < Traffic_Type_Count; ++t) {
+    int64_t s = 0, i = 0, before = 0;  // S_k, I_k, F(B_k)
+    for (int k = 1; k <= Quarters; ++k) {
+      s += slope[t][static_cast<size_t>(k)];
+      i += offset[t][static_cast<size_t>(k)];
+      const int64_t f = k * Quarter_Seconds * s + i;
+      quarter[k - 1][t] = f - before + every_second[t] * Quarter_Seconds;
+      before = f;
+    }
+  }
   const double erlang_seconds = 3600.0 * days;
   std::array<int64_t, Quarters> quarter_total{};
   for (int q = 0; q < Quarters; ++q) {
     int64_t sum = 0;
-    for (int t = 0; t < Traffic_Type_Count; ++t) sum += quarter[q][t] + every_quarter[t];
+    for (int t = 0; t < Traffic_Type_Count; ++t) sum += quarter[q][t];
     quarter_total[q] = sum;
   }
   r.Quarter_Seconds = quarter_total;
@@ -219,7 +265,7 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
     int64_t total_seconds = 0;
     int64_t total_calls = 0;
     for (int t = 0; t < Traffic_Type_Count; ++t) {
-      int64_t seconds = 4 * every_quarter[t];
+      int64_t seconds = 0;
       for (int q = 4 * h; q < 4 * h + 4; ++q) seconds += quarter[q][t];
       r.Hour_Erlangs[h][t] = static_cast<double>(seconds) / erlang_seconds;
       total_seconds += seconds;
@@ -244,21 +290,42 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
   r.Outside_Erlang_Hours = static_cast<double>(outside_seconds) / 3600.0;
 
   // Peak of simultaneous calls.
-  std::vector<uint64_t> keys(events.size());
-  for (size_t i = 0; i < events.size(); ++i) keys[i] = static_cast<uint64_t>(events[i] - (first_event - 1));
-  std::vector<int64_t>().swap(events);
+  std::vector<uint64_t> keys(outside.size());
+  const int64_t first_key = outside.empty() ? 0 : *std::min_element(outside.begin(), outside.end());
+  for (size_t i = 0; i < outside.size(); ++i) keys[i] = static_cast<uint64_t>(outside[i] - first_key);
+  std::vector<int64_t>().swap(outside);
   Radix_Sort(keys);
   int64_t in_progress = 0;
-  for (uint64_t key : keys) {
+  const auto at_key = [&](uint64_t relative) {
+    const int64_t key = static_cast<int64_t>(relative) + first_key;
     if (key & 1) {
       if (++in_progress > r.Peak_Calls) {
         r.Peak_Calls = in_progress;
-        r.Peak_At = (static_cast<int64_t>(key) + (first_event - 1)) / 2;
+        r.Peak_At = (key - 1) / 2;
       }
     } else {
       --in_progress;
     }
+  };
+  // Moments before the window, in it, and after it. Within one second of the window
+  // the ends come first, so the number after all its changes is the most at it.
+  size_t k = 0;
+  for (; k < keys.size() && (!use_window || static_cast<int64_t>(keys[k]) + first_key < window_begin * 2); ++k)
+    at_key(keys[k]);
+  int64_t most = r.Peak_Calls;
+  size_t most_at = SIZE_MAX;
+  for (size_t i = 0; i < change.size(); ++i) {
+    in_progress += change[i];
+    if (in_progress > most) {
+      most = in_progress;
+      most_at = i;
+    }
   }
+  if (most_at != SIZE_MAX) {
+    r.Peak_Calls = most;
+    r.Peak_At = window_begin + static_cast<int64_t>(most_at);
+  }
+  for (; k < keys.size(); ++k) at_key(keys[k]);
 
   r.Lines_1 = Lines_Needed(r.Busy_Erlangs, 0.01);
   r.Lines_5 = Lines_Needed(r.Busy_Erlangs, 0.05);

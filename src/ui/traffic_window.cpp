@@ -144,18 +144,21 @@ Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   Show_Traffic(Traffic_Compute({}, Traffic_Period{}));
 }
 
-std::vector<const Record_Slot*> Traffic_Window::Records_Now(const Tariff_Core& core, const Call_Table_Model& table) {
+Traffic_Result Traffic_Window::Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table,
+                                           double period_start, double period_end) {
+  const Traffic_Period period = Traffic_Period_Of(period_start, period_end);
   if (core.Job_State == jsUpdate || core.Job_State == jsFilter) {
     std::vector<const Record_Slot*> read;
     read.reserve(static_cast<size_t>(std::max(core.List.Count, 0)));
     for (const Call_Node* node = core.List.Head; node; node = node->Next) read.push_back(node->Text_Slot);
-    return read;
+    return Traffic_Compute(read, period);
   }
-  return table.Snapshot();
+  return Traffic_Compute(table.Snapshot(), period);
 }
 
-void Traffic_Window::Open(const std::vector<const Record_Slot*>& records, double period_start, double period_end) {
-  Show_Traffic(Traffic_Compute(records, Traffic_Period_Of(period_start, period_end)));
+void Traffic_Window::Open(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
+                          double period_end) {
+  Show_Traffic(Traffic_Now(core, table, period_start, period_end));
   show();
   raise();
   activateWindow();

@@ -30,13 +30,14 @@ class Traffic_Window : public QWidget {
   // Created hidden; with the main window as owner it stays above it.
   explicit Traffic_Window(QWidget* owner = nullptr);
 
-  // The records the traffic covers now: those the table holds, or while an update
-  // or filter job runs (the table is empty then) the records read so far.
-  static std::vector<const Record_Slot*> Records_Now(const Tariff_Core& core, const Call_Table_Model& table);
+  // The traffic of the records the table holds, or while an update or filter job runs
+  // (the table is empty then) of the records read so far, over the period of the two
+  // pickers' values.
+  static Traffic_Result Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
+                                    double period_end);
 
-  // Computes the traffic of these records over the period of the two pickers' values,
-  // shows it and brings the window up.
-  void Open(const std::vector<const Record_Slot*>& records, double period_start, double period_end);
+  // Computes Traffic_Now, shows it and brings the window up.
+  void Open(const Tariff_Core& core, const Call_Table_Model& table, double period_start, double period_end);
   // Shows a computed traffic.
   void Show_Traffic(const Traffic_Result& traffic);
   const Traffic_Result& Traffic() const { return Shown; }

@@ -476,7 +476,7 @@ void TForm_Main::N20Click() { close(); }
 // the records read so far) over the period in the pickers.
 void TForm_Main::N31Click() {
   if (!Form_Traffic) Form_Traffic = new Traffic_Window(this);
-  Form_Traffic->Open(Traffic_Window::Records_Now(Core, *Table_Model), DTP_Start->Value(), DTP_End->Value());
+  Form_Traffic->Open(Core, *Table_Model, DTP_Start->Value(), DTP_End->Value());
 }
 
 void TForm_Main::closeEvent(QCloseEvent* event) {

@@ -171,6 +171,27 @@ TEST(Traffic, Peak_Of_Half_Open_Intervals) {
   t = Compute({{"вн", "01.02.2024", "23:59:00", "00:00:02:00"}, {"вн", "02.02.2024", "00:00:30", "00:00:00:10"}});
   EXPECT_EQ(t.Peak_Calls, 2);
   EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "02.02.2024 00:00:30");
+
+  // Calls dated outside the period, one of them running into it; a period of one day
+  // and one so long beside the few records that every moment is sorted.
+  const std::vector<Call> outside{{"вн", "10.01.2024", "10:00:00", "00:01:00:00"},
+                                  {"вн", "10.01.2024", "10:20:00", "00:01:00:00"},
+                                  {"вн", "01.02.2024", "00:00:30", "00:00:00:10"},
+                                  {"вн", "31.01.2024", "23:59:00", "00:00:02:00"},
+                                  {"вн", "10.01.2024", "10:10:00", "00:01:00:00"},
+                                  {"вн", "01.02.2024", "12:00:00", "00:00:10:00"},
+                                  {"вн", "01.02.2024", "12:05:00", "00:00:10:00"}};
+  for (int days : {1, 400}) {
+    t = Compute(outside, days);
+    EXPECT_EQ(t.Peak_Calls, 3) << days;
+    ASSERT_TRUE(t.Peak_At);
+    EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "10.01.2024 10:20:00") << days;
+    std::vector<Call> later = outside;
+    later.erase(later.begin(), later.begin() + 2);
+    t = Compute(later, days);
+    EXPECT_EQ(t.Peak_Calls, 2) << days;
+    EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "01.02.2024 00:00:30") << days;
+  }
 }
 
 TEST(Traffic, Erlang_B_Against_Table_Values) {

@@ -144,7 +144,9 @@ TEST_F(Traffic_Window_Test, During_An_Update_Covers_The_Records_Read_So_Far) {
   Traffic_Window* w = Form->Form_Traffic;
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Traffic().Records, Form->Core.List.Count);
-  Expect_Charts_Hold(*w, Expected(Traffic_Window::Records_Now(Form->Core, *Form->Table_Model)));
+  std::vector<const Record_Slot*> read;
+  for (const Call_Node* n = Form->Core.List.Head; n; n = n->Next) read.push_back(n->Text_Slot);
+  Expect_Charts_Hold(*w, Expected(read));
   Tick_To_Idle();
 }
 
