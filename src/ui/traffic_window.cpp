@@ -17,7 +17,7 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
-#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -42,10 +42,8 @@ const std::array<QColor, Traffic_Type_Count> Type_Colors{QColor(70, 130, 180), Q
                                                          QColor(230, 140, 40), QColor(150, 90, 170),
                                                          QColor(150, 150, 150)};
 
-// Midnight of a day number (days since 30.12.1899) in the local time zone.
-qint64 Day_Msecs(int64_t day) {
-  return QDateTime(QDate(1899, 12, 30).addDays(day), QTime(0, 0)).toMSecsSinceEpoch();
-}
+// The date of a day number (days since 30.12.1899).
+QDate Day_Date(int64_t day) { return QDate(1899, 12, 30).addDays(day); }
 
 // An axis maximum a little above the largest value, never zero.
 double Axis_Top(double largest) { return largest > 0 ? largest * 1.1 : 1.0; }
@@ -75,18 +73,19 @@ Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   Hour_Erlang_Axis->setTitleText(QStringLiteral("Эрл"));
   hour_chart->addAxis(Hour_Axis, Qt::AlignBottom);
   hour_chart->addAxis(Hour_Erlang_Axis, Qt::AlignLeft);
+  hour_chart->addSeries(Hour_Series);
+  Hour_Series->attachAxis(Hour_Axis);
+  Hour_Series->attachAxis(Hour_Erlang_Axis);
+  // The busy hour's band lies over the bars, translucent.
   for (size_t i = 0; i < Busy_Band.size(); ++i) {
     Busy_Band[i] = new QAreaSeries(new QLineSeries, new QLineSeries);
     Busy_Band[i]->setName(QStringLiteral("час наибольшей нагрузки"));
-    Busy_Band[i]->setColor(QColor(255, 215, 0, 90));
-    Busy_Band[i]->setBorderColor(QColor(220, 170, 0));
+    Busy_Band[i]->setColor(QColor(255, 200, 0, 80));
+    Busy_Band[i]->setBorderColor(QColor(200, 120, 0));
     hour_chart->addSeries(Busy_Band[i]);
     Busy_Band[i]->attachAxis(Hour_Axis);
     Busy_Band[i]->attachAxis(Hour_Erlang_Axis);
   }
-  hour_chart->addSeries(Hour_Series);
-  Hour_Series->attachAxis(Hour_Axis);
-  Hour_Series->attachAxis(Hour_Erlang_Axis);
   hour_chart->legend()->setAlignment(Qt::AlignBottom);
   hour_chart->legend()->markers(Busy_Band[1]).value(0)->setVisible(false);
   Hour_View = new QChartView(hour_chart);
@@ -100,8 +99,8 @@ Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   Day_Series->setName(QStringLiteral("все вызовы"));
   Day_Series->setPointsVisible(true);
   day_chart->addSeries(Day_Series);
-  Day_Axis = new QDateTimeAxis;
-  Day_Axis->setFormat(QStringLiteral("dd.MM"));
+  Day_Axis = new QCategoryAxis;
+  Day_Axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   Day_Erlang_Axis = new QValueAxis;
   Day_Erlang_Axis->setLabelFormat(QStringLiteral("%.1f"));
   Day_Erlang_Axis->setTitleText(QStringLiteral("Эрл·ч"));
@@ -191,27 +190,30 @@ void Traffic_Window::Show_Traffic(const Traffic_Result& traffic) {
   band(Busy_Band[0], busy ? begin : 0, busy ? std::min(end, 24.0) : 0);
   band(Busy_Band[1], 0, busy && end > 24.0 ? end - 24.0 : 0);
 
+  // Day k of the period at x = k, labelled "dd.mm" (every day, or every n-th of a long period).
   QList<QPointF> points;
   double day_top = 0;
-  for (const Traffic_Day& d : traffic.Days) {
-    points.append(QPointF(static_cast<qreal>(Day_Msecs(d.Day)), d.Erlang_Hours));
-    day_top = std::max(day_top, d.Erlang_Hours);
+  for (size_t k = 0; k < traffic.Days.size(); ++k) {
+    points.append(QPointF(static_cast<qreal>(k), traffic.Days[k].Erlang_Hours));
+    day_top = std::max(day_top, traffic.Days[k].Erlang_Hours);
   }
   Day_Series->replace(points);
   const int64_t first = traffic.Period.First_Day;
   const int64_t last = first + std::max(traffic.Period.Days, 1) - 1;
-  const qint64 half_day = 12LL * 3600 * 1000;
-  Day_Axis->setRange(QDateTime::fromMSecsSinceEpoch(Day_Msecs(first) - half_day),
-                     QDateTime::fromMSecsSinceEpoch(Day_Msecs(last) + half_day));
-  Day_Axis->setTickCount(std::clamp<int>(static_cast<int>(last - first) + 2, 2, 11));
+  for (const QString& label : Day_Axis->categoriesLabels()) Day_Axis->remove(label);
+  const int count = static_cast<int>(traffic.Days.size());
+  const int step = std::max(1, (count + 15) / 16);
+  for (int k = 0; k < count; k += step)
+    Day_Axis->append(Day_Date(traffic.Days[static_cast<size_t>(k)].Day).toString(QStringLiteral("dd.MM")), k);
+  Day_Axis->setRange(-0.5, std::max(count, 1) - 0.5);
   Day_Erlang_Axis->setRange(0, Axis_Top(day_top));
 
   QString text;
   int64_t calls = 0;
   for (int h = 0; h < 24; ++h) calls += traffic.Hour_Total_Calls[h];
   text += QStringLiteral("Период: %1 - %2, суток: %3\n")
-              .arg(QDate(1899, 12, 30).addDays(first).toString(QStringLiteral("dd.MM.yyyy")),
-                   QDate(1899, 12, 30).addDays(last).toString(QStringLiteral("dd.MM.yyyy")))
+              .arg(Day_Date(first).toString(QStringLiteral("dd.MM.yyyy")),
+                   Day_Date(last).toString(QStringLiteral("dd.MM.yyyy")))
               .arg(traffic.Period.Days);
   text += QStringLiteral("Звонков учтено: %1\n").arg(calls);
   if (traffic.Left_Out > 0)

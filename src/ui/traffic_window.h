@@ -15,7 +15,7 @@ class QAreaSeries;
 class QBarCategoryAxis;
 class QBarSet;
 class QChartView;
-class QDateTimeAxis;
+class QCategoryAxis;
 class QLabel;
 class QLineSeries;
 class QPushButton;
@@ -58,7 +58,7 @@ class Traffic_Window : public QWidget {
   // The busy hour as a shaded band; the second part is used when it runs past midnight.
   std::array<QAreaSeries*, 2> Busy_Band{};
   QLineSeries* Day_Series = nullptr;
-  QDateTimeAxis* Day_Axis = nullptr;
+  QCategoryAxis* Day_Axis = nullptr;  // day k of the period at k
   QValueAxis* Day_Erlang_Axis = nullptr;
   QLabel* Figures = nullptr;
   QPushButton* Save_Button = nullptr;

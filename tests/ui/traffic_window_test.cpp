@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <filesystem>
 #include <memory>
@@ -79,7 +80,10 @@ class Traffic_Window_Test : public testing::Test {
     }
     const QList<QPointF> days = w.Day_Series->points();
     ASSERT_EQ(days.size(), static_cast<qsizetype>(t.Days.size()));
-    for (size_t k = 0; k < t.Days.size(); ++k) EXPECT_DOUBLE_EQ(days[k].y(), t.Days[k].Erlang_Hours) << k;
+    for (size_t k = 0; k < t.Days.size(); ++k) {
+      EXPECT_DOUBLE_EQ(days[k].x(), static_cast<double>(k));
+      EXPECT_DOUBLE_EQ(days[k].y(), t.Days[k].Erlang_Hours) << k;
+    }
     // The busy hour's band: clock time x hours at x - 0.5 on the hour axis.
     const QList<QPointF> band = w.Busy_Band[0]->upperSeries()->points();
     ASSERT_EQ(band.size(), 2);
@@ -119,6 +123,7 @@ TEST_F(Traffic_Window_Test, Opens_After_An_Update_With_The_Computed_Series) {
   const Traffic_Result t = Expected(Form->Table_Model->Snapshot());
   EXPECT_EQ(w->Traffic().Records, static_cast<int64_t>(Form->Table_Model->Snapshot().size()));
   EXPECT_EQ(t.Days.size(), 3u);
+  EXPECT_EQ(w->Day_Axis->categoriesLabels(), (QStringList{"01.03", "02.03", "03.03"}));
   EXPECT_GT(t.Busy_Erlangs, 0);
   Expect_Charts_Hold(*w, t);
 
