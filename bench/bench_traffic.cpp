@@ -4,8 +4,8 @@
 //     statistics, progress, and the finishing Table_Fill), without the 20 ms waits of
 //     the timer between ticks;
 //   - BM_Traffic: what "Нагрузка..." computes (Traffic_Compute over the table's record
-//     references); its counter ratio_to_update is this time divided by
-//     the update job's;
+//     references); its counter ratio_to_update is its mean time divided by the update
+//     job's, ratio_fastest the same for the fastest iterations of each;
 //   - BM_Window_First_Open / BM_Window_Reopen: "Нагрузка..." from the menu until the
 //     window has been painted (offscreen), the first time (the window is created) and
 //     again.
@@ -40,7 +40,8 @@ int Days = 30;
 const double First_Day = Encode_Date(2024, 3, 1);
 std::filesystem::path Work;
 std::unique_ptr<TForm_Main> Form;
-double Update_Seconds = 0;
+double Update_Seconds = 0;       // mean of the update job's iterations
+double Update_Fastest = 0;       // the fastest of them
 
 void Make_Days() {
   Work = std::filesystem::temp_directory_path() /
@@ -63,22 +64,25 @@ void Run_Update() {
 }
 
 void BM_Update_Job(benchmark::State& state) {
-  double total = 0;
+  double total = 0, fastest = 1e300;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     Run_Update();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
     total += s;
+    fastest = std::min(fastest, s);
   }
   Update_Seconds = total / static_cast<double>(state.iterations());
+  Update_Fastest = fastest;
+  state.counters["fastest_ms"] = fastest * 1e3;
   state.counters["records"] = static_cast<double>(Form->Core.List.Count);
 }
-BENCHMARK(BM_Update_Job)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Update_Job)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_Traffic(benchmark::State& state) {
   if (Form->Core.List.Count == 0) Run_Update();
-  double total = 0;
+  double total = 0, fastest = 1e300;
   Traffic_Result t;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -87,16 +91,20 @@ void BM_Traffic(benchmark::State& state) {
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
     total += s;
+    fastest = std::min(fastest, s);
     benchmark::DoNotOptimize(t);
   }
+  // On a shared machine the fastest runs are the least disturbed ones: both ratios.
   const double mean = total / static_cast<double>(state.iterations());
+  state.counters["fastest_ms"] = fastest * 1e3;
   if (Update_Seconds > 0) state.counters["ratio_to_update"] = mean / Update_Seconds;
+  if (Update_Fastest > 0) state.counters["ratio_fastest"] = fastest / Update_Fastest;
   state.counters["records"] = static_cast<double>(t.Records);
   state.counters["busy_erlangs"] = t.Busy_Erlangs;
   state.counters["peak_calls"] = static_cast<double>(t.Peak_Calls);
   state.counters["lines_1pct"] = static_cast<double>(t.Lines_1);
 }
-BENCHMARK(BM_Traffic)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Traffic)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // "Нагрузка..." until the window is on the screen and painted.
 double Open_Window() {

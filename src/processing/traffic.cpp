@@ -62,6 +62,34 @@ void Radix_Sort(std::vector<uint64_t>& keys) {
   }
 }
 
+// Field_Text, inlined for the loop over every record.
+inline std::string_view Field(std::string_view record, int index) {
+  const size_t start = static_cast<size_t>(Field_Pos[index] - 1);
+  if (start >= record.size()) return {};
+  return record.substr(start, static_cast<size_t>(Field_Len[index]));
+}
+
+// The traffic type of a record's field 1 ("вн", "ис", "вх", "тр", anything else
+// Tt_Other), with the four codes read once.
+class Type_Lookup {
+ public:
+  Type_Lookup() {
+    for (int i = 0; i < 4; ++i) Codes[i] = {Call_Type_Code[i][0], Call_Type_Code[i][1]};
+  }
+  int operator()(std::string_view record) const {
+    const std::string_view code = Field(record, F_Type);
+    if (code.size() != 2) return Tt_Other;
+    for (int i = 0; i < 4; ++i)
+      if (code[0] == Codes[i][0] && code[1] == Codes[i][1]) return Types[i];
+    return Tt_Other;
+  }
+
+ private:
+  // Call_Type_Code order: "вн", "вх", "ис", "тр".
+  static constexpr int Types[4] = {Tt_Internal, Tt_Incoming, Tt_Outgoing, Tt_Transit};
+  std::array<std::array<char, 2>, 4> Codes{};
+};
+
 std::string Format(const char* format, auto... values) {
   char buf[256];
   const int n = std::snprintf(buf, sizeof buf, format, values...);
@@ -69,16 +97,6 @@ std::string Format(const char* format, auto... values) {
 }
 
 }  // namespace
-
-Traffic_Type Traffic_Type_Of(std::string_view record) {
-  switch (Call_Type_Index(Field_Text(record, F_Type))) {
-    case 0: return Tt_Internal;  // "вн"
-    case 1: return Tt_Incoming;  // "вх"
-    case 2: return Tt_Outgoing;  // "ис"
-    case 3: return Tt_Transit;   // "тр"
-    default: return Tt_Other;
-  }
-}
 
 Traffic_Period Traffic_Period_Of(double period_start, double period_end) {
   const Civil_Date_Time first = Decode_Date_Time(period_start);
@@ -149,6 +167,7 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
   int32_t* const changes = change.data();
   const uint64_t window_size = change.size();
 
+  const Type_Lookup type_of;
   // Records of one day file share their talk date: the last date converted is kept.
   char last_date[10];
   int64_t last_day = 0;
@@ -156,7 +175,7 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
 
   for (const Record_Slot* slot : records) {
     const std::string_view rec = slot->Text();
-    const std::string_view date_text = Field_Text(rec, F_Talk_Date);
+    const std::string_view date_text = Field(rec, F_Talk_Date);
     std::optional<int64_t> day;
     if (have_last && date_text.size() == 10 && std::memcmp(date_text.data(), last_date, 10) == 0) {
       day = last_day;
@@ -168,13 +187,13 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
         have_last = true;
       }
     }
-    const std::optional<int64_t> time = Parse_Time(Field_Text(rec, F_Talk_Time));
-    const std::optional<int32_t> duration = Dur_To_Sec(Field_Text(rec, F_Talk_Dur));
+    const std::optional<int64_t> time = Parse_Time(Field(rec, F_Talk_Time));
+    const std::optional<int32_t> duration = Dur_To_Sec(Field(rec, F_Talk_Dur));
     if (!day || !time || !duration || *duration < 0) {
       ++r.Left_Out;
       continue;
     }
-    const int type = Traffic_Type_Of(rec);
+    const int type = type_of(rec);
     const int64_t start = *day * Day_Seconds + *time;
     const int64_t length = *duration;
 

@@ -19,12 +19,10 @@
 
 #include "data/record_store.h"
 
-// The call types of the traffic split, in the order of the statistics panel.
+// The call types of the traffic split, in the order of the statistics panel: field 1
+// "вн", "ис", "вх", "тр", and anything else.
 enum Traffic_Type : int { Tt_Internal = 0, Tt_Outgoing, Tt_Incoming, Tt_Transit, Tt_Other };
 inline constexpr int Traffic_Type_Count = 5;
-
-// The type of a record's field 1: "вн", "ис", "вх", "тр", anything else Tt_Other.
-Traffic_Type Traffic_Type_Of(std::string_view record);
 
 // The days of a period as a job walks them: from the start picker's day, one day at
 // a time while the day's moment is not past the end picker (at least one day).
