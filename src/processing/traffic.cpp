@@ -4,16 +4,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "data/call_record.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
+#include "data/file_access.h"
 
 namespace {
 
 constexpr int64_t Day_Seconds = 86400;
 constexpr int Quarters = 96;
 constexpr int64_t Quarter_Seconds = 900;
+
+struct Block_Release {
+  void operator()(void* block) const { Big_Block_Free(block); }
+};
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 int Two(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
@@ -162,10 +168,14 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
   const int64_t window_begin = period_begin;
   const int64_t window_end = period_end + Day_Seconds;
   const bool use_window = window_end - window_begin <= 64 * static_cast<int64_t>(records.size()) + (int64_t{1} << 20);
-  std::vector<int32_t> change(use_window ? static_cast<size_t>(window_end - window_begin) : 0);
+  // The window is a month of seconds for a month's period: a block that the system can
+  // back with huge pages, so that clearing it costs few page faults.
+  const uint64_t window_size = use_window ? static_cast<uint64_t>(window_end - window_begin) : 0;
+  const std::unique_ptr<int32_t, Block_Release> change(
+      window_size ? static_cast<int32_t*>(Big_Block_Alloc(window_size * sizeof(int32_t))) : nullptr);
+  int32_t* const changes = change.get();
+  if (changes) std::memset(changes, 0, window_size * sizeof(int32_t));
   std::vector<int64_t> outside;
-  int32_t* const changes = change.data();
-  const uint64_t window_size = change.size();
 
   const Type_Lookup type_of;
   // Records of one day file share their talk date: the last date converted is kept.
@@ -333,8 +343,8 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
     at_key(keys[k]);
   int64_t most = r.Peak_Calls;
   size_t most_at = SIZE_MAX;
-  for (size_t i = 0; i < change.size(); ++i) {
-    in_progress += change[i];
+  for (size_t i = 0; i < window_size; ++i) {
+    in_progress += changes[i];
     if (in_progress > most) {
       most = in_progress;
       most_at = i;
