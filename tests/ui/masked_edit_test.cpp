@@ -149,7 +149,8 @@ TEST(Masked_Edit, Typing_Gives_What_The_Command_Line_Reads_From_The_Same_Value) 
     edit.setCursorPosition(0);
     QString keys = value;
     keys.remove(u':');  // the edit steps over its separators
-    QTest::keyClicks(&edit, keys);
+    for (QChar ch : keys)  // as text events, so that letters beyond ASCII are typed too
+      QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     EXPECT_EQ(To_1251(edit.Edit_Text()), *expected) << c.typed;
   }
 }

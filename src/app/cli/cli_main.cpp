@@ -18,6 +18,7 @@
 #include "data/date_time.h"
 #include "headless_view.h"
 #include "processing/tariff_core.h"
+#include "processing/traffic.h"
 #include "report_text_qt.h"
 #include "streamed_rows.h"
 
@@ -206,7 +207,7 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   const bool progress = err_is_terminal && !options.Quiet;
   // Without grouping the rows are read from the day files a second time (the order
   // they were read in is the order of the rows), so no record is kept in memory.
-  const bool streaming = !options.Any_Group;
+  const bool streaming = !options.Any_Group && !options.Traffic;  // the traffic needs the records
   Day_Sizes counted;
   if (streaming) core.Set_Record_Sink(&counted);
   core.Job_Start(options.Any_Filter ? jsFilter : jsUpdate);
@@ -221,6 +222,11 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   const QDateTime moment = options.At_Date ? QDateTime(*options.At_Date, options.At_Time)
                                            : QDateTime::currentDateTime();
   Report_Snapshot snapshot = Report_Take_Snapshot(core, view, view.Table, moment);
+  if (options.Traffic) {
+    // The traffic of the records in the table over the same period.
+    const Traffic_Result traffic = Traffic_Compute(view.Table.Snapshot(), Traffic_Period_Of(view.Start, view.End));
+    Traffic_Text_Lines(traffic, [&](std::string_view line) { output.Line(line); });
+  }
   std::optional<Streamed_Rows> rows;
   if (streaming) {
     rows.emplace(counted, options.Any_Filter ? std::optional<Filter_Settings>(view.Filter) : std::nullopt);
@@ -228,7 +234,7 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   }
   try {
     if (rows) rows->Check_Files();
-    Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
+    if (!options.Traffic) Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
     if (rows) rows->Check_End();
   } catch (const Day_File_Changed& changed) {
     output.Cancel();

@@ -47,7 +47,7 @@ bool List_Item(const QString& value, const std::array<QString, 3>& items, int& i
 enum Option_Id {
   O_From, O_To, O_Dir, O_Module, O_State, O_Calling_Type, O_Calling_Line, O_Calling_List,
   O_Called_Type, O_Called_Line, O_Called_List, O_Time_From, O_Time_To, O_Talk_From,
-  O_Talk_To, O_Group, O_At, O_Encoding, O_Output, O_Quiet, O_Help
+  O_Talk_To, O_Group, O_At, O_Encoding, O_Output, O_Quiet, O_Help, O_Traffic
 };
 
 const std::map<QString, Option_Id>& Option_Names() {
@@ -58,7 +58,7 @@ const std::map<QString, Option_Id>& Option_Names() {
       {"called-line", O_Called_Line}, {"called-list", O_Called_List},
       {"time-from", O_Time_From}, {"time-to", O_Time_To}, {"talk-from", O_Talk_From},
       {"talk-to", O_Talk_To}, {"group", O_Group}, {"at", O_At}, {"encoding", O_Encoding},
-      {"output", O_Output}, {"quiet", O_Quiet}, {"help", O_Help}};
+      {"output", O_Output}, {"quiet", O_Quiet}, {"help", O_Help}, {"traffic", O_Traffic}};
   return names;
 }
 
@@ -82,6 +82,7 @@ const char* Cli_Usage() {
          "         [--talk-from DD:HH:MM:SS] [--talk-to DD:HH:MM:SS]\n"
          "         [--group COL[,COL...]] [--at \"YYYY-MM-DD HH:MM:SS\"]\n"
          "         [--encoding cp1251|utf-8] [--output FILE] [--quiet]\n"
+         "         [--traffic]  (the traffic load report instead of the call report)\n"
          "  COL: index, module, type, state, release, date, time, calling, called\n";
 }
 
@@ -102,6 +103,11 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
     if (found == Option_Names().end()) return QStringLiteral("unknown option \"--%1\"").arg(name);
     const Option_Id id = found->second;
 
+    if (id == O_Traffic) {
+      if (inline_value) return QStringLiteral("--%1 takes no value").arg(name);
+      o.Traffic = true;
+      continue;
+    }
     if (id == O_Quiet || id == O_Help) {
       if (inline_value) return QStringLiteral("--%1 takes no value").arg(name);
       (id == O_Quiet ? o.Quiet : o.Help) = true;
@@ -199,6 +205,7 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
         break;
       case O_Quiet:
       case O_Help:
+      case O_Traffic:
         break;
     }
     if (!why.isEmpty()) return why;

@@ -28,6 +28,7 @@ struct Cli_Options {
   std::optional<QString> Output;  // --output
   bool Quiet = false;
   bool Help = false;
+  bool Traffic = false;           // --traffic: the traffic report instead of the call report
 };
 
 // Reads the arguments (without the program name). Returns an empty text on success,

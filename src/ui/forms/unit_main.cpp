@@ -23,6 +23,7 @@
 #include "pictures.h"
 #include "report_text_qt.h"
 #include "speed_button.h"
+#include "traffic_window.h"
 #include "unit_print.h"
 
 namespace {
@@ -96,6 +97,9 @@ void TForm_Main::Build_Menu() {
   N20 = N1->addAction(QStringLiteral("&Выход"));
   connect(N21, &QAction::triggered, this, &TForm_Main::N21Click);
   connect(N20, &QAction::triggered, this, &TForm_Main::N20Click);
+  N30 = menuBar()->addMenu(QStringLiteral("&Анализ"));
+  N31 = N30->addAction(QStringLiteral("&Нагрузка..."));
+  connect(N31, &QAction::triggered, this, &TForm_Main::N31Click);
 }
 
 Click_Panel* TForm_Main::New_Panel(Click_Label*& title, const QString& text, bool bold, int height) {
@@ -451,6 +455,13 @@ void TForm_Main::N21Click() {
 }
 
 void TForm_Main::N20Click() { close(); }
+
+// The traffic of the records in the table (while an update or filter job runs, of
+// the records read so far) over the period in the pickers.
+void TForm_Main::N31Click() {
+  if (!Form_Traffic) Form_Traffic = new Traffic_Window(this);
+  Form_Traffic->Open(Core, *Table_Model, DTP_Start->Value(), DTP_End->Value());
+}
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
   // The program ends at once, also while a job runs or a message box of a tick is

@@ -29,6 +29,7 @@ class Date_Picker;
 class Masked_Edit;
 class Speed_Button;
 class TForm_Print;
+class Traffic_Window;
 
 class TForm_Main : public QMainWindow, public Core_View {
   Q_OBJECT
@@ -53,6 +54,9 @@ class TForm_Main : public QMainWindow, public Core_View {
   QMenu* N1 = nullptr;  // "&Файл"
   QAction* N21 = nullptr;
   QAction* N20 = nullptr;
+  QMenu* N30 = nullptr;     // "&Анализ"
+  QAction* N31 = nullptr;   // "&Нагрузка..."
+  Traffic_Window* Form_Traffic = nullptr;  // created when first opened
 
   Click_Panel* P_Control = nullptr;
   Click_Label* L_Control = nullptr;
@@ -153,6 +157,7 @@ class TForm_Main : public QMainWindow, public Core_View {
   void Timer_Do_Timer();
   void N21Click();
   void N20Click();
+  void N31Click();
 
   // Folds a panel to its title strip, or unfolds it to the height kept in its tag.
   void Panel_Fold(Click_Panel* panel);

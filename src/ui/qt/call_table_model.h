@@ -62,6 +62,8 @@ class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
   // One cell as bytes and as decoded text (table row numbering, 1 <= row < m).
   std::string Cell_Bytes(int column, int row) const;
   QString Cell_Text(int column, int row) const;
+  // The record of each record row in table order (row k presents element k - 1).
+  const std::vector<const Record_Slot*>& Snapshot() const { return Slots; }
   // Bytes the model holds for its rows (the snapshot), for measurements.
   size_t Memory_Bytes() const { return Slots.capacity() * sizeof(const Record_Slot*); }
 

@@ -1,0 +1,99 @@
+#pragma once
+// Traffic load of the calls in the table: carried traffic by hour of day and by day,
+// the time-consistent busy hour (ITU-T E.500), the peak of simultaneous calls and the
+// lines that the busy-hour traffic needs by the Erlang B formula.
+//
+// Each record is a completed call that occupies one line from its talk start (talk
+// date dd.mm.yyyy and talk time HH:MM:SS) for its talk duration (Dur_To_Sec), as the
+// half-open interval [start, start + duration). A record whose talk date, talk time
+// or duration does not convert, or whose duration is negative, is left out and
+// counted as such.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/record_store.h"
+
+// The call types of the traffic split, in the order of the statistics panel: field 1
+// "вн", "ис", "вх", "тр", and anything else.
+enum Traffic_Type : int { Tt_Internal = 0, Tt_Outgoing, Tt_Incoming, Tt_Transit, Tt_Other };
+inline constexpr int Traffic_Type_Count = 5;
+
+// The days of a period as a job walks them: from the start picker's day, one day at
+// a time while the day's moment is not past the end picker (at least one day).
+// Days are numbered as date-time values (days since 30.12.1899).
+struct Traffic_Period {
+  int64_t First_Day = 0;
+  int32_t Days = 1;
+};
+Traffic_Period Traffic_Period_Of(double period_start, double period_end);
+
+struct Traffic_Day {
+  int64_t Day = 0;            // date-time value of the day
+  int64_t Calls = 0;          // calls whose talk started on this day
+  double Erlang_Hours = 0;    // occupied time that falls on this day, in hours
+};
+
+struct Traffic_Result {
+  Traffic_Period Period;
+  int64_t Records = 0;   // records looked at
+  int64_t Left_Out = 0;  // records left out: talk date, time or duration not converted
+
+  // By clock hour 0..23 and type: calls started in the hour (over all days), and the
+  // traffic in Erlangs averaged over the days of the period.
+  std::array<std::array<int64_t, Traffic_Type_Count>, 24> Hour_Calls{};
+  std::array<std::array<double, Traffic_Type_Count>, 24> Hour_Erlangs{};
+  std::array<int64_t, 24> Hour_Total_Calls{};
+  std::array<double, 24> Hour_Total_Erlangs{};
+  // Occupied seconds by quarter hour of the day (0..95), summed over all days and types.
+  std::array<int64_t, 96> Quarter_Seconds{};
+
+  // One row per day of the period, in order.
+  std::vector<Traffic_Day> Days;
+  // Calls that started outside the period, and occupied time outside its days.
+  int64_t Outside_Calls = 0;
+  double Outside_Erlang_Hours = 0;
+
+  // Busy hour: start in minutes after midnight (a multiple of 15; the window may run
+  // past midnight) and its traffic in Erlangs averaged over the days of the period.
+  int Busy_Start = 0;
+  double Busy_Erlangs = 0;
+
+  // The most calls in progress at one moment, and the first moment it happened
+  // (seconds since 30.12.1899 00:00); none without calls of positive duration.
+  int64_t Peak_Calls = 0;
+  std::optional<int64_t> Peak_At;
+
+  // Lines for the busy-hour traffic at 1 % and 5 % blocking, and the blocking that
+  // Peak_Calls lines would give at that traffic.
+  int64_t Lines_1 = 0;
+  int64_t Lines_5 = 0;
+  double Peak_Blocking = 0;
+};
+
+// The traffic of these records (each a Record_Slot of the store) over the period.
+Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, const Traffic_Period& period);
+
+// Erlang B blocking probability of `lines` lines offered `erlangs` Erlangs, by the
+// recurrence B(0) = 1, B(n) = A B(n-1) / (n + A B(n-1)). No traffic blocks nothing.
+double Erlang_B(int64_t lines, double erlangs);
+// The fewest lines whose Erlang B blocking at `erlangs` is at most `blocking`
+// (0 < blocking < 1); 0 without traffic.
+int64_t Lines_Needed(double erlangs, double blocking);
+
+// "dd.mm.yyyy HH:MM:SS" of a moment in seconds since 30.12.1899 00:00.
+std::string Traffic_Moment_Text(int64_t seconds);
+// "HH:MM" of minutes after midnight.
+std::string Traffic_Clock_Text(int minutes);
+
+// The lines of the figures: busy hour, peak of simultaneous calls, lines needed,
+// blocking at the peak (Windows-1251, no line ends).
+std::vector<std::string> Traffic_Figure_Lines(const Traffic_Result& traffic);
+// The whole traffic report as text (Windows-1251, no line ends): the period, the
+// records left out, 24 hourly rows, the daily rows and the figures.
+void Traffic_Text_Lines(const Traffic_Result& traffic, const std::function<void(std::string_view)>& line);

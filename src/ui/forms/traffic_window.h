@@ -1,0 +1,78 @@
+#pragma once
+// The window "Нагрузка": the traffic of the calls in the table drawn as charts (by
+// hour of day, stacked by call type, with the busy hour shaded; by day), the figures
+// beside them, and two commands: save the charts as a PNG image, copy the traffic
+// report as text. It is not modal; opening it again recomputes it.
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "processing/traffic.h"
+
+class QAreaSeries;
+class QBarCategoryAxis;
+class QBarSet;
+class QChartView;
+class QCategoryAxis;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QStackedBarSeries;
+class QValueAxis;
+class Call_Table_Model;
+class Tariff_Core;
+
+class Traffic_Window : public QWidget {
+  Q_OBJECT
+ public:
+  // Created hidden; with the main window as owner it stays above it.
+  explicit Traffic_Window(QWidget* owner = nullptr);
+
+  // The traffic of the records the table holds, or while an update or filter job runs
+  // (the table is empty then) of the records read so far, over the period of the two
+  // pickers' values.
+  static Traffic_Result Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
+                                    double period_end);
+
+  // Computes Traffic_Now, shows it and brings the window up.
+  void Open(const Tariff_Core& core, const Call_Table_Model& table, double period_start, double period_end);
+  // Shows a computed traffic.
+  void Show_Traffic(const Traffic_Result& traffic);
+  const Traffic_Result& Traffic() const { return Shown; }
+
+  // The report as text (UTF-8), as "Копировать" puts it on the clipboard.
+  QString Report_Text() const;
+  // Writes both charts as one PNG image; on failure the error box says why and the
+  // result is false.
+  bool Save_Image(const QString& path);
+
+  // --- controls ---
+  QChartView* Hour_View = nullptr;
+  QChartView* Day_View = nullptr;
+  QStackedBarSeries* Hour_Series = nullptr;
+  std::array<QBarSet*, Traffic_Type_Count> Hour_Sets{};
+  QBarCategoryAxis* Hour_Axis = nullptr;
+  QValueAxis* Hour_Erlang_Axis = nullptr;
+  // The busy hour as a shaded band; the second part is used when it runs past midnight.
+  std::array<QAreaSeries*, 2> Busy_Band{};
+  QLineSeries* Day_Series = nullptr;
+  QCategoryAxis* Day_Axis = nullptr;  // day k of the period at k
+  QValueAxis* Day_Erlang_Axis = nullptr;
+  QLabel* Figures = nullptr;
+  QPushButton* Save_Button = nullptr;
+  QPushButton* Copy_Button = nullptr;
+
+  // The file dialog and the error box, replaceable so that tests need no user.
+  // Save_Dialog_Run returns the chosen file name, empty when cancelled.
+  std::function<QString()> Save_Dialog_Run;
+  std::function<void(const QString& message)> Error_Box;
+
+  void Save_Click();
+  void Copy_Click();
+
+ private:
+  Traffic_Result Shown;
+  QWidget* Charts = nullptr;
+};

@@ -1,0 +1,194 @@
+// The window "Нагрузка": opened from the main window's menu after an update and during
+// one; its charts hold the computed traffic; saving the image and copying the text.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QImage>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QLineSeries>
+#include <filesystem>
+#include <memory>
+
+#include "call_table_model.h"
+#include "common/day_files.h"
+#include "data/date_time.h"
+#include "date_picker.h"
+#include "sample_days.h"
+#include "traffic_window.h"
+#include "unit_main.h"
+
+using namespace test_files;
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class Traffic_Window_Test : public testing::Test {
+ protected:
+  Temp_Dir Temp;
+  std::string Days;
+  QString Old_Dir;
+  std::unique_ptr<TForm_Main> Form;
+
+  void SetUp() override {
+    std::filesystem::create_directories(Temp.Path() / "days");
+    std::filesystem::create_directories(Temp.Path() / "work");
+    Days = (Temp.Path() / "days").string() + "/";
+    Write_File((Temp.Path() / "work" / "config.ini").string(), "tariffdir=" + Days + "\r\n");
+    Old_Dir = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString((Temp.Path() / "work").string()));
+    Sample_Options options;
+    options.Calls_Per_Day = 300;
+    options.Seed = 7;
+    Write_Sample_Days(Days, Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 3), options);
+    Form = std::make_unique<TForm_Main>();
+    Form->Quit_On_Close = false;
+    Form->show();
+    Form->DTP_Start->Set_Value(Encode_Date(2024, 3, 1));
+    Form->DTP_End->Set_Value(Encode_Date(2024, 3, 3));
+  }
+
+  void TearDown() override {
+    Form.reset();
+    QDir::setCurrent(Old_Dir);
+  }
+
+  void Tick_To_Idle() {
+    for (int i = 0; i < 1000 && Form->Core.Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
+    ASSERT_EQ(Form->Core.Job_State(), jsIdle);
+  }
+
+  // The traffic that the window should show: the table's records over the pickers' period.
+  Traffic_Result Expected(const std::vector<const Record_Slot*>& records) {
+    return Traffic_Compute(records, Traffic_Period_Of(Form->DTP_Start->Value(), Form->DTP_End->Value()));
+  }
+
+  static void Expect_Charts_Hold(const Traffic_Window& w, const Traffic_Result& t) {
+    for (int type = 0; type < Traffic_Type_Count; ++type) {
+      ASSERT_EQ(w.Hour_Sets[type]->count(), 24);
+      for (int h = 0; h < 24; ++h)
+        EXPECT_DOUBLE_EQ(w.Hour_Sets[type]->at(h), t.Hour_Erlangs[h][type]) << type << " " << h;
+    }
+    const QList<QPointF> days = w.Day_Series->points();
+    ASSERT_EQ(days.size(), static_cast<qsizetype>(t.Days.size()));
+    for (size_t k = 0; k < t.Days.size(); ++k) {
+      EXPECT_DOUBLE_EQ(days[k].x(), static_cast<double>(k));
+      EXPECT_DOUBLE_EQ(days[k].y(), t.Days[k].Erlang_Hours) << k;
+    }
+    // The busy hour's band: clock time x hours at x - 0.5 on the hour axis.
+    const QList<QPointF> band = w.Busy_Band[0]->upperSeries()->points();
+    ASSERT_EQ(band.size(), 2);
+    EXPECT_DOUBLE_EQ(band[0].x(), t.Busy_Start / 60.0 - 0.5);
+    const QString figures = w.Figures->text();
+    EXPECT_TRUE(figures.contains(Q("Час наибольшей нагрузки: ") +
+                                 QString::fromStdString(Traffic_Clock_Text(t.Busy_Start))))
+        << figures.toStdString();
+    EXPECT_TRUE(figures.contains(Q("Линий при потерях 1 %: ") + QString::number(t.Lines_1)));
+    EXPECT_TRUE(figures.contains(Q("Линий при потерях 5 %: ") + QString::number(t.Lines_5)));
+    EXPECT_TRUE(figures.contains(Q("разговоров: ") + QString::number(t.Peak_Calls)));
+  }
+};
+
+TEST_F(Traffic_Window_Test, Menu_Analysis_Follows_File) {
+  const QList<QAction*> menus = Form->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 2);
+  EXPECT_EQ(menus[0]->text(), Q("&Файл"));
+  EXPECT_EQ(menus[1]->text(), Q("&Анализ"));
+  ASSERT_EQ(Form->N30->actions().size(), 1);
+  EXPECT_EQ(Form->N30->actions()[0]->text(), Q("&Нагрузка..."));
+  EXPECT_EQ(Form->N1->actions().size(), 2);
+}
+
+TEST_F(Traffic_Window_Test, Opens_After_An_Update_With_The_Computed_Series) {
+  Form->SB_Update_Click();
+  Tick_To_Idle();
+  ASSERT_GE(Form->Table_Model->Snapshot().size(), 900u);
+  Form->N31->trigger();
+  Traffic_Window* w = Form->Form_Traffic;
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), Q("Нагрузка"));
+  EXPECT_EQ(w->windowModality(), Qt::NonModal);
+  EXPECT_TRUE(Form->isEnabled());
+
+  const Traffic_Result t = Expected(Form->Table_Model->Snapshot());
+  EXPECT_EQ(w->Traffic().Records, static_cast<int64_t>(Form->Table_Model->Snapshot().size()));
+  EXPECT_EQ(t.Days.size(), 3u);
+  EXPECT_EQ(w->Day_Axis->categoriesLabels(), (QStringList{"01.03", "02.03", "03.03"}));
+  EXPECT_GT(t.Busy_Erlangs, 0);
+  Expect_Charts_Hold(*w, t);
+
+  // "Копировать": the traffic report as text.
+  w->Copy_Button->click();
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_EQ(copied, w->Report_Text());
+  EXPECT_TRUE(copied.startsWith(Q("Нагрузка за период: 01.03.2024-03.03.2024, суток: 3\n"))) << copied.toStdString();
+
+  // Opening again reuses the window and recomputes.
+  Form->N31->trigger();
+  EXPECT_EQ(Form->Form_Traffic, w);
+}
+
+TEST_F(Traffic_Window_Test, During_An_Update_Covers_The_Records_Read_So_Far) {
+  Form->Core.Set_Tick_Budget(std::chrono::microseconds(0));  // one day a tick
+  Form->SB_Update_Click();
+  Form->Timer_Do_Timer();
+  Form->Timer_Do_Timer();
+  ASSERT_EQ(Form->Core.Job_State(), jsUpdate);
+  ASSERT_GT(Form->Core.List().Count, 0);
+  ASSERT_TRUE(Form->Table_Model->Snapshot().empty());
+  Form->N31->trigger();
+  Traffic_Window* w = Form->Form_Traffic;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Traffic().Records, Form->Core.List().Count);
+  std::vector<const Record_Slot*> read;
+  for (const Call_Node* n = Form->Core.List().Head; n; n = n->Next) read.push_back(n->Text_Slot);
+  Expect_Charts_Hold(*w, Expected(read));
+  Tick_To_Idle();
+}
+
+TEST_F(Traffic_Window_Test, Empty_Table_Shows_No_Traffic) {
+  Form->N31->trigger();
+  Traffic_Window* w = Form->Form_Traffic;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Traffic().Records, 0);
+  for (int h = 0; h < 24; ++h) EXPECT_EQ(w->Hour_Sets[Tt_Internal]->at(h), 0);
+  EXPECT_TRUE(w->Busy_Band[0]->upperSeries()->points().isEmpty());
+  EXPECT_TRUE(w->Figures->text().contains(Q("Линий при потерях 1 %: 0")));
+}
+
+TEST_F(Traffic_Window_Test, Saves_The_Charts_As_Png) {
+  Form->SB_Update_Click();
+  Tick_To_Idle();
+  Form->N31->trigger();
+  Traffic_Window* w = Form->Form_Traffic;
+  ASSERT_NE(w, nullptr);
+  const QString path = QString::fromStdString(Temp.File("traffic.png"));
+  w->Save_Dialog_Run = [&] { return path; };
+  QStringList errors;
+  w->Error_Box = [&](const QString& message) { errors << message; };
+  w->Save_Button->click();
+  EXPECT_TRUE(errors.isEmpty());
+  const std::string bytes = Read_File(path.toStdString());
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  QImage image(path);
+  EXPECT_GT(image.width(), 300);
+
+  // A folder that does not exist: the error box says so, nothing is written.
+  const QString bad = QString::fromStdString(Temp.File("missing/traffic.png"));
+  EXPECT_FALSE(w->Save_Image(bad));
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(bad));
+}
+
+}  // namespace
