@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "call_table_csv.h"
 #include "cli_options.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
@@ -24,43 +26,44 @@ namespace {
 QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
 
 // Where the report's bytes go: standard output, or a file that appears only when it is
-// complete (a device or a pipe named by --output is written directly, since it cannot
-// be replaced).
+// complete. A device or a pipe named by --output is written directly, since it cannot
+// be replaced; so is an existing file that can be written but beside which no new file
+// can be made.
 class Report_Output {
  public:
-  Report_Output(std::ostream& out, Report_Encoding encoding) : Out(out), Encoding(encoding) {
+  Report_Output(std::ostream& out, Report_Encoding encoding, std::string_view line_end)
+      : Out(out), Encoding(encoding), Line_End(line_end) {
     Buffer.reserve(Buffer_Size + 512);
   }
 
   // Opens --output; false with the reason when it cannot be.
   bool Open(const QString& path, QString& error) {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-      auto file = std::make_unique<QFile>(path);
-      if (!file->open(QIODevice::WriteOnly)) {
-        error = file->errorString();
-        return false;
-      }
+    if (info.exists() && !info.isFile() && !info.isDir()) return Open_In_Place(path, error);
+    auto file = std::make_unique<QSaveFile>(path);
+    if (file->open(QIODevice::WriteOnly)) {
       File = std::move(file);
-    } else {
-      auto file = std::make_unique<QSaveFile>(path);
-      if (!file->open(QIODevice::WriteOnly)) {
-        error = file->errorString();
-        return false;
-      }
-      File = std::move(file);
+      return true;
     }
-    return true;
+    error = file->errorString();
+    if (!info.isFile()) return false;
+    // The new file beside the old one could not be made. Say why the file itself cannot
+    // be written, or, when it can, write it in place.
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+      error = probe.errorString();
+      return false;
+    }
+    probe.close();
+    return Open_In_Place(path, error);
   }
 
   void Line(std::string_view line) {
-    if (Encoding == Report_Encoding::Cp1251) {
+    if (Encoding == Report_Encoding::Cp1251)
       Buffer.append(line);
-      Buffer.append("\r\n", 2);
-    } else {
+    else
       Buffer.append(Cp1251_To_Utf8(line));
-      Buffer.push_back('\n');
-    }
+    Buffer.append(Line_End);
     if (Buffer.size() >= Buffer_Size) Flush();
   }
 
@@ -68,18 +71,23 @@ class Report_Output {
   bool Finish(QString& error) {
     Flush();
     if (File) {
+      auto* save = dynamic_cast<QSaveFile*>(File.get());
       if (Failed) {
-        if (auto* save = dynamic_cast<QSaveFile*>(File.get())) save->cancelWriting();
-        error = File->errorString();
+        error = Write_Error;
+        if (save) save->cancelWriting();
         return false;
       }
-      if (auto* save = dynamic_cast<QSaveFile*>(File.get())) {
+      if (save) {
         if (!save->commit()) {
           error = save->errorString();
           return false;
         }
-      } else {
-        File->close();
+        return true;
+      }
+      File->close();
+      if (File->error() != QFileDevice::NoError) {
+        error = File->errorString();
+        return false;
       }
       return true;
     }
@@ -94,12 +102,24 @@ class Report_Output {
  private:
   static constexpr size_t Buffer_Size = 1 << 18;
 
+  // Unbuffered, so that every failed write shows at once with its reason.
+  bool Open_In_Place(const QString& path, QString& error) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+      error = file->errorString();
+      return false;
+    }
+    File = std::move(file);
+    return true;
+  }
+
   void Flush() {
     if (Buffer.empty()) return;
     if (!Failed) {
       if (File) {
         Failed = File->write(Buffer.data(), static_cast<qint64>(Buffer.size())) !=
                  static_cast<qint64>(Buffer.size());
+        if (Failed) Write_Error = File->errorString();
       } else {
         Out.write(Buffer.data(), static_cast<std::streamsize>(Buffer.size()));
         Failed = !Out;
@@ -110,29 +130,63 @@ class Report_Output {
 
   std::ostream& Out;
   Report_Encoding Encoding;
+  std::string Line_End;
   std::unique_ptr<QFileDevice> File;
   std::string Buffer;
   bool Failed = false;
+  QString Write_Error;
+};
+
+// One line on a terminal's standard error that is rewritten in place: shown only once
+// the run has lasted longer than the delay, at most ten times a second, and cleared
+// before any message and at the end.
+class Progress_Line {
+ public:
+  Progress_Line(std::ostream& err, bool enabled, int delay_ms)
+      : Err(err), Enabled(enabled), Delay(std::chrono::milliseconds(delay_ms)),
+        Started(Clock::now()) {}
+  ~Progress_Line() { Clear(); }
+
+  void Show(int day, int days, const std::string& records) {
+    if (!Enabled) return;
+    const auto now = Clock::now();
+    if (now - Started < Delay) return;
+    if (Shown_Length > 0 && now - Last_Shown < std::chrono::milliseconds(100) && day < days) return;
+    Last_Shown = now;
+    const std::string line =
+        "tariff-report: day " + std::to_string(day) + " of " + std::to_string(days) + ", " +
+        records + " records";
+    std::string text = "\r" + line;
+    if (line.size() < Shown_Length) text.append(Shown_Length - line.size(), ' ');
+    Err << text << std::flush;
+    Shown_Length = line.size();
+    // The cursor stays at the end of the line; the next write starts with "\r".
+  }
+
+  void Clear() {
+    if (Shown_Length == 0) return;
+    Err << '\r' << std::string(Shown_Length, ' ') << '\r' << std::flush;
+    Shown_Length = 0;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::ostream& Err;
+  bool Enabled;
+  Clock::duration Delay;
+  Clock::time_point Started;
+  Clock::time_point Last_Shown{};
+  size_t Shown_Length = 0;
 };
 
 // Runs the started job tick by tick until it is idle.
-void Run_Job(Tariff_Core& core, Headless_View& view, std::ostream& err, bool progress) {
+void Run_Job(Tariff_Core& core, Headless_View& view, Progress_Line* progress) {
   int day = 0;
   while (core.Job_State != jsIdle) {
     const bool reads_day = (core.Job_State == jsUpdate || core.Job_State == jsFilter) &&
                            core.Cur_Date <= core.End_Date;
-    const double date = core.Cur_Date;
     core.Job_Tick();
-    if (progress && reads_day) {
-      ++day;
-      const QString line =
-          QString::fromUtf8("%1  %2/%3  обработано записей: %4")
-              .arg(QString::fromStdString(Format_Dd_Mm_Yyyy(date)))
-              .arg(day)
-              .arg(view.PB_Max)
-              .arg(QString::fromStdString(view.Captions[L_Str_Read]));
-      err << Local(line).toStdString() << std::endl;
-    }
+    if (progress && reads_day) progress->Show(++day, view.PB_Max, view.Captions[L_Str_Read]);
   }
 }
 
@@ -149,7 +203,8 @@ std::string Day_Directory(QString dir) {
 
 }  // namespace
 
-int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool err_is_terminal) {
+int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err,
+             const Cli_Terminal& terminal) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
@@ -167,7 +222,12 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   if (options.Dir) dir = Day_Directory(*options.Dir);
 
   // The output first: a report that cannot be written is not worth a month of reading.
-  Report_Output output(out, options.Encoding);
+  // The report's Windows-1251 is the window's saved file (CR LF); CSV records end with
+  // CR LF in every encoding.
+  const Report_Encoding encoding = options.Encoding.value_or(terminal.Locale_Encoding);
+  const bool csv = options.Format == Report_Format::Csv;
+  Report_Output output(out, encoding,
+                       csv || encoding == Report_Encoding::Cp1251 ? "\r\n" : "\n");
   if (options.Output) {
     QString why;
     if (!output.Open(*options.Output, why)) {
@@ -192,24 +252,34 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   view.Filter = options.Filter;
   view.Groups = options.Group;
 
-  const bool progress = err_is_terminal && !options.Quiet;
+  Progress_Line progress(err, terminal.Err_Is_Terminal && !options.Quiet,
+                         terminal.Progress_Delay_Ms);
+  view.Before_Message = [&] { progress.Clear(); };
   core.Job_Start(options.Any_Filter ? jsFilter : jsUpdate);
-  Run_Job(core, view, err, progress);
+  const double first_day = core.Cur_Date, last_day = core.End_Date;
+  Run_Job(core, view, &progress);
+  progress.Clear();
+  const bool no_day_files = core.Stats.Files_Read == 0;
   if (options.Any_Group) {
     core.Job_Start(jsSort);
-    Run_Job(core, view, err, false);
+    Run_Job(core, view, nullptr);
   }
 
-  Report_Snapshot snapshot;
-  const QDateTime moment = options.At_Date ? QDateTime(*options.At_Date, options.At_Time)
-                                           : QDateTime::currentDateTime();
-  Report_Set_Moment(snapshot, moment);
-  snapshot.Period_Start = view.Start;
-  snapshot.Period_End = view.End;
-  snapshot.Filter = core.Report_Filter();
-  snapshot.Captions = view.Captions;
-  snapshot.Table = &view.Table;
-  Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
+  if (csv) {
+    Table_Csv_Records(view.Table, options.Csv_Separator,
+                      [&](std::string_view record) { output.Line(record); });
+  } else {
+    Report_Snapshot snapshot;
+    const QDateTime moment = options.At_Date ? QDateTime(*options.At_Date, options.At_Time)
+                                             : QDateTime::currentDateTime();
+    Report_Set_Moment(snapshot, moment);
+    snapshot.Period_Start = view.Start;
+    snapshot.Period_End = view.End;
+    snapshot.Filter = core.Report_Filter();
+    snapshot.Captions = view.Captions;
+    snapshot.Table = &view.Table;
+    Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
+  }
 
   QString why;
   if (!output.Finish(why)) {
@@ -217,6 +287,17 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
     if (options.Output) err << " to \"" << Local(*options.Output).toStdString() << '"';
     err << ": " << Local(why).toStdString() << '\n';
     return Exit_Write_Failed;
+  }
+  if (no_day_files) {
+    if (!options.Quiet) {
+      // The days the job looked for: the start day alone when the end lies before it.
+      QString period = QString::fromStdString(Format_Dd_Mm_Yyyy(first_day));
+      if (last_day > first_day)
+        period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(last_day));
+      err << "tariff-report: no day files in " << core.Tariff_Dir << " for "
+          << Local(period).toStdString() << '\n';
+    }
+    return Exit_No_Day_Files;
   }
   return Exit_Ok;
 }
