@@ -18,6 +18,7 @@
 #include "call_grid.h"
 #include "call_table_model.h"
 #include "click_label.h"
+#include "csv_export.h"
 #include "date_picker.h"
 #include "masked_edit.h"
 #include "pictures.h"
@@ -104,8 +105,10 @@ TForm_Main::~TForm_Main() {
 void TForm_Main::Build_Menu() {
   N1 = menuBar()->addMenu(QStringLiteral("&Файл"));
   N21 = N1->addAction(QStringLiteral("&Отчет"));
+  N22 = N1->addAction(QStringLiteral("&Экспорт в CSV..."));
   N20 = N1->addAction(QStringLiteral("&Выход"));
   connect(N21, &QAction::triggered, this, &TForm_Main::N21Click);
+  connect(N22, &QAction::triggered, this, &TForm_Main::N22Click);
   connect(N20, &QAction::triggered, this, &TForm_Main::N20Click);
 }
 
@@ -464,6 +467,11 @@ void TForm_Main::N21Click() {
   snapshot.Table = Table_Model;
   if (!Form_Print) Form_Print = new TForm_Print(this);
   Report_Build(snapshot, *Form_Print);
+}
+
+void TForm_Main::N22Click() {
+  if (!Export_Csv) Export_Csv = new Csv_Export(this);
+  Export_Csv->Run(*Table_Model);
 }
 
 void TForm_Main::N20Click() { close(); }

@@ -20,6 +20,7 @@
 
 #include "app/cli/cli_main.h"
 #include "call_table_model.h"
+#include "common/csv_records.h"
 #include "common/day_files.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
@@ -450,40 +451,10 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
 
 namespace {
 
-// RFC 4180 records of a CSV text whose records end with CR LF.
 std::vector<std::vector<std::string>> Csv_Records(const std::string& text, char separator) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> record;
-  std::string field;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '"') {
-      for (++i; i < text.size(); ++i) {
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            ++i;
-          } else {
-            ++i;
-            break;
-          }
-        } else {
-          field += text[i];
-        }
-      }
-    }
-    while (i < text.size() && text[i] != separator && text[i] != '\r') field += text[i++];
-    record.push_back(field);
-    field.clear();
-    if (i < text.size() && text[i] == separator) {
-      ++i;
-    } else {
-      EXPECT_EQ(text.substr(i, 2), "\r\n") << "a record not ended by CR LF";
-      i += 2;
-      records.push_back(record);
-      record.clear();
-    }
-  }
+  bool well_formed = false;
+  auto records = test_files::Csv_Records(text, separator, well_formed);
+  EXPECT_TRUE(well_formed) << "a record not ended by CR LF";
   return records;
 }
 
