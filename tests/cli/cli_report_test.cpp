@@ -426,6 +426,16 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
     EXPECT_NE(full.Err.find(std::strerror(ENOSPC)), std::string::npos) << full.Err;
     EXPECT_NE(full.Err.find("\"/dev/full\""), std::string::npos) << full.Err;
   }
+  if (std::filesystem::is_character_file("/dev/full")) {  // standard output on a full device
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(TARIFF_REPORT_EXE),
+            {"--from", "2024-05-01", "--dir", QString::fromStdString(Dir())});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const std::string err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), Exit_Write_Failed);
+    EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+  }
   if (std::filesystem::is_regular_file("/proc/version")) {
     const Cli_Result proc = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/proc/version"});
     EXPECT_EQ(proc.Status, Exit_Write_Failed);

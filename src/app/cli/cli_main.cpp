@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,9 +93,15 @@ class Report_Output {
       }
       return true;
     }
-    Out.flush();
-    if (Failed || !Out) {
+    if (!Failed) {
+      errno = 0;
+      Out.flush();
+      Failed = !Out;
+      if (Failed) Stdout_Errno = errno;
+    }
+    if (Failed) {
       error = QStringLiteral("cannot write to standard output");
+      if (Stdout_Errno != 0) error += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(Stdout_Errno));
       return false;
     }
     return true;
@@ -121,8 +129,10 @@ class Report_Output {
                  static_cast<qint64>(Buffer.size());
         if (Failed) Write_Error = File->errorString();
       } else {
+        errno = 0;
         Out.write(Buffer.data(), static_cast<std::streamsize>(Buffer.size()));
         Failed = !Out;
+        if (Failed) Stdout_Errno = errno;
       }
     }
     Buffer.clear();
@@ -135,6 +145,7 @@ class Report_Output {
   std::string Buffer;
   bool Failed = false;
   QString Write_Error;
+  int Stdout_Errno = 0;  // the system's reason when standard output failed, if it gave one
 };
 
 // One line on a terminal's standard error that is rewritten in place: shown only once
