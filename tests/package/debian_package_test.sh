@@ -7,7 +7,7 @@ build=$1 version=$2 gen=$3
 
 for tool in cpack dpkg dpkg-deb dpkg-shlibdeps gzip; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (Debian: dpkg-dev)"
+    echo "SKIP: $tool is not installed (dpkg-shlibdeps comes with the Debian package dpkg-dev)"
     exit 77
   fi
 done
