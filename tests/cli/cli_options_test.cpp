@@ -153,10 +153,20 @@ TEST(Cli_Arguments, Errors_End_With_Status_2_And_Usage) {
       {"--from", "2024-05-01", "--output"},
       {"--from", "2024-05-01", "stray"},
       {"--from", "2024-05-01", "--quiet=yes"},
+      {"--from", "2024-05-01", "--format", "xls"},
+      {"--from", "2024-05-01", "--csv-separator"},
   };
   for (const auto& args : cases) {
     std::string err;
     EXPECT_EQ(Run_Cli(args, err), Exit_Bad_Arguments) << args.back();
     EXPECT_NE(err.find("usage: tariff-report"), std::string::npos) << args.back();
   }
+}
+
+TEST(Cli_Arguments, A_Letter_Whose_Capital_Has_No_Windows_1251_Byte) {
+  // The module edit shows capitals: "µ" has a byte of its own, its capital has none.
+  std::string err;
+  EXPECT_EQ(Run_Cli({"--from", "2024-05-01", "--module", "µ"}, err), Exit_Bad_Arguments);
+  EXPECT_NE(err.find("capital \"Μ\" has no Windows-1251 form"), std::string::npos) << err;
+  EXPECT_EQ(err.find("\"µ\" has no Windows-1251 form"), std::string::npos) << err;
 }

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -17,6 +21,7 @@
 
 #include "app/cli/cli_main.h"
 #include "call_table_model.h"
+#include "common/csv_records.h"
 #include "common/day_files.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
@@ -94,20 +99,34 @@ struct Cli_Result {
   std::string Out, Err;
 };
 
-Cli_Result Cli(std::vector<std::string> args, const std::function<void()>& after_counting = {}) {
+// The tests compare with the window's saved bytes: the locale here is a Windows-1251 one
+// unless a test says otherwise.
+Cli_Terminal Cp1251_Locale() {
+  Cli_Terminal t;
+  t.Locale_Encoding = Report_Encoding::Cp1251;
+  return t;
+}
+
+Cli_Result Cli(std::vector<std::string> args, const Cli_Terminal& terminal = Cp1251_Locale(),
+               const std::function<void()>& after_counting = {}) {
   args.insert(args.begin(), "tariff-report");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   std::ostringstream out, err;
   Cli_Result r;
-  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err, false, after_counting);
+  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err, terminal, after_counting);
   r.Out = out.str();
   r.Err = err.str();
   return r;
 }
 
-Cli_Result Cli_Process(const QStringList& args) {
+Cli_Result Cli_Process(const QStringList& args, const QStringList& environment = {}) {
   QProcess p;
+  if (!environment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& item : environment) env.insert(item.section(u'=', 0, 0), item.section(u'=', 1));
+    p.setProcessEnvironment(env);
+  }
   p.start(QStringLiteral(TARIFF_REPORT_EXE), args);
   Cli_Result r;
   if (!p.waitForFinished(60000)) return r;
@@ -237,7 +256,7 @@ TEST_F(Cli_Report, The_Program_Writes_The_Same_Bytes) {
   Temp_Dir out;
   const QStringList common{"--from", "2024-05-01", "--to", "2024-05-02", "--dir",
                            QString::fromStdString(Days->Prefix()), "--at", "2024-06-01 14:30:05",
-                           "--group", "type"};
+                           "--group", "type", "--encoding", "cp1251"};
   std::vector<std::string> direct;
   for (const QString& a : common) direct.push_back(a.toStdString());
   const std::string expected = Cli(direct).Out;
@@ -371,7 +390,7 @@ TEST_F(Cli_Report, Day_Directory_From_Dir_Or_Settings) {
   QDir::setCurrent(here);
 
   EXPECT_EQ(created, "tariffdir=c:\\tariff\\\r\n");
-  EXPECT_EQ(defaulted.Status, Exit_Ok);
+  EXPECT_EQ(defaulted.Status, Exit_No_Day_Files);
   EXPECT_EQ(Row_Lines(defaulted.Out), std::vector<std::string>{std::string(110, ' ')});
   EXPECT_TRUE(configured.Out == with_sep.Out);
 }
@@ -405,9 +424,188 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
     EXPECT_EQ(null.Status, Exit_Ok) << null.Err;
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   }
+  // Every failed write or close ends with the system's reason and status 1: a full
+  // device, and a file that can be opened but not written (as root) or not opened.
   if (std::filesystem::is_character_file("/dev/full")) {
     const Cli_Result full = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/dev/full"});
     EXPECT_EQ(full.Status, Exit_Write_Failed);
+    EXPECT_NE(full.Err.find(std::strerror(ENOSPC)), std::string::npos) << full.Err;
+    EXPECT_NE(full.Err.find("\"/dev/full\""), std::string::npos) << full.Err;
+  }
+  if (std::filesystem::is_character_file("/dev/full")) {  // standard output on a full device
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(TARIFF_REPORT_EXE),
+            {"--from", "2024-05-01", "--dir", QString::fromStdString(Dir())});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const std::string err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), Exit_Write_Failed);
+    EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+  }
+  if (std::filesystem::is_regular_file("/proc/version")) {
+    const Cli_Result proc = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/proc/version"});
+    EXPECT_EQ(proc.Status, Exit_Write_Failed);
+    EXPECT_EQ(proc.Err.find(std::strerror(ENOENT)), std::string::npos) << proc.Err;
+    EXPECT_TRUE(proc.Err.find(std::strerror(EIO)) != std::string::npos ||
+                proc.Err.find(std::strerror(EACCES)) != std::string::npos)
+        << proc.Err;
+  }
+  // A file that cannot be opened: its own reason, and the old file stays as it was.
+  const std::string locked = out.File("locked.txt");
+  test_files::Write_File(locked, "old");
+  std::filesystem::permissions(out.Path(), std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  const Cli_Result denied = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", locked});
+  std::filesystem::permissions(out.Path(), std::filesystem::perms::owner_all);
+  if (::geteuid() != 0) {  // root writes everywhere
+    EXPECT_EQ(denied.Status, Exit_Write_Failed);
+    EXPECT_NE(denied.Err.find(std::strerror(EACCES)), std::string::npos) << denied.Err;
+    EXPECT_EQ(Read_File(locked), "old");
+  }
+}
+
+namespace {
+
+std::vector<std::vector<std::string>> Csv_Records(const std::string& text, char separator) {
+  bool well_formed = false;
+  auto records = test_files::Csv_Records(text, separator, well_formed);
+  EXPECT_TRUE(well_formed) << "a record not ended by CR LF";
+  return records;
+}
+
+}  // namespace
+
+TEST_F(Cli_Report, Encoding_Follows_The_Locale_Unless_Given) {
+  const std::vector<std::string> args{"--from", "2024-05-01", "--dir", Dir(), "--at",
+                                      "2024-06-01 14:30:05"};
+  Cli_Terminal utf8_locale;
+  utf8_locale.Locale_Encoding = Report_Encoding::Utf8;
+  const std::string window = Cli(args, Cp1251_Locale()).Out;
+  const std::string utf8 = Cli(args, utf8_locale).Out;
+  std::string expected_utf8;
+  for (const auto& line : Lines(window)) expected_utf8 += Cp1251_To_Utf8(line) + "\n";
+  EXPECT_TRUE(utf8 == expected_utf8);
+
+  auto with_cp1251 = args;
+  with_cp1251.insert(with_cp1251.end(), {"--encoding", "cp1251"});
+  EXPECT_TRUE(Cli(with_cp1251, utf8_locale).Out == window);
+
+  // The program takes the locale of its environment.
+  QStringList process_args;
+  for (const auto& a : args) process_args << QString::fromStdString(a);
+  const Cli_Result r = Cli_Process(process_args, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.Status, Exit_Ok) << r.Err;
+  EXPECT_TRUE(r.Out == expected_utf8);
+}
+
+TEST_F(Cli_Report, A_Period_Without_Day_Files_Warns_And_Ends_With_Status_3) {
+  Temp_Dir empty;
+  const std::string dir = empty.Path().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;  // empty: none
+    int status;
+  } cases[] = {
+      {{"--from", "2025-01-01", "--to", "2025-01-31", "--dir", dir},
+       "tariff-report: no day files in " + dir + "/ for 01.01.2025–31.01.2025\n", Exit_No_Day_Files},
+      {{"--from", "2025-01-05", "--to", "2025-01-01", "--dir", dir},  // the start day only
+       "tariff-report: no day files in " + dir + "/ for 05.01.2025\n", Exit_No_Day_Files},
+      {{"--from", "2025-01-01", "--to", "2025-01-31", "--dir", dir, "--quiet"}, "", Exit_No_Day_Files},
+      {{"--from", "2025-01-01", "--dir", dir, "--format", "csv"},
+       "tariff-report: no day files in " + dir + "/ for 01.01.2025\n", Exit_No_Day_Files},
+      {{"--from", "2024-04-01", "--to", "2024-05-01", "--dir", Dir()}, "", Exit_Ok},  // one day of 31
+  };
+  for (const Case& c : cases) {
+    Cli_Terminal utf8_locale;
+    utf8_locale.Locale_Encoding = Report_Encoding::Utf8;
+    const Cli_Result r = Cli(c.args, utf8_locale);
+    EXPECT_EQ(r.Status, c.status) << c.args[1] << " " << r.Err;
+    EXPECT_EQ(r.Err, c.warning);
+    EXPECT_FALSE(r.Out.empty());  // the report is written all the same
+  }
+  const Cli_Result report = Cli({"--from", "2025-01-01", "--dir", dir});
+  EXPECT_EQ(Row_Lines(report.Out), std::vector<std::string>{std::string(110, ' ')});
+
+  // An output that cannot be written weighs more than the missing days.
+  const Cli_Result both = Cli({"--from", "2025-01-01", "--dir", dir, "--output", "/dev/full"});
+  if (std::filesystem::is_character_file("/dev/full")) {
+    EXPECT_EQ(both.Status, Exit_Write_Failed);
+  }
+}
+
+TEST_F(Cli_Report, Progress_Only_On_A_Terminal) {
+  const std::vector<std::string> args{"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir()};
+  Cli_Terminal not_terminal = Cp1251_Locale();
+  not_terminal.Progress_Delay_Ms = 0;
+  EXPECT_EQ(Cli(args, not_terminal).Err, "");
+
+  Cli_Terminal terminal = not_terminal;
+  terminal.Err_Is_Terminal = true;
+  const std::string progress = Cli(args, terminal).Err;
+  EXPECT_EQ(progress.rfind("\rtariff-report: day 1 of 3, ", 0), 0u) << progress;
+  EXPECT_NE(progress.find("\rtariff-report: day 3 of 3, "), std::string::npos) << progress;
+  EXPECT_EQ(progress.find('\n'), std::string::npos) << "one line, rewritten in place";
+  // Cleared at the end: blanks over the last line, the cursor back at its start.
+  const size_t last = progress.rfind("\rtariff-report: day 3 of 3, ");
+  const size_t length = progress.find('\r', last + 1) - last - 1;
+  EXPECT_EQ(progress.substr(progress.size() - length - 2), "\r" + std::string(length, ' ') + "\r");
+
+  auto quiet = args;
+  quiet.push_back("--quiet");
+  EXPECT_EQ(Cli(quiet, terminal).Err, "");
+  // A short run shows nothing even on a terminal.
+  terminal.Progress_Delay_Ms = 60000;
+  EXPECT_EQ(Cli(args, terminal).Err, "");
+
+  // The program with standard error to a pipe: no progress, whatever the run's length.
+  QStringList process_args;
+  for (const auto& a : args) process_args << QString::fromStdString(a);
+  const Cli_Result piped = Cli_Process(process_args);
+  EXPECT_EQ(piped.Status, Exit_Ok);
+  EXPECT_EQ(piped.Err, "");
+}
+
+TEST_F(Cli_Report, Csv_Has_The_Table_Rows_In_Report_Order) {
+  const std::vector<std::string> args{"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(),
+                                      "--group", "type,module"};
+  const std::string report = Cli(args).Out;
+  auto csv_args = args;
+  csv_args.insert(csv_args.end(), {"--format", "csv", "--encoding", "utf-8"});
+  const Cli_Result csv = Cli(csv_args);
+  ASSERT_EQ(csv.Status, Exit_Ok) << csv.Err;
+
+  const auto records = Csv_Records(csv.Out, ',');
+  const auto rows = Row_Lines(report);
+  ASSERT_EQ(records.size(), rows.size() + 1);
+  const std::vector<std::string> titles{
+      "№", "Модуль", "Тип вызова", "Состояние", "Отбой", "Дата набора", "Время набора",
+      "Ожидание", "Дата разговора", "Время разговора", "Продолжительность разговора",
+      "№ Линейный вызывающего", "№ Списочный вызывающего", "АОН вызывающего",
+      "№ Линейный вызываемого", "№ Списочный вызываемого"};
+  EXPECT_EQ(records[0], titles);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& r = records[i + 1];
+    ASSERT_EQ(r.size(), 16u) << "record " << i + 1;
+    // The report's row line is made of the same cells, padded.
+    std::string line = Pad_Right(Utf8_To_1251(r[0]), 6) + " ";
+    const std::pair<int, size_t> columns[] = {{1, 4}, {2, 4}, {3, 5}, {8, 12}, {9, 10}, {10, 13},
+                                              {11, 7}, {12, 9}, {13, 5}, {14, 7}, {15, 27}};
+    for (auto [c, w] : columns) line += Pad_Right(Utf8_To_1251(r[c]), w);
+    EXPECT_EQ(line, rows[i]) << "record " << i + 1;
+  }
+
+  // ";" for spreadsheets under a Russian locale; the same fields.
+  auto semicolon_args = csv_args;
+  semicolon_args.insert(semicolon_args.end(), {"--csv-separator", ";"});
+  const std::string semicolons = Cli(semicolon_args).Out;
+  EXPECT_EQ(Csv_Records(semicolons, ';'), records);
+  EXPECT_EQ(semicolons.substr(0, semicolons.find("\r\n")).find(','), std::string::npos);
+
+  for (const char* bad : {"", ";;", "\"", "\n", "ж"}) {
+    auto a = csv_args;
+    a.insert(a.end(), {"--csv-separator", bad});
+    EXPECT_EQ(Cli(a).Status, Exit_Bad_Arguments) << bad;
   }
 }
 
@@ -442,7 +640,7 @@ TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
     const std::string report = out.File("report.txt");
     const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", days.Path().string(),
                               "--at", "2024-06-01 14:30:05", "--encoding", "cp1251", "--output", report},
-                             [&] { c.change(days.File(day2)); });
+                             Cp1251_Locale(), [&] { c.change(days.File(day2)); });
     if (c.fails) {
       EXPECT_EQ(r.Status, Exit_Day_File_Changed) << c.name;
       EXPECT_NE(r.Err.find(day2), std::string::npos) << c.name << ": " << r.Err;
@@ -459,7 +657,7 @@ TEST_F(Cli_Report, No_Memory_For_The_Second_Reading) {
   Temp_Dir out;
   const std::string report = out.File("report.txt");
   const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(), "--output", report},
-                           [] { Day_Lines::Fail_Next_Buffers(1); });
+                           Cp1251_Locale(), [] { Day_Lines::Fail_Next_Buffers(1); });
   Day_Lines::Fail_Next_Buffers(0);
   EXPECT_EQ(r.Status, Exit_Write_Failed);
   EXPECT_NE(r.Err.find("not enough memory"), std::string::npos) << r.Err;

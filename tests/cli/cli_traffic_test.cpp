@@ -139,8 +139,8 @@ TEST_F(Cli_Traffic, Filter_Encoding_Output_And_The_Program) {
   EXPECT_EQ(lines[1], "Записей: 3, не учтено (дата, время или продолжительность разговора не распознаны): 0");
   EXPECT_EQ(Hour_Row(lines, 10)[11], "2");
 
-  // Windows-1251 with CR LF by default, the same lines.
-  const Cli_Run cp1251 = Cli(Args());
+  // Windows-1251 with CR LF, the same lines.
+  const Cli_Run cp1251 = Cli(Args({"--encoding", "cp1251"}));
   ASSERT_EQ(cp1251.Status, Exit_Ok);
   std::string as_utf8;
   for (const std::string& line : Split(cp1251.Out, "\r\n")) as_utf8 += Cp1251_To_Utf8(line) + "\n";
@@ -150,7 +150,7 @@ TEST_F(Cli_Traffic, Filter_Encoding_Output_And_The_Program) {
   Temp_Dir out;
   const std::string file = out.File("traffic.txt");
   QStringList args;
-  for (const std::string& a : Args({"--output", file})) args << QString::fromStdString(a);
+  for (const std::string& a : Args({"--encoding", "cp1251", "--output", file})) args << QString::fromStdString(a);
   QProcess p;
   p.start(QStringLiteral(TARIFF_REPORT_EXE), args);
   ASSERT_TRUE(p.waitForFinished(60000));

@@ -7,12 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "call_table_csv.h"
 #include "cli_options.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
@@ -27,43 +31,44 @@ namespace {
 QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
 
 // Where the report's bytes go: standard output, or a file that appears only when it is
-// complete (a device or a pipe named by --output is written directly, since it cannot
-// be replaced).
+// complete. A device or a pipe named by --output is written directly, since it cannot
+// be replaced; so is an existing file that can be written but beside which no new file
+// can be made.
 class Report_Output {
  public:
-  Report_Output(std::ostream& out, Report_Encoding encoding) : Out(out), Encoding(encoding) {
+  Report_Output(std::ostream& out, Report_Encoding encoding, std::string_view line_end)
+      : Out(out), Encoding(encoding), Line_End(line_end) {
     Buffer.reserve(Buffer_Size + 512);
   }
 
   // Opens --output; false with the reason when it cannot be.
   bool Open(const QString& path, QString& error) {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-      auto file = std::make_unique<QFile>(path);
-      if (!file->open(QIODevice::WriteOnly)) {
-        error = file->errorString();
-        return false;
-      }
+    if (info.exists() && !info.isFile() && !info.isDir()) return Open_In_Place(path, error);
+    auto file = std::make_unique<QSaveFile>(path);
+    if (file->open(QIODevice::WriteOnly)) {
       File = std::move(file);
-    } else {
-      auto file = std::make_unique<QSaveFile>(path);
-      if (!file->open(QIODevice::WriteOnly)) {
-        error = file->errorString();
-        return false;
-      }
-      File = std::move(file);
+      return true;
     }
-    return true;
+    error = file->errorString();
+    if (!info.isFile()) return false;
+    // The new file beside the old one could not be made. Say why the file itself cannot
+    // be written, or, when it can, write it in place.
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+      error = probe.errorString();
+      return false;
+    }
+    probe.close();
+    return Open_In_Place(path, error);
   }
 
   void Line(std::string_view line) {
-    if (Encoding == Report_Encoding::Cp1251) {
+    if (Encoding == Report_Encoding::Cp1251)
       Buffer.append(line);
-      Buffer.append("\r\n", 2);
-    } else {
+    else
       Buffer.append(Cp1251_To_Utf8(line));
-      Buffer.push_back('\n');
-    }
+    Buffer.append(Line_End);
     if (Buffer.size() >= Buffer_Size) Flush();
   }
 
@@ -78,24 +83,35 @@ class Report_Output {
   bool Finish(QString& error) {
     Flush();
     if (File) {
+      auto* save = dynamic_cast<QSaveFile*>(File.get());
       if (Failed) {
-        if (auto* save = dynamic_cast<QSaveFile*>(File.get())) save->cancelWriting();
-        error = File->errorString();
+        error = Write_Error;
+        if (save) save->cancelWriting();
         return false;
       }
-      if (auto* save = dynamic_cast<QSaveFile*>(File.get())) {
+      if (save) {
         if (!save->commit()) {
           error = save->errorString();
           return false;
         }
-      } else {
-        File->close();
+        return true;
+      }
+      File->close();
+      if (File->error() != QFileDevice::NoError) {
+        error = File->errorString();
+        return false;
       }
       return true;
     }
-    Out.flush();
-    if (Failed || !Out) {
+    if (!Failed) {
+      errno = 0;
+      Out.flush();
+      Failed = !Out;
+      if (Failed) Stdout_Errno = errno;
+    }
+    if (Failed) {
       error = QStringLiteral("cannot write to standard output");
+      if (Stdout_Errno != 0) error += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(Stdout_Errno));
       return false;
     }
     return true;
@@ -104,15 +120,29 @@ class Report_Output {
  private:
   static constexpr size_t Buffer_Size = 1 << 18;
 
+  // Unbuffered, so that every failed write shows at once with its reason.
+  bool Open_In_Place(const QString& path, QString& error) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+      error = file->errorString();
+      return false;
+    }
+    File = std::move(file);
+    return true;
+  }
+
   void Flush() {
     if (Buffer.empty()) return;
     if (!Failed) {
       if (File) {
         Failed = File->write(Buffer.data(), static_cast<qint64>(Buffer.size())) !=
                  static_cast<qint64>(Buffer.size());
+        if (Failed) Write_Error = File->errorString();
       } else {
+        errno = 0;
         Out.write(Buffer.data(), static_cast<std::streamsize>(Buffer.size()));
         Failed = !Out;
+        if (Failed) Stdout_Errno = errno;
       }
     }
     Buffer.clear();
@@ -120,30 +150,65 @@ class Report_Output {
 
   std::ostream& Out;
   Report_Encoding Encoding;
+  std::string Line_End;
   std::unique_ptr<QFileDevice> File;
   std::string Buffer;
   bool Failed = false;
+  QString Write_Error;
+  int Stdout_Errno = 0;  // the system's reason when standard output failed, if it gave one
+};
+
+// One line on a terminal's standard error that is rewritten in place: shown only once
+// the run has lasted longer than the delay, at most ten times a second, and cleared
+// before any message and at the end.
+class Progress_Line {
+ public:
+  Progress_Line(std::ostream& err, bool enabled, int delay_ms)
+      : Err(err), Enabled(enabled), Delay(std::chrono::milliseconds(delay_ms)),
+        Started(Clock::now()) {}
+  ~Progress_Line() { Clear(); }
+
+  void Show(int day, int days, const std::string& records) {
+    if (!Enabled) return;
+    const auto now = Clock::now();
+    if (now - Started < Delay) return;
+    if (Shown_Length > 0 && now - Last_Shown < std::chrono::milliseconds(100) && day < days) return;
+    Last_Shown = now;
+    const std::string line =
+        "tariff-report: day " + std::to_string(day) + " of " + std::to_string(days) + ", " +
+        records + " records";
+    std::string text = "\r" + line;
+    if (line.size() < Shown_Length) text.append(Shown_Length - line.size(), ' ');
+    Err << text << std::flush;
+    Shown_Length = line.size();
+    // The cursor stays at the end of the line; the next write starts with "\r".
+  }
+
+  void Clear() {
+    if (Shown_Length == 0) return;
+    Err << '\r' << std::string(Shown_Length, ' ') << '\r' << std::flush;
+    Shown_Length = 0;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::ostream& Err;
+  bool Enabled;
+  Clock::duration Delay;
+  Clock::time_point Started;
+  Clock::time_point Last_Shown{};
+  size_t Shown_Length = 0;
 };
 
 // Runs the started job tick by tick until it is idle.
-void Run_Job(Tariff_Core& core, Headless_View& view, std::ostream& err, bool progress) {
+void Run_Job(Tariff_Core& core, Headless_View& view, Progress_Line* progress) {
   int day = 0;
   while (core.Job_State() != jsIdle) {
     const bool reads_day = (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) &&
                            core.Cur_Date() <= core.End_Date();
-    const double date = core.Cur_Date();
     core.Job_Wait();
     core.Job_Tick();
-    if (progress && reads_day) {
-      ++day;
-      const QString line =
-          QString::fromUtf8("%1  %2/%3  обработано записей: %4")
-              .arg(QString::fromStdString(Format_Dd_Mm_Yyyy(date)))
-              .arg(day)
-              .arg(view.PB_Max)
-              .arg(QString::fromStdString(view.Captions[L_Str_Read]));
-      err << Local(line).toStdString() << std::endl;
-    }
+    if (progress && reads_day) progress->Show(++day, view.PB_Max, view.Captions[L_Str_Read]);
   }
 }
 
@@ -160,7 +225,7 @@ std::string Day_Directory(QString dir) {
 
 }  // namespace
 
-int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool err_is_terminal,
+int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const Cli_Terminal& terminal,
              const std::function<void()>& after_counting) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -179,7 +244,12 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   if (options.Dir) dir = Day_Directory(*options.Dir);
 
   // The output first: a report that cannot be written is not worth a month of reading.
-  Report_Output output(out, options.Encoding);
+  // The report's Windows-1251 is the window's saved file (CR LF); CSV records end with
+  // CR LF in every encoding.
+  const Report_Encoding encoding = options.Encoding.value_or(terminal.Locale_Encoding);
+  const bool csv = options.Format == Report_Format::Csv;
+  Report_Output output(out, encoding,
+                       csv || encoding == Report_Encoding::Cp1251 ? "\r\n" : "\n");
   if (options.Output) {
     QString why;
     if (!output.Open(*options.Output, why)) {
@@ -204,18 +274,22 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   view.Filter = options.Filter;
   view.Groups = options.Group;
 
-  const bool progress = err_is_terminal && !options.Quiet;
+  Progress_Line progress(err, terminal.Err_Is_Terminal && !options.Quiet, terminal.Progress_Delay_Ms);
+  view.Before_Message = [&] { progress.Clear(); };
   // Without grouping the rows are read from the day files a second time (the order
   // they were read in is the order of the rows), so no record is kept in memory.
   const bool streaming = !options.Any_Group && !options.Traffic;  // the traffic needs the records
   Day_Sizes counted;
   if (streaming) core.Set_Record_Sink(&counted);
   core.Job_Start(options.Any_Filter ? jsFilter : jsUpdate);
-  Run_Job(core, view, err, progress);
+  const double first_day = core.Cur_Date(), last_day = core.End_Date();
+  Run_Job(core, view, &progress);
+  progress.Clear();
   core.Set_Record_Sink(nullptr);
+  const bool no_day_files = core.Stats().Files_Read == 0;
   if (options.Any_Group) {
     core.Job_Start(jsSort);
-    Run_Job(core, view, err, false);
+    Run_Job(core, view, nullptr);
   }
   if (after_counting) after_counting();
 
@@ -234,7 +308,12 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
   }
   try {
     if (rows) rows->Check_Files();
-    if (!options.Traffic) Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
+    if (csv) {
+      Table_Csv_Records(*snapshot.Table, options.Csv_Separator,
+                        [&](std::string_view record) { output.Line(record); });
+    } else if (!options.Traffic) {
+      Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
+    }
     if (rows) rows->Check_End();
   } catch (const Day_File_Changed& changed) {
     output.Cancel();
@@ -254,6 +333,17 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
     if (options.Output) err << " to \"" << Local(*options.Output).toStdString() << '"';
     err << ": " << Local(why).toStdString() << '\n';
     return Exit_Write_Failed;
+  }
+  if (no_day_files) {
+    if (!options.Quiet) {
+      // The days the job looked for: the start day alone when the end lies before it.
+      QString period = QString::fromStdString(Format_Dd_Mm_Yyyy(first_day));
+      if (last_day > first_day)
+        period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(last_day));
+      err << "tariff-report: no day files in " << core.Tariff_Dir() << " for "
+          << Local(period).toStdString() << '\n';
+    }
+    return Exit_No_Day_Files;
   }
   return Exit_Ok;
 }

@@ -1,19 +1,33 @@
 #pragma once
 // tariff-report: reads the days of a period with the window's core, filters and groups
-// them as the window would, and writes the report that the window would show.
+// them as the window would, and writes the report that the window would show, or the
+// call table's rows as CSV.
 #include <functional>
 #include <ostream>
 
+#include "cli_options.h"
+
 // Exit status: 0 done, 1 the report could not be written (also: a day file became
-// shorter or disappeared while it was read), 2 bad arguments.
+// shorter or disappeared while it was read), 2 bad arguments, 3 not one day file of the
+// period exists (the report is written all the same).
 inline constexpr int Exit_Ok = 0;
 inline constexpr int Exit_Write_Failed = 1;
 inline constexpr int Exit_Day_File_Changed = 1;
 inline constexpr int Exit_Bad_Arguments = 2;
+inline constexpr int Exit_No_Day_Files = 3;
+
+// What the program learns from its surroundings.
+struct Cli_Terminal {
+  // Standard error is a terminal: a progress line may be shown there.
+  bool Err_Is_Terminal = false;
+  // The encoding of the user's locale, taken when --encoding is not given.
+  Report_Encoding Locale_Encoding = Report_Encoding::Utf8;
+  // The progress line appears only when the reading has taken longer than this.
+  int Progress_Delay_Ms = 1000;
+};
 
 // argv[1..argc-1] in the terminal's encoding. The report goes to `out` unless --output
-// names a file; messages, usage and errors go to `err`. A progress line per day is
-// written to `err` when err_is_terminal and --quiet is not given. after_counting (tests)
-// runs after the day files have been read once, before the report is written.
+// names a file; messages, usage and errors go to `err`. after_counting (tests) runs after
+// the day files have been read once, before the report is written.
 int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err,
-             bool err_is_terminal = false, const std::function<void()>& after_counting = {});
+             const Cli_Terminal& terminal = {}, const std::function<void()>& after_counting = {});

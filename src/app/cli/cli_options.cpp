@@ -47,7 +47,8 @@ bool List_Item(const QString& value, const std::array<QString, 3>& items, int& i
 enum Option_Id {
   O_From, O_To, O_Dir, O_Module, O_State, O_Calling_Type, O_Calling_Line, O_Calling_List,
   O_Called_Type, O_Called_Line, O_Called_List, O_Time_From, O_Time_To, O_Talk_From,
-  O_Talk_To, O_Group, O_At, O_Encoding, O_Output, O_Quiet, O_Help, O_Traffic
+  O_Talk_To, O_Group, O_At, O_Encoding, O_Format, O_Csv_Separator, O_Output, O_Quiet, O_Help,
+  O_Traffic
 };
 
 const std::map<QString, Option_Id>& Option_Names() {
@@ -58,7 +59,8 @@ const std::map<QString, Option_Id>& Option_Names() {
       {"called-line", O_Called_Line}, {"called-list", O_Called_List},
       {"time-from", O_Time_From}, {"time-to", O_Time_To}, {"talk-from", O_Talk_From},
       {"talk-to", O_Talk_To}, {"group", O_Group}, {"at", O_At}, {"encoding", O_Encoding},
-      {"output", O_Output}, {"quiet", O_Quiet}, {"help", O_Help}, {"traffic", O_Traffic}};
+      {"format", O_Format}, {"csv-separator", O_Csv_Separator}, {"output", O_Output}, {"quiet", O_Quiet},
+      {"help", O_Help}, {"traffic", O_Traffic}};
   return names;
 }
 
@@ -81,9 +83,12 @@ const char* Cli_Usage() {
          "         [--time-from HH:MM:SS] [--time-to HH:MM:SS]\n"
          "         [--talk-from DD:HH:MM:SS] [--talk-to DD:HH:MM:SS]\n"
          "         [--group COL[,COL...]] [--at \"YYYY-MM-DD HH:MM:SS\"]\n"
-         "         [--encoding cp1251|utf-8] [--output FILE] [--quiet]\n"
-         "         [--traffic]  (the traffic load report instead of the call report)\n"
-         "  COL: index, module, type, state, release, date, time, calling, called\n";
+         "         [--encoding cp1251|utf-8] [--format text|csv] [--csv-separator C]\n"
+         "         [--traffic] [--output FILE] [--quiet] [--help]\n"
+         "  COL: index, module, type, state, release, date, time, calling, called\n"
+         "  --traffic: the traffic load report instead of the call report\n"
+         "Exit status: 0 done, 1 the output could not be written, 2 bad arguments,\n"
+         "  3 no day file of the period exists (the report is still written).\n";
 }
 
 QString Parse_Cli(const QStringList& args, Cli_Options& o) {
@@ -198,6 +203,22 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
           o.Encoding = Report_Encoding::Utf8;
         else
           return QStringLiteral("--encoding takes cp1251 or utf-8, not \"%1\"").arg(value);
+        break;
+      case O_Format:
+        if (value == QStringLiteral("text"))
+          o.Format = Report_Format::Text;
+        else if (value == QStringLiteral("csv"))
+          o.Format = Report_Format::Csv;
+        else
+          return QStringLiteral("--format takes text or csv, not \"%1\"").arg(value);
+        break;
+      case O_Csv_Separator:
+        // One ASCII character that cannot be part of a field's own syntax.
+        if (value.size() != 1 || value[0].unicode() > 0x7E || value[0] == u'"' ||
+            value[0] == u'\r' || value[0] == u'\n')
+          return QStringLiteral("--csv-separator takes one ASCII character other than a "
+                                "double quote or a line end, not \"%1\"").arg(value);
+        o.Csv_Separator = static_cast<char>(value[0].unicode());
         break;
       case O_Output:
         if (value.isEmpty()) return QStringLiteral("--output: empty file name");

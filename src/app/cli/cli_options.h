@@ -12,7 +12,10 @@
 
 #include "processing/filter.h"
 
+// Cp1251: the window's saved file, Windows-1251 with CR LF. Utf8: UTF-8 with LF.
 enum class Report_Encoding { Cp1251, Utf8 };
+// Text: the report. Csv: the table's rows, RFC 4180.
+enum class Report_Format { Text, Csv };
 
 struct Cli_Options {
   QDate From;                    // DTP_Start
@@ -24,7 +27,9 @@ struct Cli_Options {
   bool Any_Group = false;        // --group given: a sort job after the reading
   std::optional<QDate> At_Date;  // --at
   QTime At_Time;
-  Report_Encoding Encoding = Report_Encoding::Cp1251;
+  std::optional<Report_Encoding> Encoding;  // --encoding; the locale's when not given
+  Report_Format Format = Report_Format::Text;
+  char Csv_Separator = ',';
   std::optional<QString> Output;  // --output
   bool Quiet = false;
   bool Help = false;

@@ -12,6 +12,7 @@ void Headless_View::Show_Progress(int min, int max, int position) {
 
 void Headless_View::Message_Box(const std::string& text) {
   ++Messages_Shown;
+  if (Before_Message) Before_Message();
   Messages << "Error: " << Cp1251_To_Terminal(text) << '\n';
   Messages.flush();
 }

@@ -4,6 +4,7 @@
 // panel's values and the grouping boxes. Message boxes become lines on an error
 // stream, in the terminal's encoding, and the job goes on.
 #include <array>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -22,6 +23,8 @@ class Headless_View : public Core_View {
   Filter_Settings Filter;
   std::array<bool, 16> Groups{};
   int Messages_Shown = 0;
+  // Called before a message is written (clears a progress line).
+  std::function<void()> Before_Message;
 
   double Period_Start() override { return Start; }
   double Period_End() override { return End; }

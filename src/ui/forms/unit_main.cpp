@@ -17,6 +17,7 @@
 #include "call_table_model.h"
 #include "click_label.h"
 #include "code_page.h"
+#include "csv_export.h"
 #include "date_picker.h"
 #include "filter_panel.h"
 #include "masked_edit.h"
@@ -94,8 +95,10 @@ TForm_Main::~TForm_Main() {
 void TForm_Main::Build_Menu() {
   N1 = menuBar()->addMenu(QStringLiteral("&Файл"));
   N21 = N1->addAction(QStringLiteral("&Отчет"));
+  N22 = N1->addAction(QStringLiteral("&Экспорт в CSV..."));
   N20 = N1->addAction(QStringLiteral("&Выход"));
   connect(N21, &QAction::triggered, this, &TForm_Main::N21Click);
+  connect(N22, &QAction::triggered, this, &TForm_Main::N22Click);
   connect(N20, &QAction::triggered, this, &TForm_Main::N20Click);
   N30 = menuBar()->addMenu(QStringLiteral("&Анализ"));
   N31 = N30->addAction(QStringLiteral("&Нагрузка..."));
@@ -452,6 +455,11 @@ void TForm_Main::N21Click() {
   const Report_Snapshot snapshot = Report_Take_Snapshot(Core, *this, *Table_Model, Clock());
   if (!Form_Print) Form_Print = new TForm_Print(this);
   Report_Build(snapshot, *Form_Print);
+}
+
+void TForm_Main::N22Click() {
+  if (!Export_Csv) Export_Csv = new Csv_Export(this);
+  Export_Csv->Run(*Table_Model);
 }
 
 void TForm_Main::N20Click() { close(); }

@@ -25,6 +25,7 @@ class Call_Grid;
 class Call_Table_Model;
 class Click_Label;
 class Click_Panel;
+class Csv_Export;
 class Date_Picker;
 class Masked_Edit;
 class Speed_Button;
@@ -53,10 +54,12 @@ class TForm_Main : public QMainWindow, public Core_View {
   QWidget* Client = nullptr;
   QMenu* N1 = nullptr;  // "&Файл"
   QAction* N21 = nullptr;
+  QAction* N22 = nullptr;  // "&Экспорт в CSV..."
   QAction* N20 = nullptr;
   QMenu* N30 = nullptr;     // "&Анализ"
   QAction* N31 = nullptr;   // "&Нагрузка..."
   Traffic_Window* Form_Traffic = nullptr;  // created when first opened
+  Csv_Export* Export_Csv = nullptr;  // its dialog and the name chosen last
 
   Click_Panel* P_Control = nullptr;
   Click_Label* L_Control = nullptr;
@@ -156,6 +159,7 @@ class TForm_Main : public QMainWindow, public Core_View {
   void SB_Stop_Click();
   void Timer_Do_Timer();
   void N21Click();
+  void N22Click();
   void N20Click();
   void N31Click();
 

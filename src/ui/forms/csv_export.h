@@ -1,0 +1,37 @@
+#pragma once
+// "Экспорт в CSV..." of the main window: the save dialog, then the call table's rows
+// as a spreadsheet under a Russian locale opens them with a double-click: ";" between
+// fields, UTF-8 with a byte-order mark, CR LF after every record.
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "call_table.h"
+
+class QFileDialog;
+class QWidget;
+
+// Writes the table to path through QSaveFile (the old file stays intact until the new
+// one is complete). False with the reason in error.
+bool Save_Table_Csv(const Table_Cells& table, const QString& path, QString& error);
+
+class Csv_Export : public QObject {
+  Q_OBJECT
+ public:
+  explicit Csv_Export(QWidget* parent);
+
+  // Asks for the file name (the one chosen last is offered again) and writes the table.
+  void Run(const Table_Cells& table);
+
+  // The dialog and the error box, replaceable so that the command can be run without a
+  // user. Dialog_Run returns true on OK; the chosen name is the dialog's selected file.
+  std::function<bool(QFileDialog&)> Dialog_Run;
+  std::function<void(const QString& message)> Error_Box;
+
+  QFileDialog* Dialog = nullptr;
+  QString Last_Name;
+
+ private:
+  QWidget* Parent;
+};

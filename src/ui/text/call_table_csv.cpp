@@ -1,0 +1,43 @@
+#include "call_table_csv.h"
+
+#include "data/cp1251.h"
+
+void Csv_Field(std::string& record, std::string_view cell, char separator) {
+  if (cell.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
+    record.append(cell);
+    return;
+  }
+  record.push_back('"');
+  for (char c : cell) {
+    if (c == '"') record.push_back('"');
+    record.push_back(c);
+  }
+  record.push_back('"');
+}
+
+void Table_Csv_Records(const Table_Cells& table, char separator,
+                       const std::function<void(std::string_view)>& record) {
+  std::string line;
+  for (int c = 0; c < Col_Count; ++c) {
+    if (c > 0) line.push_back(separator);
+    Csv_Field(line, Utf8_To_1251(Col_Title[c]), separator);
+  }
+  record(line);
+
+  Row_Buffer buffer;
+  const int rows = table.Row_Count();
+  for (int r = 1; r < rows; ++r) {
+    table.Row_View(r, buffer);
+    if (rows == 2) {
+      bool empty = true;
+      for (const auto& cell : buffer.Cells) empty = empty && cell.empty();
+      if (empty) break;
+    }
+    line.clear();
+    for (int c = 0; c < Col_Count; ++c) {
+      if (c > 0) line.push_back(separator);
+      Csv_Field(line, buffer.Cells[c], separator);
+    }
+    record(line);
+  }
+}

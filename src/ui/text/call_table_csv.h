@@ -1,0 +1,19 @@
+#pragma once
+// The call table as CSV (RFC 4180): the sixteen column titles as the first record,
+// then one record per table row in the table's order. Shared by the window's export
+// and tariff-report --format csv; plain C++ over the cells.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "call_table.h"
+
+// One CSV field: quoted when it holds the separator, a double quote, CR or LF (a
+// double quote inside is doubled), otherwise as it stands.
+void Csv_Field(std::string& record, std::string_view cell, char separator);
+
+// Hands every record of the table to `record`, as Windows-1251 bytes without the line
+// end: the titles first, then rows 1 to m - 1. The one empty row of a table without
+// records is no record of its own, so such a table gives the title record only.
+void Table_Csv_Records(const Table_Cells& table, char separator,
+                       const std::function<void(std::string_view)>& record);

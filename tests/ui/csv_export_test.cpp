@@ -1,0 +1,169 @@
+// "Экспорт в CSV..." of the main window: its place in the menu, the file it writes
+// (";", UTF-8 with a byte-order mark, CR LF, the table's cells), the name offered
+// again, a file that cannot be written, and the file read back by LibreOffice Calc.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <filesystem>
+#include <memory>
+
+#include "call_table_model.h"
+#include "common/csv_records.h"
+#include "common/day_files.h"
+#include "csv_export.h"
+#include "data/date_time.h"
+#include "date_picker.h"
+#include "unit_main.h"
+
+using namespace test_files;
+
+namespace {
+
+class Csv_Export_Window : public testing::Test {
+ protected:
+  Temp_Dir Temp;
+  std::string Days;
+  QString Old_Dir;
+  std::unique_ptr<TForm_Main> Form;
+  QString Chosen;                // the name the dialog returns
+  QString Offered;               // the name the dialog offered
+  std::vector<QString> Errors;   // what the error box showed
+
+  void SetUp() override {
+    std::filesystem::create_directories(Temp.Path() / "days");
+    std::filesystem::create_directories(Temp.Path() / "work");
+    Days = (Temp.Path() / "days").string() + "/";
+    Write_File((Temp.Path() / "work" / "config.ini").string(), "tariffdir=" + Days + "\r\n");
+    Old_Dir = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString((Temp.Path() / "work").string()));
+
+    // Two regular records, and one whose quoted items hold the separator and quotes.
+    Record_Fields a, b;
+    b.Module = "07";
+    b.Type = "ис";
+    std::string odd = Make_Record(a);
+    odd.replace(0, 2, "\"x;y\"");
+    odd.replace(odd.size() - 26, 26, "\"say \"\"hi\"\"\"");
+    Write_File(Days + "20240201.txt", Make_Record(a) + "\r\n" + Make_Record(b) + "\r\n" + odd + "\r\n");
+
+    Form = std::make_unique<TForm_Main>();
+    Form->Quit_On_Close = false;
+    Form->DTP_Start->Set_Value(Encode_Date(2024, 2, 1));
+    Form->DTP_End->Set_Value(Encode_Date(2024, 2, 1));
+    Form->Core.Job_Start(jsUpdate);
+    while (Form->Core.Job_State() != jsIdle) Form->Core.Job_Tick();
+
+    Form->Export_Csv = new Csv_Export(Form.get());
+    Form->Export_Csv->Dialog_Run = [this](QFileDialog& dialog) {
+      Offered = dialog.selectedFiles().value(0);
+      if (Chosen.isEmpty()) return false;
+      dialog.selectFile(Chosen);
+      return true;
+    };
+    Form->Export_Csv->Error_Box = [this](const QString& message) { Errors.push_back(message); };
+  }
+
+  void TearDown() override {
+    Form.reset();
+    QDir::setCurrent(Old_Dir);
+  }
+
+  std::string Export(const std::string& name) {
+    Chosen = QString::fromStdString(Temp.File(name));
+    Form->N22->trigger();
+    return Read_File(Temp.File(name));
+  }
+
+  // The table as the CSV should hold it: the titles, then every record row's cells.
+  std::vector<std::vector<std::string>> Table() {
+    std::vector<std::vector<std::string>> rows(1);
+    for (int c = 0; c < 16; ++c)
+      rows[0].push_back(Form->Table_Model->headerData(c, Qt::Horizontal).toString().toStdString());
+    for (int r = 1; r <= Form->Table_Model->rowCount(); ++r) {
+      rows.emplace_back();
+      for (int c = 0; c < 16; ++c) rows.back().push_back(Form->Table_Model->Cell_Text(c, r).toStdString());
+    }
+    return rows;
+  }
+};
+
+}  // namespace
+
+TEST_F(Csv_Export_Window, Sits_Between_Report_And_Exit) {
+  const QList<QAction*> actions = Form->N1->actions();
+  ASSERT_EQ(actions.size(), 3);
+  EXPECT_EQ(actions[0], Form->N21);
+  EXPECT_EQ(actions[1], Form->N22);
+  EXPECT_EQ(actions[2], Form->N20);
+  EXPECT_EQ(Form->N22->text(), QString::fromUtf8("&Экспорт в CSV..."));
+  EXPECT_EQ(Form->Export_Csv->Dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_TRUE(Form->Export_Csv->Dialog->nameFilters().value(0).contains(QStringLiteral("*.csv")));
+  EXPECT_EQ(Form->Export_Csv->Dialog->windowTitle(), QString::fromUtf8("Экспорт в CSV"));
+}
+
+TEST_F(Csv_Export_Window, Writes_The_Table_For_A_Spreadsheet) {
+  const std::string bytes = Export("calls.csv");
+  ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  bool well_formed = false;
+  const auto records = Csv_Records(bytes.substr(3), ';', well_formed);
+  EXPECT_TRUE(well_formed);
+  EXPECT_EQ(records, Table());
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[2][1], "07");
+  EXPECT_EQ(records[2][2], "ис");
+  EXPECT_EQ(records[3][1], "x;y");
+  EXPECT_EQ(records[3][15], "say \"hi\"");
+  EXPECT_NE(bytes.find(";\"x;y\";"), std::string::npos);
+  EXPECT_TRUE(Errors.empty());
+
+  // The next export offers the name chosen last; cancelling writes nothing.
+  Chosen.clear();
+  Form->N22->trigger();
+  EXPECT_EQ(Offered, QString::fromStdString(Temp.File("calls.csv")));
+}
+
+TEST_F(Csv_Export_Window, A_File_That_Cannot_Be_Written_Is_Reported) {
+  Export("no-such-folder/calls.csv");
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].contains(QStringLiteral("calls.csv"))) << Errors[0].toStdString();
+  EXPECT_FALSE(std::filesystem::exists(Temp.File("no-such-folder")));
+}
+
+TEST_F(Csv_Export_Window, LibreOffice_Reads_The_Cells_Back) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  Export("calls.csv");
+
+  // Calc opens the file as a spreadsheet under a Russian locale would: ";" between the
+  // fields, UTF-8, every column as text, and saves it again with "," and UTF-8.
+  std::string columns;
+  for (int c = 1; c <= 16; ++c) columns += (c > 1 ? "/" : "") + std::to_string(c) + "/2";
+  const QString out_dir = QString::fromStdString(Temp.File("calc"));
+  QProcess calc;
+  calc.setProcessChannelMode(QProcess::MergedChannels);
+  calc.start(soffice, {
+      QStringLiteral("-env:UserInstallation=") +
+          QUrl::fromLocalFile(QString::fromStdString(Temp.File("profile"))).toString(),
+      QStringLiteral("--headless"),
+      QStringLiteral("--infilter=CSV:59,34,76,1,") + QString::fromStdString(columns),
+      QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+      QStringLiteral("--outdir"), out_dir, QString::fromStdString(Temp.File("calls.csv"))});
+  ASSERT_TRUE(calc.waitForFinished(180000)) << "LibreOffice did not finish";
+  const std::string log = calc.readAll().toStdString();
+  ASSERT_EQ(calc.exitCode(), 0) << log;
+  const std::string back = Read_File((out_dir + QStringLiteral("/calls.csv")).toStdString());
+  ASSERT_FALSE(back.empty()) << log;
+
+  bool well_formed = false;
+  const auto cells = Csv_Records(back, ',', well_formed, back.find("\r\n") != std::string::npos ? "\r\n" : "\n");
+  EXPECT_TRUE(well_formed);
+  EXPECT_EQ(cells, Table());
+}
