@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libgl-dev fonts-liberation poppler-utils clang libclang-rt-14-dev mawk)
+          qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation poppler-utils clang
+          libclang-rt-14-dev mawk)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 // window opens maximized and closing it ends the program.
 #include <QApplication>
 
+#include "qt_translation.h"
 #include "unit_main.h"
 #include "unit_print.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tariff-viewer"));
   QApplication::setDesktopFileName(QStringLiteral("tariff-viewer"));
+  Install_Qt_Translation();  // without the file Qt's own texts stay in English
 
   TForm_Main Form_Main;
   Form_Main.Form_Print = new TForm_Print(&Form_Main);

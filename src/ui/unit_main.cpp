@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QStringEncoder>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "call_grid.h"
 #include "call_table_model.h"
@@ -60,6 +62,15 @@ void Add_Font_Substitutes() {
                              {QStringLiteral("Liberation Mono"), QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono")});
 }
 
+// The wait cursor over the program's windows for as long as it lives.
+class Wait_Cursor {
+ public:
+  Wait_Cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~Wait_Cursor() { QApplication::restoreOverrideCursor(); }
+  Wait_Cursor(const Wait_Cursor&) = delete;
+  Wait_Cursor& operator=(const Wait_Cursor&) = delete;
+};
+
 }  // namespace
 
 QString TForm_Main::Base_Title() { return QStringLiteral("Тарификация АТС КЭ \"Эльтор\" версия 1.21"); }
@@ -92,6 +103,8 @@ TForm_Main::TForm_Main(const std::string& config_path, QWidget* parent) : QMainW
   Layout_Panels();
 
   Form_Create(config_path);
+  // The call table, first in the Tab order, has the focus when the window opens.
+  SG_Call->setFocus(Qt::OtherFocusReason);
 }
 
 TForm_Main::~TForm_Main() {
@@ -436,22 +449,47 @@ void TForm_Main::L_Table_Click() { SG_Call->setFocus(Qt::MouseFocusReason); }
 void TForm_Main::L_Table_DblClick() { SG_Call->setFocus(Qt::MouseFocusReason); }
 void TForm_Main::L_Stat_DblClick() { Panel_Fold(P_Stat); }
 
+// Starting a job frees the records of the last one and stopping it fills the table:
+// both can take long with many records, so they run under the wait cursor.
 void TForm_Main::SB_Update_Click() {
-  if (Core.Job_State == jsIdle) Core.Job_Start(jsUpdate);
+  if (Core.Job_State != jsIdle) return;
+  Wait_Cursor wait;
+  Slow_Ticks = false;
+  Core.Job_Start(jsUpdate);
 }
 void TForm_Main::SB_Filter_Click() {
-  if (Core.Job_State == jsIdle) Core.Job_Start(jsFilter);
+  if (Core.Job_State != jsIdle) return;
+  Wait_Cursor wait;
+  Slow_Ticks = false;
+  Core.Job_Start(jsFilter);
 }
 void TForm_Main::SB_Sort_Click() {
-  if (Core.Job_State == jsIdle) Core.Job_Start(jsSort);
+  if (Core.Job_State != jsIdle) return;
+  Wait_Cursor wait;
+  Slow_Ticks = false;
+  Core.Job_Start(jsSort);
 }
 void TForm_Main::SB_Stop_Click() {
-  if (Core.Job_State != jsIdle) Core.Job_Finish();
+  if (Core.Job_State == jsIdle) return;
+  Wait_Cursor wait;
+  Core.Job_Finish();
 }
 
 void TForm_Main::Timer_Do_Timer() {
   if (Closing) return;
+  if (Core.In_Tick()) {  // a tick due while a message box of a tick is open
+    Core.Job_Tick();
+    return;
+  }
+  // Once a tick of the job has taken long (a large day file, a sort key over many
+  // records), the following ticks run under the wait cursor; quick ticks do not
+  // flash it fifty times a second. The window stays usable between ticks.
+  std::optional<Wait_Cursor> wait;
+  if (Slow_Ticks) wait.emplace();
+  QElapsedTimer clock;
+  clock.start();
   Core.Job_Tick();
+  Slow_Ticks = Core.Job_State != jsIdle && clock.elapsed() >= Slow_Tick_Ms;
 }
 
 void TForm_Main::N21Click() {
@@ -513,7 +551,10 @@ void TForm_Main::Show_Stats(const Stat_Captions& captions) {
 }
 
 void TForm_Main::Table_Reset() { Table_Model->Table_Reset(); }
-void TForm_Main::Table_Fill(const Call_List& list) { Table_Model->Table_Fill(list); }
+void TForm_Main::Table_Fill(const Call_List& list) {
+  Wait_Cursor wait;  // one row per record: long with many records
+  Table_Model->Table_Fill(list);
+}
 
 Filter_Settings TForm_Main::Filter_Values() {
   Filter_Settings f;
@@ -549,9 +590,13 @@ std::array<bool, 16> TForm_Main::Group_Checks() {
 void TForm_Main::Message_Box(const std::string& text) {
   if (Closing) return;
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), From_1251(text), QMessageBox::Ok, this);
+  // A box of a long tick waits for the operator under the normal cursor.
+  const bool waiting = QApplication::overrideCursor() != nullptr;
+  if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
   Active_Box = &box;
   box.exec();
   Active_Box = nullptr;
+  if (waiting) QApplication::restoreOverrideCursor();
 }
 
 void TForm_Main::Set_Client_Size(int width, int height) {

@@ -42,6 +42,9 @@ class TForm_Main : public QMainWindow, public Core_View {
   // Closing the window ends the program (tests switch this off and watch Closed()).
   bool Quit_On_Close = true;
   bool Closed() const { return Closing; }
+  // A tick that takes at least this long makes the following ticks of the job run
+  // under the wait cursor (tests lower it).
+  int Slow_Tick_Ms = 100;
 
   // --- controls ---
   QWidget* Client = nullptr;
@@ -179,6 +182,7 @@ class TForm_Main : public QMainWindow, public Core_View {
  private:
   bool Closing = false;
   bool Resize_Pending = false;
+  bool Slow_Ticks = false;  // the last tick of the running job took long
   QMessageBox* Active_Box = nullptr;
   void Build_Menu();
   void Build_Control_Panel();
