@@ -454,19 +454,19 @@ void TForm_Main::L_Stat_DblClick() { Panel_Fold(P_Stat); }
 void TForm_Main::SB_Update_Click() {
   if (Core.Job_State != jsIdle) return;
   Wait_Cursor wait;
-  Slow_Ticks = false;
+  Last_Work_Ms = -1;
   Core.Job_Start(jsUpdate);
 }
 void TForm_Main::SB_Filter_Click() {
   if (Core.Job_State != jsIdle) return;
   Wait_Cursor wait;
-  Slow_Ticks = false;
+  Last_Work_Ms = -1;
   Core.Job_Start(jsFilter);
 }
 void TForm_Main::SB_Sort_Click() {
   if (Core.Job_State != jsIdle) return;
   Wait_Cursor wait;
-  Slow_Ticks = false;
+  Last_Work_Ms = -1;
   Core.Job_Start(jsSort);
 }
 void TForm_Main::SB_Stop_Click() {
@@ -475,21 +475,28 @@ void TForm_Main::SB_Stop_Click() {
   Core.Job_Finish();
 }
 
+bool TForm_Main::Tick_Does_Work() const {
+  if (Core.Job_State == jsSort) return Core.Sort_Cursor >= 0 && Core.Sort_Flags[Core.Sort_Cursor];
+  return Core.Job_State == jsUpdate || Core.Job_State == jsFilter;  // one day file
+}
+
 void TForm_Main::Timer_Do_Timer() {
   if (Closing) return;
   if (Core.In_Tick()) {  // a tick due while a message box of a tick is open
     Core.Job_Tick();
     return;
   }
-  // Once a tick of the job has taken long (a large day file, a sort key over many
-  // records), the following ticks run under the wait cursor; quick ticks do not
-  // flash it fifty times a second. The window stays usable between ticks.
+  // A tick that reads a day file or sorts by a key runs under the wait cursor when it
+  // is the first such tick of the job or the last one took long (a large day file,
+  // many records to sort); quick ticks do not flash it fifty times a second, and
+  // the window stays usable between ticks.
+  const bool work = Tick_Does_Work();
   std::optional<Wait_Cursor> wait;
-  if (Slow_Ticks) wait.emplace();
+  if (work && (Last_Work_Ms < 0 || Last_Work_Ms >= Slow_Tick_Ms)) wait.emplace();
   QElapsedTimer clock;
   clock.start();
   Core.Job_Tick();
-  Slow_Ticks = Core.Job_State != jsIdle && clock.elapsed() >= Slow_Tick_Ms;
+  if (work) Last_Work_Ms = static_cast<int>(std::min<qint64>(clock.elapsed(), 1 << 30));
 }
 
 void TForm_Main::N21Click() {

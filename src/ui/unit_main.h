@@ -42,8 +42,8 @@ class TForm_Main : public QMainWindow, public Core_View {
   // Closing the window ends the program (tests switch this off and watch Closed()).
   bool Quit_On_Close = true;
   bool Closed() const { return Closing; }
-  // A tick that takes at least this long makes the following ticks of the job run
-  // under the wait cursor (tests lower it).
+  // A tick that reads a day file or sorts by a key and takes at least this long
+  // makes the next such tick of the job run under the wait cursor (tests lower it).
   int Slow_Tick_Ms = 100;
 
   // --- controls ---
@@ -182,7 +182,8 @@ class TForm_Main : public QMainWindow, public Core_View {
  private:
   bool Closing = false;
   bool Resize_Pending = false;
-  bool Slow_Ticks = false;  // the last tick of the running job took long
+  int Last_Work_Ms = -1;  // the last working tick of the job, -1 before the first
+  bool Tick_Does_Work() const;  // the next tick reads a day file or sorts by a key
   QMessageBox* Active_Box = nullptr;
   void Build_Menu();
   void Build_Control_Panel();

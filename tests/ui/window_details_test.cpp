@@ -272,7 +272,9 @@ TEST_F(Window_Details, Starting_And_Ending_A_Job_Run_Under_The_Wait_Cursor) {
   EXPECT_EQ(Cursor_Now(), std::nullopt);
 }
 
-TEST_F(Window_Details, Ticks_After_A_Slow_Tick_Run_Under_The_Wait_Cursor) {
+// A tick that reads a day file or sorts by a key runs under the wait cursor when it is
+// the job's first such tick or the one before took long.
+TEST_F(Window_Details, Working_Ticks_Run_Under_The_Wait_Cursor_When_The_Last_Was_Slow) {
   for (int d = 1; d <= 8; ++d) Write_File(Days + Stamp(2024, 3, d) + ".txt", Make_Record(Record_Fields{}) + "\r\n");
   Open();
   Form->DTP_Start->Set_Value(Encode_Date(2024, 3, 1));
@@ -282,20 +284,38 @@ TEST_F(Window_Details, Ticks_After_A_Slow_Tick_Run_Under_The_Wait_Cursor) {
   QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
   Form->Timer_Do->stop();
   seen.clear();
-  Form->Timer_Do_Timer();  // quick ticks: no wait cursor
-  Form->Timer_Do_Timer();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], std::nullopt);
-  EXPECT_EQ(seen[1], std::nullopt);
+  Form->Timer_Do_Timer();  // the first day: the wait cursor
+  Form->Timer_Do_Timer();  // after a quick day: none
   Form->Slow_Tick_Ms = 0;  // every tick counts as slow from now on
-  Form->Timer_Do_Timer();  // found slow
-  Form->Timer_Do_Timer();  // under the wait cursor
-  ASSERT_GE(seen.size(), 4u);
-  EXPECT_EQ(seen[2], std::nullopt);
-  EXPECT_EQ(seen[3], Qt::WaitCursor);
+  Form->Timer_Do_Timer();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], Qt::WaitCursor);
+  EXPECT_EQ(seen[1], std::nullopt);
+  EXPECT_EQ(seen[2], Qt::WaitCursor);
   for (int i = 0; i < 10 && Form->Core.Job_State != jsIdle; ++i) Form->Timer_Do_Timer();
   ASSERT_EQ(Form->Core.Job_State, jsIdle);
   EXPECT_EQ(Cursor_Now(), std::nullopt);
+
+  // A sort job: only the ticks that sort by a checked column count.
+  Form->Slow_Tick_Ms = 100;
+  Form->CB_G_Module->setChecked(true);
+  Form->CB_G_LineI->setChecked(true);
+  QTest::mouseClick(Form->SB_Sort, Qt::LeftButton);
+  Form->Timer_Do->stop();
+  std::vector<std::pair<int, std::optional<Qt::CursorShape>>> sort_ticks;  // (column, cursor)
+  seen.clear();
+  for (int i = 0; i < 20 && Form->Core.Job_State == jsSort; ++i) {
+    const int column = Form->Core.Sort_Cursor;
+    Form->Timer_Do_Timer();
+    if (!seen.empty()) sort_ticks.emplace_back(column, seen.back());
+    seen.clear();
+  }
+  ASSERT_EQ(Form->Core.Job_State, jsIdle);
+  for (const auto& [column, cursor] : sort_ticks) {
+    // column 14 sorts first, then the quick one makes column 1 go without
+    EXPECT_EQ(cursor, column == 14 ? std::optional<Qt::CursorShape>(Qt::WaitCursor) : std::nullopt) << column;
+  }
+  EXPECT_GE(sort_ticks.size(), 15u);
 }
 
 TEST_F(Window_Details, A_Message_Box_Of_A_Slow_Tick_Shows_The_Normal_Cursor) {
