@@ -309,3 +309,42 @@ TEST(Report_Set_Moment, DateTimeAndLongTimeWithoutZone) {
   }
   EXPECT_NE(s.Long_Time.back(), ' ');
 }
+
+// The moment line is written in Russian formats under every locale: the locale's
+// own when it is Russian, Russian otherwise; the hours without a leading zero.
+TEST(Report_Set_Moment, RussianLongTimeUnderEveryLocale) {
+  const QLocale saved;
+  const struct {
+    const char* locale;
+    const char* interface_locale;
+  } locales[] = {{"ru_RU", "ru_RU"}, {"ru_UA", "ru_UA"}, {"C", "ru_RU"}, {"en_US", "ru_RU"}, {"de_DE", "ru_RU"}};
+  const struct {
+    QTime time;
+    const char* written;
+  } times[] = {{QTime(9, 5, 7), "9:05:07"}, {QTime(14, 30, 5), "14:30:05"},
+               {QTime(0, 0, 1), "0:00:01"}, {QTime(23, 59, 59, 999), "23:59:59"}};
+  for (const auto& l : locales) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(l.locale)));
+    EXPECT_EQ(Interface_Locale().name(), QString::fromLatin1(l.interface_locale)) << l.locale;
+    EXPECT_EQ(Long_Time_Format(Interface_Locale()), QStringLiteral("H:mm:ss")) << l.locale;
+    for (const auto& t : times) {
+      Report_Snapshot s;
+      Report_Set_Moment(s, QDateTime(QDate(2006, 5, 12), t.time));
+      EXPECT_EQ(s.Long_Time, t.written) << l.locale;
+    }
+  }
+  QLocale::setDefault(saved);
+}
+
+TEST(Report_Set_Moment, LongTimeFormatDropsTheZoneAndKeepsOtherLocales) {
+  const struct {
+    QLocale locale;
+    const char* format;
+  } cases[] = {
+      {QLocale(QLocale::Russian, QLocale::Russia), "H:mm:ss"},
+      {QLocale(QLocale::German, QLocale::Germany), "HH:mm:ss"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "h:mm:ss AP"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Long_Time_Format(c.locale), QString::fromLatin1(c.format)) << c.locale.name().toStdString();
+}

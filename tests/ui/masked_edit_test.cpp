@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QPushButton>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QTest>
 #include <QToolTip>
@@ -153,4 +157,100 @@ TEST(Masked_Edit, Typing_Gives_What_The_Command_Line_Reads_From_The_Same_Value) 
       QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     EXPECT_EQ(To_1251(edit.Edit_Text()), *expected) << c.typed;
   }
+}
+
+// A refused leave towards another control leaves that control untouched, whether the
+// click comes through the window (as from the window system) or straight to the
+// control; a control that never takes the focus still acts.
+class Masked_Edit_Refusal : public Masked_Edit_Focus {
+ protected:
+  QComboBox* List = new QComboBox(&Window);
+  QPushButton* No_Focus = new QPushButton(QStringLiteral("button"), &Window);
+
+  void SetUp() override {
+    List->addItems({QStringLiteral(".."), QStringLiteral("АК"), QStringLiteral("ВК")});
+    No_Focus->setFocusPolicy(Qt::NoFocus);
+    Masked_Edit_Focus::SetUp();
+    Window.layout()->addWidget(List);
+    Window.layout()->addWidget(No_Focus);
+    QApplication::processEvents();
+  }
+
+  enum class Route { Window, Widget };
+  // A click on the control's left part (a check box reacts on its box and text only).
+  void Click(QWidget* target, Route route) {
+    const QPoint at(8, target->height() / 2);
+    if (route == Route::Window) {
+      QTest::mouseClick(Window.windowHandle(), Qt::LeftButton, {}, target->mapTo(&Window, at));
+    } else {
+      QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    }
+    QTest::qWait(20);
+  }
+};
+
+TEST_F(Masked_Edit_Refusal, The_Clicked_Control_Stays_Untouched_And_Escape_Restores) {
+  for (Route route : {Route::Window, Route::Widget}) {
+    SCOPED_TRACE(route == Route::Window ? "through the window" : "straight to the control");
+    Time->Set_Edit_Text(QStringLiteral("23:59:59"));
+    Other->setChecked(false);
+    Other->setFocus();
+    Time->setFocus();  // a new entry: the text to bring back is 23:59:59
+    QApplication::processEvents();
+    Delete_Minute_Digit();
+    QToolTip::hideText();
+
+    Click(Other, route);
+    EXPECT_FALSE(Other->isChecked());
+    EXPECT_TRUE(Time->hasFocus());
+    EXPECT_EQ(QToolTip::text(), Masked_Edit::Invalid_Message());
+
+    Click(List, route);
+    EXPECT_FALSE(List->view()->isVisible());
+    EXPECT_EQ(List->currentIndex(), 0);
+    EXPECT_TRUE(Time->hasFocus());
+
+    // A double-click is refused as a whole.
+    QTest::mouseDClick(Other, Qt::LeftButton, {}, QPoint(8, Other->height() / 2));
+    QTest::qWait(20);
+    EXPECT_FALSE(Other->isChecked());
+    EXPECT_TRUE(Time->hasFocus());
+
+    QTest::keyClick(Time, Qt::Key_Escape);
+    EXPECT_EQ(Time->Edit_Text(), QStringLiteral("23:59:59"));
+    // Accepted now: the next click acts.
+    Click(Other, route);
+    EXPECT_TRUE(Other->isChecked());
+    EXPECT_TRUE(Other->hasFocus());
+  }
+}
+
+TEST_F(Masked_Edit_Refusal, A_Control_That_Takes_No_Focus_Still_Acts) {
+  int clicks = 0;
+  QObject::connect(No_Focus, &QPushButton::clicked, [&] { ++clicks; });
+  Delete_Minute_Digit();
+  Click(No_Focus, Route::Window);
+  Click(No_Focus, Route::Widget);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(Time->hasFocus());
+  EXPECT_EQ(Time->Edit_Text(), QStringLiteral("23:.9:59"));  // no message until the edit is left
+}
+
+TEST_F(Masked_Edit_Refusal, Escape_Restores_The_Text_Of_The_Entry_After_Any_Refusal_Or_Window_Switch) {
+  Delete_Minute_Digit();
+  Other->setFocus(Qt::MouseFocusReason);  // refused twice, by a program's focus move
+  QTest::qWait(20);
+  Other->setFocus(Qt::TabFocusReason);
+  QTest::qWait(20);
+  ASSERT_TRUE(Time->hasFocus());
+  // Another window comes to the front and goes again.
+  QWidget other_window;
+  other_window.show();
+  QApplication::setActiveWindow(&other_window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other_window));
+  QApplication::setActiveWindow(&Window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+  ASSERT_TRUE(Time->hasFocus());
+  QTest::keyClick(Time, Qt::Key_Escape);
+  EXPECT_EQ(Time->Edit_Text(), QStringLiteral("23:59:59"));
 }

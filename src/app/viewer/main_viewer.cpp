@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "qt_translation.h"
 #include "unit_main.h"
 #include "unit_print.h"
 
@@ -11,10 +12,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tariff-viewer"));
   QApplication::setDesktopFileName(QStringLiteral("tariff-viewer"));
-  // Qt's own texts (file dialogs, standard buttons) in Russian, as the rest of the window.
-  QTranslator qt_texts;
-  if (qt_texts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qt_texts);
+  Install_Qt_Translation();  // without the file Qt's own texts stay in English
 
   TForm_Main Form_Main;
   Form_Main.Form_Print = new TForm_Print(&Form_Main);

@@ -1,5 +1,6 @@
 #include "call_grid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -86,6 +87,9 @@ void Call_Grid::Setup_Frozen() {
   Frozen->setFrameStyle(QFrame::NoFrame);
   Frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A click or drag on the numbers does not make a number the current cell; the
+  // wheel still scrolls.
+  Frozen->viewport()->installEventFilter(this);
   viewport()->stackUnder(Frozen);
   connect(Frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
   connect(verticalScrollBar(), &QAbstractSlider::valueChanged, Frozen->verticalScrollBar(), &QAbstractSlider::setValue);
@@ -99,6 +103,52 @@ void Call_Grid::Setup_Frozen() {
   });
 }
 
+void Call_Grid::Header_Fonts() {
+  // A header with a style sheet does not hand its font down to its viewport, where
+  // the titles are drawn: give it the grid's font.
+  horizontalHeader()->viewport()->setFont(font());
+  if (Frozen) Frozen->horizontalHeader()->viewport()->setFont(font());
+}
+
+void Call_Grid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) Header_Fonts();
+}
+
+bool Call_Grid::eventFilter(QObject* watched, QEvent* event) {
+  if (Frozen && watched == Frozen->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        // The grid takes the focus as from a click on any cell; the current cell stays.
+        if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
+        return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+        return true;
+      default:
+        break;
+    }
+  }
+  return QTableView::eventFilter(watched, event);
+}
+
+void Call_Grid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  // Whatever put it there, the current cell leaves the number column for column 1.
+  if (current.isValid() && current.column() == 0 && model() && model()->columnCount() > 1)
+    selectionModel()->setCurrentIndex(model()->index(current.row(), 1), QItemSelectionModel::NoUpdate);
+}
+
+void Call_Grid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+  // A block dragged over the numbers ends at column 1.
+  QRect r = rect;
+  const int first = columnViewportPosition(1);
+  if (r.left() < first) r.setLeft(first);
+  if (r.right() < first) r.setRight(first);
+  QTableView::setSelection(r, flags);
+}
+
 void Call_Grid::Set_Table(Call_Table_Model* model) {
   setModel(model);
   Frozen->setModel(model);
@@ -109,6 +159,7 @@ void Call_Grid::Set_Table(Call_Table_Model* model) {
     Frozen->setColumnHidden(c, c != 0);
   }
   Place_Frozen();
+  Header_Fonts();
   Frozen->show();
 }
 
@@ -125,6 +176,9 @@ void Call_Grid::resizeEvent(QResizeEvent* event) {
 
 QModelIndex Call_Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   QModelIndex current = QTableView::moveCursor(action, modifiers);
+  // Left from column 1, Home and a first move into the table stop at column 1.
+  if (current.isValid() && current.column() == 0 && model()->columnCount() > 1)
+    current = model()->index(current.row(), 1);
   // Moving left must not hide the cell under the fixed column.
   if (action == MoveLeft && current.column() > 0 && visualRect(current).topLeft().x() < columnWidth(0)) {
     const int x = visualRect(current).topLeft().x() - columnWidth(0);

@@ -5,6 +5,9 @@
 // button-face colour. Rows are 18 pixels and cannot be resized; columns can be
 // widened but not moved; nothing can be edited; cell texts start 2 pixels right of
 // and below the cell's top-left corner and are clipped, never shortened or wrapped.
+// The title row uses the grid's own font. The current cell stays in columns 1 to
+// 15: the keys do not move it into the number column and a click on a number
+// leaves it where it is.
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -29,6 +32,10 @@ class Call_Grid : public QTableView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -37,4 +44,5 @@ class Call_Grid : public QTableView {
   void Setup_Frozen();
   void Place_Frozen();
   void Style_Header(QHeaderView* header);
+  void Header_Fonts();
 };

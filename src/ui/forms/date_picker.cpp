@@ -1,15 +1,22 @@
 #include "date_picker.h"
 
+#include <QCalendarWidget>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLocale>
 
 #include "data/date_time.h"
+#include "report_text_qt.h"
 
 Date_Picker::Date_Picker(QWidget* parent) : QDateEdit(parent) {
   setCalendarPopup(true);
-  // The system's short date format; a two-digit year is shown with four digits, so
-  // that a typed year is never taken for one of another century.
-  QString format = locale().dateFormat(QLocale::ShortFormat);
+  const QLocale locale = Interface_Locale();
+  setLocale(locale);
+  calendarWidget()->setLocale(locale);
+  calendarWidget()->setFirstDayOfWeek(locale.firstDayOfWeek());
+  // The short date format; a two-digit year is shown with four digits, so that a
+  // typed year is never taken for one of another century.
+  QString format = locale.dateFormat(QLocale::ShortFormat);
   if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
   setDisplayFormat(format);
   setMinimumDate(QDate(100, 1, 1));
@@ -37,4 +44,23 @@ void Date_Picker::Set_Value(double value) {
 void Date_Picker::Set_Date_Time(const QDateTime& moment) {
   Kept_Time = moment.time();
   setDate(moment.date());
+}
+
+bool Date_Picker::focusNextPrevChild(bool next) {
+  // Tab leaves the picker from any section (the date edit would step through them).
+  return QWidget::focusNextPrevChild(next);
+}
+
+void Date_Picker::keyPressEvent(QKeyEvent* event) {
+  const bool left = event->key() == Qt::Key_Left;
+  if ((left || event->key() == Qt::Key_Right) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    // The arrows select the previous or next section, stopping at the first and last.
+    const int index = currentSectionIndex() + (left ? -1 : 1);
+    if (index >= 0 && index < sectionCount()) setCurrentSectionIndex(index);
+    setSelectedSection(currentSection());
+    event->accept();
+    return;
+  }
+  QDateEdit::keyPressEvent(event);
 }

@@ -2,6 +2,9 @@
 // A date picker: a short-date field with a drop-down month calendar. It shows and
 // edits the date only; its value is a full date-time (days since 30 December 1899,
 // time of day as the fraction) whose time of day stays when another date is picked.
+// Dates are written in the interface's Russian formats whatever the system locale.
+// The picker is one stop of the Tab order: Tab and Shift+Tab leave it, the Left and
+// Right arrow keys move between its day, month and year.
 #include <QDateEdit>
 #include <QTime>
 
@@ -16,6 +19,10 @@ class Date_Picker : public QDateEdit {
   // Date and time of day from a local date-time.
   void Set_Date_Time(const QDateTime& moment);
   QTime Time_Of_Day() const { return Kept_Time; }
+
+ protected:
+  bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QTime Kept_Time{0, 0};

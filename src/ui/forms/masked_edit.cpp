@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QToolTip>
 
 Masked_Edit::Masked_Edit(const QString& mask, QWidget* parent) : QLineEdit(parent) {
@@ -58,12 +60,97 @@ void Masked_Edit::Report_Invalid() {
   QToolTip::showText(mapToGlobal(QPoint(0, height())), Invalid_Message(), this);
 }
 
+namespace {
+// The edit whose refused leave is bringing the focus back; the control that had the
+// focus for that moment lets it go without a check of its own.
+Masked_Edit* Refusing_Edit = nullptr;
+}  // namespace
+
+Masked_Edit::~Masked_Edit() {
+  if (Refusing_Edit == this) Refusing_Edit = nullptr;
+}
+
+void Masked_Edit::Watch_Mouse(bool on) {
+  if (on == Filtering) return;
+  Filtering = on;
+  Swallowing = false;
+  Report_Pending = false;
+  if (on) {
+    qApp->installEventFilter(this);
+  } else {
+    qApp->removeEventFilter(this);
+  }
+}
+
+bool Masked_Edit::Takes_Focus_Away(QPoint pos, Qt::FocusPolicy policy) const {
+  // From the widget under the mouse towards the window, the first enabled one that
+  // takes the focus this way gets it; the walk ends at the window or at a widget
+  // that has the focus already.
+  QWidget* top = window();
+  QWidget* w = top->childAt(pos);
+  if (!w) w = top;
+  for (; w; w = w->parentWidget()) {
+    QWidget* f = w;
+    while (f->focusProxy()) f = f->focusProxy();
+    if (w->isEnabled() && (w->focusPolicy() & policy) == policy && (f->focusPolicy() & policy) == policy)
+      return f != this;
+    if (w->isWindow() || f == top->focusWidget()) return false;
+  }
+  return false;
+}
+
+bool Masked_Edit::Swallow(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+  if (!press && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove && type != QEvent::Wheel)
+    return false;
+  QWidget* top = window();
+  // Mouse events reach the window first, before Qt moves the focus on a press,
+  // and then the widget under the mouse.
+  const bool at_window = top->windowHandle() && watched == top->windowHandle();
+  const auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+  if (!at_window && !(widget && widget != this && widget->window() == top)) return false;
+
+  if (Swallowing && !press) {
+    if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
+      Swallowing = false;
+      // The message comes once the click is over: a tooltip goes away at a release.
+      if (Report_Pending) QTimer::singleShot(0, this, [this] { Report_Invalid(); });
+      Report_Pending = false;
+    }
+    return type != QEvent::Wheel;
+  }
+  Swallowing = false;
+  if (!press && type != QEvent::Wheel) return false;
+  if (QApplication::activePopupWidget() || hasAcceptableInput()) return false;
+  bool refuse = false;
+  if (at_window) {
+    const QPoint pos = type == QEvent::Wheel ? static_cast<QWheelEvent*>(event)->position().toPoint()
+                                             : static_cast<QMouseEvent*>(event)->position().toPoint();
+    refuse = top->focusWidget() == this &&
+             Takes_Focus_Away(pos, type == QEvent::Wheel ? Qt::WheelFocus : Qt::ClickFocus);
+    if (refuse && press) Report_Pending = true;
+    if (refuse && !press) Report_Invalid();
+  } else {
+    // Sent to the widget directly: the focus has moved already and is coming back.
+    refuse = Refocus_Pending;
+  }
+  if (refuse && press) Swallowing = true;
+  return refuse;
+}
+
+bool Masked_Edit::eventFilter(QObject* watched, QEvent* event) {
+  if (Filtering && Swallow(watched, event)) return true;
+  return QLineEdit::eventFilter(watched, event);
+}
+
 void Masked_Edit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  if (Refocusing) {
-    Refocusing = false;
-    return;
-  }
+  Watch_Mouse(true);
+  // Coming back after a refused leave, from another window or from a pop-up menu is
+  // not a new entry: the text to bring back stays.
+  if (Entered) return;
+  Entered = true;
   Entry_Text = displayText();
 }
 
@@ -71,16 +158,21 @@ void Masked_Edit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // Switching to another window or opening a pop-up is not leaving the edit.
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
-  if (hasAcceptableInput() || !window()->isVisible()) return;
-  Refocusing = true;
+  if (hasAcceptableInput() || !window()->isVisible() || (Refusing_Edit && Refusing_Edit != this)) {
+    Entered = false;
+    Watch_Mouse(false);
+    return;
+  }
+  Refocus_Pending = true;
+  Refusing_Edit = this;
   QTimer::singleShot(0, this, [this] {
-    if (!window()->isVisible()) {
-      Refocusing = false;
-      return;
+    if (window()->isVisible()) {
+      setFocus(Qt::OtherFocusReason);
+      Report_Invalid();
     }
-    setFocus(Qt::OtherFocusReason);
-    if (!hasFocus()) Refocusing = false;
-    Report_Invalid();
+    Refocus_Pending = false;
+    if (Refusing_Edit == this) Refusing_Edit = nullptr;
+    if (window()->focusWidget() != this) Watch_Mouse(false);
   });
 }
 

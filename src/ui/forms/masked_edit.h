@@ -8,6 +8,12 @@
 // digit, ">" upper-cases what follows and "!" only concerns trimming (ignored here);
 // other characters are fixed separators. The edit text that the filter and the
 // report read is Edit_Text(): every position, the separators, "." where empty.
+//
+// A refused leave leaves the rest of the window untouched: a click on another
+// control that would take the focus is swallowed whole (a check box does not
+// toggle, a list does not open), while a click on a control that never takes the
+// focus (a speed button, the menu) acts as usual. Escape brings back the text the
+// edit had when it received the focus, however often a leave was refused since.
 #include <QLineEdit>
 #include <QString>
 
@@ -16,6 +22,7 @@ class Masked_Edit : public QLineEdit {
  public:
   // mask: the layout's mask, e.g. ">aa;1;." or "!90:00:00;1;.".
   explicit Masked_Edit(const QString& mask, QWidget* parent = nullptr);
+  ~Masked_Edit() override;
 
   // The layout's mask in Qt's input-mask notation (letters differ: there "9" is a
   // required digit, "0" an optional one, "n" an optional letter or digit).
@@ -30,13 +37,23 @@ class Masked_Edit : public QLineEdit {
   static QString Invalid_Message();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
-  QString Entry_Text;      // the text when the edit received the focus
-  bool Refocusing = false;  // the focus comes back after a refusal
+  QString Entry_Text;          // the text when the edit received the focus
+  bool Entered = false;        // it has the focus, or a refused leave brings it back
+  bool Refocus_Pending = false;  // a leave was refused; the focus is coming back
+  bool Swallowing = false;     // the rest of a swallowed click goes nowhere
+  bool Report_Pending = false;  // the message follows the swallowed click
+  bool Filtering = false;      // watching the application's mouse events
   void Report_Invalid();
+  void Watch_Mouse(bool on);
+  // True when a press or wheel turn at pos of this window would give the focus to
+  // another control (Qt's own rule for click and wheel focus).
+  bool Takes_Focus_Away(QPoint pos, Qt::FocusPolicy policy) const;
+  bool Swallow(QObject* watched, QEvent* event);
 };

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "call_grid.h"
 #include "call_table_model.h"
@@ -26,6 +28,7 @@
 #include "speed_button.h"
 #include "traffic_window.h"
 #include "unit_print.h"
+#include "wait_cursor.h"
 
 namespace {
 
@@ -83,6 +86,8 @@ TForm_Main::TForm_Main(const std::string& config_path, QWidget* parent) : QMainW
   Layout_Panels();
 
   Form_Create(config_path);
+  // The call table, first in the Tab order, has the focus when the window opens.
+  SG_Call->setFocus(Qt::OtherFocusReason);
 }
 
 TForm_Main::~TForm_Main() {
@@ -433,22 +438,54 @@ void TForm_Main::L_Table_Click() { SG_Call->setFocus(Qt::MouseFocusReason); }
 void TForm_Main::L_Table_DblClick() { SG_Call->setFocus(Qt::MouseFocusReason); }
 void TForm_Main::L_Stat_DblClick() { Panel_Fold(P_Stat); }
 
+// Starting a job frees the records of the last one and stopping it fills the table:
+// both can take long with many records, so they run under the wait cursor.
 void TForm_Main::SB_Update_Click() {
-  if (Core.Job_State() == jsIdle) Core.Job_Start(jsUpdate);
+  if (Core.Job_State() != jsIdle) return;
+  Wait_Cursor wait;
+  Last_Work_Ms = -1;
+  Core.Job_Start(jsUpdate);
 }
 void TForm_Main::SB_Filter_Click() {
-  if (Core.Job_State() == jsIdle) Core.Job_Start(jsFilter);
+  if (Core.Job_State() != jsIdle) return;
+  Wait_Cursor wait;
+  Last_Work_Ms = -1;
+  Core.Job_Start(jsFilter);
 }
 void TForm_Main::SB_Sort_Click() {
-  if (Core.Job_State() == jsIdle) Core.Job_Start(jsSort);
+  if (Core.Job_State() != jsIdle) return;
+  Wait_Cursor wait;
+  Last_Work_Ms = -1;
+  Core.Job_Start(jsSort);
 }
 void TForm_Main::SB_Stop_Click() {
-  if (Core.Job_State() != jsIdle) Core.Job_Finish();
+  if (Core.Job_State() == jsIdle) return;
+  Wait_Cursor wait;
+  Core.Job_Finish();
+}
+
+bool TForm_Main::Tick_Does_Work() const {
+  // A sort job's ticks only show the worker's progress; reading days is the work.
+  return Core.Job_State() == jsUpdate || Core.Job_State() == jsFilter;
 }
 
 void TForm_Main::Timer_Do_Timer() {
   if (Closing) return;
+  if (Core.In_Tick()) {  // a tick due while a message box of a tick is open
+    Core.Job_Tick();
+    return;
+  }
+  // A tick that reads a day file or sorts by a key runs under the wait cursor when it
+  // is the first such tick of the job or the last one took long (a large day file,
+  // many records to sort); quick ticks do not flash it fifty times a second, and
+  // the window stays usable between ticks.
+  const bool work = Tick_Does_Work();
+  std::optional<Wait_Cursor> wait;
+  if (work && (Last_Work_Ms < 0 || Last_Work_Ms >= Slow_Tick_Ms)) wait.emplace();
+  QElapsedTimer clock;
+  clock.start();
   Core.Job_Tick();
+  if (work) Last_Work_Ms = static_cast<int>(std::min<qint64>(clock.elapsed(), 1 << 30));
 }
 
 void TForm_Main::N21Click() {
@@ -516,8 +553,12 @@ void TForm_Main::Show_Stats(const Stat_Captions& captions) {
 }
 
 void TForm_Main::Table_Reset() { Table_Model->Table_Reset(); }
-void TForm_Main::Table_Fill(const Call_List& list) { Table_Model->Table_Fill(list); }
+void TForm_Main::Table_Fill(const Call_List& list) {
+  Wait_Cursor wait;  // one row per record: long with many records
+  Table_Model->Table_Fill(list);
+}
 void TForm_Main::Table_Fill_Rows(const Call_List&, std::vector<const Record_Slot*> rows) {
+  Wait_Cursor wait;
   Table_Model->Table_Fill_Rows(std::move(rows));
 }
 
@@ -555,9 +596,13 @@ std::array<bool, 16> TForm_Main::Group_Checks() {
 void TForm_Main::Message_Box(const std::string& text) {
   if (Closing) return;
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), From_1251(text), QMessageBox::Ok, this);
+  // A box of a long tick waits for the operator under the normal cursor.
+  const bool waiting = QApplication::overrideCursor() != nullptr;
+  if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
   Active_Box = &box;
   box.exec();
   Active_Box = nullptr;
+  if (waiting) QApplication::restoreOverrideCursor();
 }
 
 void TForm_Main::Set_Client_Size(int width, int height) {

@@ -49,6 +49,9 @@ class TForm_Main : public QMainWindow, public Core_View {
   // The moment a report is built at (the tests set a fixed one).
   std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
   bool Closed() const { return Closing; }
+  // A tick that reads a day file or sorts by a key and takes at least this long
+  // makes the next such tick of the job run under the wait cursor (tests lower it).
+  int Slow_Tick_Ms = 100;
 
   // --- controls ---
   QWidget* Client = nullptr;
@@ -194,6 +197,8 @@ class TForm_Main : public QMainWindow, public Core_View {
  private:
   bool Closing = false;
   bool Resize_Pending = false;
+  int Last_Work_Ms = -1;  // the last working tick of the job, -1 before the first
+  bool Tick_Does_Work() const;  // the next tick reads a day file or sorts by a key
   QMessageBox* Active_Box = nullptr;
   void Build_Menu();
   void Build_Control_Panel();

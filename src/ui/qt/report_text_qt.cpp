@@ -53,16 +53,46 @@ QString Time_Format_Without_Zone(const QString& format) {
   return out.trimmed();
 }
 
+// The hour tokens "HH" and "hh" outside quoted literal text become "H" and "h".
+QString Hours_Without_Leading_Zero(const QString& format) {
+  QString out;
+  bool quoted = false;
+  for (int i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if (c == u'\'') quoted = !quoted;
+    if (!quoted && (c == u'H' || c == u'h') && i + 1 < format.size() && format[i + 1] == c) {
+      out += c;
+      while (i + 1 < format.size() && format[i + 1] == c) ++i;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
+
+QLocale Interface_Locale() {
+  const QLocale current;
+  if (current.language() == QLocale::Russian) return current;
+  return QLocale(QLocale::Russian, QLocale::Russia);
+}
+
+QString Long_Time_Format(const QLocale& locale) {
+  QString format = Time_Format_Without_Zone(locale.timeFormat(QLocale::LongFormat));
+  // Qt's Russian data write the hours with two digits; the Russian regional
+  // settings of the desktop write them without a leading zero.
+  if (locale.language() == QLocale::Russian) format = Hours_Without_Leading_Zero(format);
+  return format;
+}
 
 void Report_Set_Moment(Report_Snapshot& snapshot, const QDateTime& local) {
   const QDate d = local.date();
   const QTime t = local.time();
   snapshot.Built_At = Civil_Date_Time{d.year(), d.month(), d.day(),
                                       t.hour(), t.minute(), t.second(), t.msec()};
-  const QLocale locale = QLocale::system();
-  const QString format = Time_Format_Without_Zone(locale.timeFormat(QLocale::LongFormat));
-  snapshot.Long_Time = To_1251(locale.toString(t, format));
+  const QLocale locale = Interface_Locale();
+  snapshot.Long_Time = To_1251(locale.toString(t, Long_Time_Format(locale)));
 }
 
 Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const Table_Cells& table,
