@@ -24,6 +24,7 @@
 #include "report_text_qt.h"
 #include "speed_button.h"
 #include "unit_print.h"
+#include "wait_cursor.h"
 
 namespace {
 
@@ -455,6 +456,7 @@ void TForm_Main::Timer_Do_Timer() {
 }
 
 void TForm_Main::N21Click() {
+  const Wait_Cursor wait;  // a month's report takes a moment to build
   Report_Snapshot snapshot;
   Report_Set_Moment(snapshot, QDateTime::currentDateTime());
   snapshot.Period_Start = DTP_Start->Value();
