@@ -8,9 +8,9 @@
 Report_Store::Report_Store() { Clear(); }
 
 void Report_Store::Clear() {
-  std::string().swap(Built);
-  std::string().swap(Edits);
-  std::vector<Entry>().swap(Entries);
+  Bytes().swap(Built);
+  Bytes().swap(Edits);
+  decltype(Entries)().swap(Entries);
   std::vector<Step>().swap(Undo_Steps);
   std::vector<Step>().swap(Redo_Steps);
   Entries.push_back(Entry{});
@@ -38,7 +38,7 @@ void Report_Store::Append(std::string_view bytes) {
 }
 
 std::string_view Report_Store::View(const Entry& e) const {
-  const std::string& s = e.Edited ? Edits : Built;
+  const Bytes& s = e.Edited ? Edits : Built;
   return std::string_view(s.data() + e.Start, e.Length);
 }
 
@@ -68,7 +68,7 @@ Report_Store::Entry Report_Store::Store(std::string_view a, std::string_view b, 
   const size_t n = a.size() + b.size() + c.size();
   if (Edits.capacity() < Edits.size() + n) {
     const std::string_view parts[] = {a, b, c};
-    std::string joined;
+    Bytes joined;
     joined.reserve(n);
     for (auto p : parts) joined.append(p);
     Edits.reserve(std::max(Edits.size() + n, Edits.capacity() * 2));

@@ -16,6 +16,29 @@
 #include <string_view>
 #include <vector>
 
+#include "data/file_access.h"
+
+// Large allocations in 2 MiB-aligned blocks that the system may back by huge pages:
+// a month's report is written into fresh memory, and with small pages the page
+// faults of filling it cost more than building its text. Small ones as usual.
+template <class T>
+struct Big_Allocator {
+  using value_type = T;
+  static constexpr size_t Big = size_t{4} << 20;
+  Big_Allocator() = default;
+  template <class U>
+  Big_Allocator(const Big_Allocator<U>&) {}
+  T* allocate(size_t n) {
+    return static_cast<T*>(n * sizeof(T) >= Big ? Big_Block_Alloc(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n * sizeof(T) >= Big) Big_Block_Free(p);
+    else ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const Big_Allocator<U>&) const { return true; }
+};
+
 struct Text_Pos {
   int Line = 0;
   int Column = 0;  // a byte (character) index within the line, 0 .. length
@@ -84,9 +107,10 @@ class Report_Store {
   void Count_In(const Entry& e);
   void Count_Out(const Entry& e);
 
-  std::string Built;   // the lines of the build, back to back
-  std::string Edits;   // the bytes of changed lines, back to back
-  std::vector<Entry> Entries;
+  using Bytes = std::basic_string<char, std::char_traits<char>, Big_Allocator<char>>;
+  Bytes Built;   // the lines of the build, back to back
+  Bytes Edits;   // the bytes of changed lines, back to back
+  std::vector<Entry, Big_Allocator<Entry>> Entries;
   bool Fresh = true;   // the one empty line is a placeholder for the first Append
   int Longest = 0;
   int64_t Longest_Count = 1;  // how many lines have the longest length

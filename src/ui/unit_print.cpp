@@ -305,11 +305,12 @@ bool TForm_Print::Save_Text(const QString& path) {
 
 void Report_Build(const Report_Snapshot& snapshot, TForm_Print& form) {
   // The lines go into the view's one buffer as they are built; the old report's
-  // memory is freed first.
+  // memory is freed first. A row line takes 110 bytes or a few more: the room
+  // reserved is generous, since the pages it does not fill are never touched.
   Report_View& view = *form.RE_Print;
   view.Clear();
   const size_t rows = snapshot.Table ? size_t(std::max(0, snapshot.Table->Row_Count())) : 0;
-  view.Reserve(rows * 112 + 4096, rows + 32);
+  view.Reserve(rows * 128 + 4096, rows + 32);
   Report_Build_Lines(snapshot, [&](std::string_view line) { view.Append_Line(line); });
   view.Built();
   form.show();
