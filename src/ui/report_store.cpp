@@ -8,9 +8,11 @@
 Report_Store::Report_Store() { Clear(); }
 
 void Report_Store::Clear() {
-  Bytes().swap(Built);
+  // The build buffer and the entries keep their memory for the next build (see
+  // Reserve): filling pages that are already there costs no page faults.
+  Built.clear();
+  Entries.clear();
   Bytes().swap(Edits);
-  decltype(Entries)().swap(Entries);
   std::vector<Step>().swap(Undo_Steps);
   std::vector<Step>().swap(Redo_Steps);
   Entries.push_back(Entry{});
@@ -20,8 +22,18 @@ void Report_Store::Clear() {
 }
 
 void Report_Store::Reserve(size_t bytes, size_t lines) {
-  Built.reserve(bytes);
-  Entries.reserve(lines);
+  // Memory kept from the last build serves when it fits and is not more than twice
+  // what is asked; otherwise it is given back before the new room is taken.
+  if (Built.capacity() < bytes || Built.capacity() / 2 > bytes) {
+    Bytes().swap(Built);
+    Built.reserve(bytes);
+  }
+  if (Entries.capacity() < lines || Entries.capacity() / 2 > lines) {
+    const Entry first = Entries.front();
+    decltype(Entries)().swap(Entries);
+    Entries.reserve(lines);
+    Entries.push_back(first);
+  }
 }
 
 void Report_Store::Append(std::string_view bytes) {

@@ -49,9 +49,11 @@ class Report_Store {
  public:
   Report_Store();
 
-  // Empties the text and forgets the undo history; the memory of the old text is freed.
+  // Empties the text and forgets the undo history.
   void Clear();
-  // Room for a build of about `bytes` bytes in `lines` lines.
+  // Room for a build of about `bytes` bytes in `lines` lines, after Clear. The
+  // memory of the last build is used again where it fits, else freed first, so
+  // that a new build never holds two reports.
   void Reserve(size_t bytes, size_t lines);
   // Appends a line of a build at the end (no undo step). The first line appended
   // after Clear replaces the empty line.
