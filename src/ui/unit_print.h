@@ -13,7 +13,6 @@ class QFileDialog;
 class QMenu;
 class QPrintDialog;
 class QPrinter;
-class QShowEvent;
 
 class TForm_Print : public QMainWindow {
   Q_OBJECT
