@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <ostream>
@@ -353,4 +354,29 @@ TEST_F(Report_View_Test, EmptyTextHasNothingToSelectOrSave) {
   Key(View, Qt::Key_Backspace);
   EXPECT_TRUE(View->Is_Empty());
   EXPECT_FALSE(Form.EditSelectAll1->isEnabled());
+}
+
+TEST_F(Report_View_Test, ScrollBarsShowOnlyWhileTheTextNeedsThem) {
+  // Sixteen lines of at most 110 characters fit the window.
+  EXPECT_EQ(View->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(View->horizontalScrollBar()->maximum(), 0);
+  // A line wider than the window brings the horizontal bar; taking it back removes it.
+  View->Set_Caret({13, 0});
+  ASSERT_TRUE(View->Insert_Text(QString(200, u'x')));
+  EXPECT_GT(View->horizontalScrollBar()->maximum(), 0);
+  EXPECT_GT(View->horizontalScrollBar()->value(), 0);  // the caret stays in sight
+  Key(View, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(View->horizontalScrollBar()->maximum(), 0);
+  // More lines than fit bring the vertical bar.
+  Rows_Table big(200);
+  Report_Build(Snapshot(big), Form);
+  const int page = View->viewport()->height() / View->Line_Height();
+  EXPECT_EQ(View->verticalScrollBar()->maximum(), View->Line_Count() - page);
+  EXPECT_EQ(View->verticalScrollBar()->pageStep(), page);
+  // The wheel scrolls by lines.
+  const QPoint at(20, 20);
+  QWheelEvent wheel(at, View->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(View->viewport(), &wheel);
+  EXPECT_EQ(View->verticalScrollBar()->value(), QApplication::wheelScrollLines());
 }
