@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringDecoder>
-#include <QStyleHints>
 #include <algorithm>
 #include <array>
 #include <cmath>
