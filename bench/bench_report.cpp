@@ -1,7 +1,7 @@
 // Building the report of a call table of 100,000 and 1,000,000 generated records:
 // the report lines alone into a sink that only counts them, and, with the window,
-// the whole Report_Build (lines collected into one text and handed to the report
-// window's text control at once). The window runs offscreen unless a platform is set.
+// the whole Report_Build (lines kept by the report window's view), and for comparison
+// the same text handed to a plain text control. The window runs offscreen unless a platform is set.
 //   bench_report [benchmark options]
 #include <benchmark/benchmark.h>
 
@@ -86,14 +86,15 @@ void BM_Report_Window(benchmark::State& state) {
   Report_Build(Snapshot_Of(Table_Of(1).Model), form);
   for (auto _ : state) {
     Report_Build(s, form);
-    benchmark::DoNotOptimize(form.RE_Print->document()->blockCount());
+    benchmark::DoNotOptimize(form.RE_Print->Line_Count());
   }
   state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["blocks"] = double(form.RE_Print->document()->blockCount());
+  state.counters["lines"] = double(form.RE_Print->Line_Count());
 }
 BENCHMARK(BM_Report_Window)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The text control's part alone: the collected text handed to a fresh control.
+// For comparison, the plain text control the window had before its own view: the
+// report's text handed to a fresh control.
 void BM_Report_Set_Plain_Text(benchmark::State& state) {
   const Sample_Table& table = Table_Of(state.range(0));
   TForm_Print form;

@@ -10,7 +10,9 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -82,7 +84,11 @@ struct Form_Fixture : testing::Test {
   std::vector<QString> Errors;
   QTemporaryDir Dir;
   Form_Fixture() {
-    Form.Error_Box = [this](const QString& message) { Errors.push_back(message); };
+    Form.Error_Box = [this](const QString& message) {
+      // The wait cursor of a command is gone before its error box shows.
+      EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+      Errors.push_back(message);
+    };
     Form.Print_Dialog_Run = [](QPrintDialog&) -> bool { throw std::logic_error("no dialog here"); };
   }
   QString Path(const QString& name) const { return Dir.filePath(name); }
@@ -108,8 +114,8 @@ TEST_F(Report_Window, CreatedHiddenWithItsStoredSettings) {
   EXPECT_EQ(Form.windowModality(), Qt::NonModal);
   EXPECT_EQ(Form.RE_Print->font().family(), QString("Courier New"));
   EXPECT_EQ(Form.RE_Print->font().pointSize(), 8);
-  EXPECT_EQ(Form.RE_Print->lineWrapMode(), QPlainTextEdit::NoWrap);
-  EXPECT_FALSE(Form.RE_Print->isReadOnly());
+  EXPECT_EQ(Form.RE_Print->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_EQ(Form.RE_Print->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   EXPECT_EQ(Form.RE_Print->parentWidget(), Form.P_Text);
   EXPECT_EQ(Form.centralWidget(), Form.P_Text);
 
@@ -161,7 +167,44 @@ TEST_F(Report_Window, BuildShowsTheReportAndCloseOnlyHides) {
   Report_Build(Snapshot(table), Form);
   EXPECT_TRUE(Form.isVisible());
   EXPECT_EQ(Form.pos(), where);
-  EXPECT_EQ(Form.RE_Print->document()->blockCount(), 13 + 3);
+  EXPECT_EQ(Form.RE_Print->Line_Count(), 13 + 3);
+}
+
+TEST_F(Report_Window, StaysOnTopOfTheMainWindowWithoutBlockingIt) {
+  EXPECT_TRUE(Form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(Form.windowType(), Qt::Window);
+  Owner.show();
+  Fake_Table table;
+  Report_Build(Snapshot(table), Form);
+  ASSERT_TRUE(Form.isVisible());
+  // It belongs to the main window (its window is transient for the owner's) and is
+  // not modal: the main window stays usable.
+  ASSERT_NE(Form.windowHandle(), nullptr);
+  EXPECT_EQ(Form.windowHandle()->transientParent(), Owner.windowHandle());
+  EXPECT_EQ(Form.windowHandle()->modality(), Qt::NonModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  QPushButton button(QStringLiteral("ok"), &Owner);
+  button.show();
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(Form.isVisible());
+  // The stored size is the outer one, frame included.
+  EXPECT_EQ(Form.frameGeometry().size(), QSize(952, 656));
+  EXPECT_LE(Form.size().width(), 952);
+  EXPECT_LE(Form.size().height(), 656);
+}
+
+TEST_F(Report_Window, MenusUseTheWindowFont) {
+  const QFont expected(QStringLiteral("MS Sans Serif"), 8);
+  QWidget* const widgets[] = {&Form, Form.menuBar(), Form.M_File, Form.M_Edit, Form.PopupMenu1};
+  for (QWidget* w : widgets) {
+    EXPECT_EQ(w->font().family(), expected.family()) << w->metaObject()->className();
+    EXPECT_EQ(w->font().pointSize(), 8) << w->metaObject()->className();
+  }
+  // The menus' font is the window's, whatever the application gives menus.
+  EXPECT_EQ(QFontInfo(Form.M_File->font()).pixelSize(), QFontInfo(Form.font()).pixelSize());
 }
 
 TEST_F(Report_Window, CopyNeedsASelectionAndSelectAllNeedsText) {
@@ -178,7 +221,8 @@ TEST_F(Report_Window, CopyNeedsASelectionAndSelectAllNeedsText) {
   Form.EditCopy1->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), Form.RE_Print->toPlainText());
 
-  Form.RE_Print->clear();
+  Form.RE_Print->Clear();
+  Form.RE_Print->Built();
   EXPECT_FALSE(Form.EditSelectAll1->isEnabled());
   EXPECT_FALSE(Form.EditCopy1->isEnabled());
 }
@@ -197,7 +241,8 @@ TEST_F(Report_Window, SaveAsWritesWindows1251WithCrLfAndReplacesOnTheSameName) {
 
   // The dialog remembers the name chosen last; the same name again replaces the file
   // (the confirmation is the dialog's own).
-  Form.RE_Print->appendPlainText(QString::fromUtf8("добавлено "));
+  Form.RE_Print->Set_Caret(Form.RE_Print->Text_Lines().End());
+  ASSERT_TRUE(Form.RE_Print->Insert_Text(QString::fromUtf8("\nдобавлено ")));
   QStringList offered;
   Form.Save_Dialog_Run = [&](QFileDialog& dialog) {
     offered = dialog.selectedFiles();

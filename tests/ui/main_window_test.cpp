@@ -281,7 +281,14 @@ TEST_F(Main_Window, Report_Shows_The_Report_Window_With_The_Statistics) {
   Tick_To_Idle();
   Form->Form_Print = new TForm_Print(Form.get());
   ASSERT_FALSE(Form->Form_Print->isVisible());
+  // The wait cursor shows while the report is built, and is gone afterwards.
+  Qt::CursorShape while_building = Qt::ArrowCursor;
+  QObject::connect(Form->Form_Print->RE_Print, &Report_View::Text_Changed, [&] {
+    if (const QCursor* c = QGuiApplication::overrideCursor()) while_building = c->shape();
+  });
   Form->N21->trigger();
+  EXPECT_EQ(while_building, Qt::WaitCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(Form->Form_Print->isVisible());
   const QString text = Form->Form_Print->RE_Print->toPlainText();
   EXPECT_TRUE(text.contains(Form->L_Inner_T->text())) << text.toStdString();

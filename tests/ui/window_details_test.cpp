@@ -319,6 +319,7 @@ TEST_F(Window_Details, A_Message_Box_Of_A_Slow_Tick_Shows_The_Normal_Cursor) {
   Open();
   Form->DTP_Start->Set_Value(Encode_Date(2024, 8, 1));
   Form->DTP_End->Set_Value(Encode_Date(2024, 8, 2));
+  Form->Core.Set_Tick_Budget(std::chrono::microseconds(0));  // one day, one box a tick
   QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
   Form->Timer_Do->stop();
   Form->Slow_Tick_Ms = 0;

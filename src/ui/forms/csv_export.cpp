@@ -6,9 +6,9 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include "call_table_csv.h"
+#include "code_page.h"
 
 bool Save_Table_Csv(const Table_Cells& table, const QString& path, QString& error) {
   QSaveFile file(path);
@@ -17,12 +17,11 @@ bool Save_Table_Csv(const Table_Cells& table, const QString& path, QString& erro
                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), file.errorString());
     return false;
   }
-  QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
   QByteArray chunk("\xEF\xBB\xBF");
   constexpr qsizetype Chunk_Size = 1 << 20;
   bool ok = true;
   Table_Csv_Records(table, ';', [&](std::string_view record) {
-    chunk += QString(decoder.decode(QByteArrayView(record.data(), qsizetype(record.size())))).toUtf8();
+    chunk += From_1251(record).toUtf8();
     chunk += "\r\n";
     if (chunk.size() >= Chunk_Size) {
       ok = ok && file.write(chunk) == chunk.size();

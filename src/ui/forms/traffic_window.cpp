@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -26,14 +25,10 @@
 #include <algorithm>
 
 #include "call_table_model.h"
+#include "code_page.h"
 #include "processing/tariff_core.h"
 
 namespace {
-
-QString From_1251(std::string_view bytes) {
-  QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
-  return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 // The legend names and colours of the call types, in the order of Traffic_Type.
 const std::array<const char*, Traffic_Type_Count> Type_Names{"внутренние", "исходящие", "входящие", "транзитные",

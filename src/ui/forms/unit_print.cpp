@@ -15,19 +15,14 @@
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QShowEvent>
-#include <QStringDecoder>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-#include <array>
-#include <vector>
+
+#include "wait_cursor.h"
 
 namespace {
 
@@ -36,61 +31,26 @@ constexpr int Stored_Top = 130;
 constexpr int Stored_Width = 952;   // outer size, frame included
 constexpr int Stored_Height = 656;
 
-// Windows-1251 byte -> character, and back; a character without a byte becomes '?'.
-struct Cp1251_Tables {
-  std::array<char16_t, 256> To_Unicode{};
-  std::vector<char> From_Unicode = std::vector<char>(65536, '?');
-  Cp1251_Tables() {
-    QStringDecoder decoder("windows-1251");
-    for (int b = 0; b < 256; ++b) {
-      const char byte = static_cast<char>(b);
-      const QString s = decoder.decode(QByteArrayView(&byte, 1));
-      To_Unicode[b] = s.size() == 1 ? s[0].unicode() : char16_t(0xFFFD);
-    }
-    for (int b = 255; b >= 0; --b)
-      if (To_Unicode[b] != 0xFFFD) From_Unicode[To_Unicode[b]] = static_cast<char>(b);
-  }
-};
-
-const Cp1251_Tables& Tables() {
-  static const Cp1251_Tables tables;
-  return tables;
-}
-
-// Collects decoded lines, joined by '\n', into one text; the text grows in large
-// steps and is cut to its length at the end.
-class Text_Collector {
- public:
-  explicit Text_Collector(qsizetype expected) { Text.resize(std::max<qsizetype>(expected, 4096)); }
-  void Line(std::string_view bytes) {
-    const qsizetype need = Used + qsizetype(bytes.size()) + 1;
-    if (need > Text.size()) Text.resize(std::max(need, Text.size() * 2));
-    QChar* p = Text.data() + Used;
-    if (!First) *p++ = u'\n';
-    First = false;
-    const auto& to = Tables().To_Unicode;
-    for (unsigned char b : bytes) *p++ = QChar(to[b]);
-    Used = p - Text.constData();
-  }
-  QString Take() {
-    Text.truncate(Used);
-    return std::move(Text);
-  }
-
- private:
-  QString Text;
-  qsizetype Used = 0;
-  bool First = true;
-};
-
 QString Full_Name(const QString& path) {
   return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
+
+// Where the designed fonts are missing, fonts of the same size stand in.
+void Add_Font_Substitutes() {
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                             {QStringLiteral("Liberation Mono"), QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono")});
+}
+
+// The window's font, 8 points (11 pixels high at 96 dots per inch), as the main window's.
+QFont Window_Font() { return QFont(QStringLiteral("MS Sans Serif"), 8); }
 
 QFont Report_Font() {
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);
   font.setPointSize(8);
+  font.setKerning(false);
   return font;
 }
 
@@ -109,9 +69,13 @@ QAction* Make_Action(QObject* parent, const char* name, const QString& caption,
 
 }  // namespace
 
-TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window) {
+TForm_Print::TForm_Print(QWidget* owner)
+    : QMainWindow(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
+  Add_Font_Substitutes();
   setObjectName(QStringLiteral("Form_Print"));
   setWindowTitle(QStringLiteral("Тарификация АТСКЭ \"Эльтор\". Отчет"));
+  setFont(Window_Font());
+  setWindowModality(Qt::NonModal);
   move(Stored_Left, Stored_Top);
   resize(Stored_Width, Stored_Height);
 
@@ -120,17 +84,13 @@ TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   auto* layout = new QVBoxLayout(P_Text);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  RE_Print = new QPlainTextEdit(P_Text);
+  RE_Print = new Report_View(P_Text);
   RE_Print->setObjectName(QStringLiteral("RE_Print"));
   RE_Print->setFrameShape(QFrame::NoFrame);
   RE_Print->setFont(Report_Font());
-  RE_Print->setLineWrapMode(QPlainTextEdit::NoWrap);
-  RE_Print->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  RE_Print->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  RE_Print->setReadOnly(false);
-  RE_Print->setMaximumBlockCount(0);
   layout->addWidget(RE_Print);
   setCentralWidget(P_Text);
+  RE_Print->setFocus();
 
   EditSelectAll1 = Make_Action(this, "EditSelectAll1", QStringLiteral("&Выбрать всё"),
                                QKeySequence(Qt::CTRL | Qt::Key_A),
@@ -144,6 +104,9 @@ TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   PrintDlg1 = Make_Action(this, "PrintDlg1", QStringLiteral("&Печать..."),
                           QKeySequence(Qt::CTRL | Qt::Key_P), QString());
 
+  // The menus are windows of their own and would take the application's menu font:
+  // they are given the window's font.
+  menuBar()->setFont(Window_Font());
   M_File = menuBar()->addMenu(QStringLiteral("&Файл"));
   M_File->setObjectName(QStringLiteral("M_File"));
   M_File->addAction(PrintDlg1);
@@ -157,6 +120,7 @@ TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   PopupMenu1->addAction(EditSelectAll1);
   PopupMenu1->addAction(EditCopy1);
+  for (QMenu* menu : {M_File, M_Edit, PopupMenu1}) menu->setFont(Window_Font());
   RE_Print->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(RE_Print, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     PopupMenu1->popup(RE_Print->viewport()->mapToGlobal(pos));
@@ -167,11 +131,8 @@ TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   connect(FileSaveAs1, &QAction::triggered, this, &TForm_Print::FileSaveAs1Execute);
   connect(PrintDlg1, &QAction::triggered, this, &TForm_Print::PrintDlg1Execute);
 
-  connect(RE_Print, &QPlainTextEdit::copyAvailable, this, [this](bool yes) {
-    Copy_Available = yes;
-    Update_Edit_Actions();
-  });
-  connect(RE_Print, &QPlainTextEdit::textChanged, this, &TForm_Print::Update_Edit_Actions);
+  connect(RE_Print, &Report_View::Copy_Available, this, &TForm_Print::Update_Edit_Actions);
+  connect(RE_Print, &Report_View::Text_Changed, this, &TForm_Print::Update_Edit_Actions);
   Update_Edit_Actions();
 
   SaveDialog = new QFileDialog(this);
@@ -183,8 +144,8 @@ TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window) {
 TForm_Print::~TForm_Print() = default;
 
 void TForm_Print::Update_Edit_Actions() {
-  EditCopy1->setEnabled(Copy_Available);
-  EditSelectAll1->setEnabled(!RE_Print->document()->isEmpty());
+  EditCopy1->setEnabled(RE_Print->Has_Selection());
+  EditSelectAll1->setEnabled(!RE_Print->Is_Empty());
 }
 
 void TForm_Print::closeEvent(QCloseEvent* event) {
@@ -192,21 +153,42 @@ void TForm_Print::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm_Print::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (Placed) return;
-  Placed = true;
-  // The stored size is the outer one: take the frame off once it is known.
-  if (QWindow* window = windowHandle()) {
-    const QMargins m = window->frameMargins();
-    if (!m.isNull())
-      resize(Stored_Width - m.left() - m.right(), Stored_Height - m.top() - m.bottom());
+bool TForm_Print::event(QEvent* event) {
+  const bool result = QMainWindow::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+      Fit_Frame();
+      break;
+    default:
+      break;
   }
+  return result;
 }
 
-void TForm_Print::EditSelectAll1Execute() { RE_Print->selectAll(); }
+void TForm_Print::Fit_Frame() {
+  // The stored size is the outer one. The frame is known only once the window
+  // system has framed the window (with a window manager, some time after the first
+  // show): take it off the client size then, once.
+  if (Frame_Fitted || !isVisible()) return;
+  QWindow* window = windowHandle();
+  if (!window) return;
+  const QMargins m = window->frameMargins();
+  if (m.isNull()) return;
+  Frame_Fitted = true;
+  resize(Stored_Width - m.left() - m.right(), Stored_Height - m.top() - m.bottom());
+}
 
-void TForm_Print::EditCopy1Execute() { RE_Print->copy(); }
+void TForm_Print::Show_Error(const QString& message) {
+  if (Error_Box) Error_Box(message);
+  else QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), message);
+}
+
+void TForm_Print::EditSelectAll1Execute() { RE_Print->Select_All(); }
+
+void TForm_Print::EditCopy1Execute() { RE_Print->Copy(); }
 
 void TForm_Print::PrintDlg1Execute() {
   if (!Printer) Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -227,38 +209,33 @@ bool TForm_Print::Print_Text(QPrinter& printer) {
   printer.setFullPage(false);
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    if (Error_Box) Error_Box(tr("Printing failed: the printer cannot be used."));
-    else QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
-                               tr("Printing failed: the printer cannot be used."));
+  bool started = false, ok = true;
+  {
+    const Wait_Cursor wait;
+    QPainter painter;
+    started = painter.begin(&printer);
+    if (started) {
+      painter.setFont(QFont(Report_Font(), painter.device()));
+      const QFontMetricsF metrics(painter.font(), painter.device());
+      const qreal line_height = metrics.lineSpacing();
+      const qreal ascent = metrics.ascent();
+      const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+      const int per_page = std::max(1, int(area.height() / line_height));
+      const int count = RE_Print->Is_Empty() ? 0 : RE_Print->Line_Count();
+      for (int line = 0; line < count && ok; ++line) {
+        const int on_page = line % per_page;
+        if (line > 0 && on_page == 0 && !printer.newPage()) ok = false;
+        else painter.drawText(QPointF(0, on_page * line_height + ascent), RE_Print->Line_Text(line));
+      }
+      ok = painter.end() && ok;
+    }
+  }
+  if (!started) {
+    Show_Error(tr("Printing failed: the printer cannot be used."));
     return false;
   }
-  painter.setFont(QFont(Report_Font(), painter.device()));
-  const QFontMetricsF metrics(painter.font(), painter.device());
-  const qreal line_height = metrics.lineSpacing();
-  const qreal ascent = metrics.ascent();
-  const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-  const int per_page = std::max(1, int(area.height() / line_height));
-
-  int on_page = 0;
-  bool ok = true;
-  for (QTextBlock block = RE_Print->document()->begin(); block.isValid(); block = block.next()) {
-    if (on_page == per_page) {
-      if (!printer.newPage()) {
-        ok = false;
-        break;
-      }
-      on_page = 0;
-    }
-    painter.drawText(QPointF(0, on_page * line_height + ascent), block.text());
-    ++on_page;
-  }
-  ok = painter.end() && ok;
   if (!ok || printer.printerState() == QPrinter::Error) {
-    const QString message = tr("Printing failed.");
-    if (Error_Box) Error_Box(message);
-    else QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), message);
+    Show_Error(tr("Printing failed."));
     return false;
   }
   return true;
@@ -285,48 +262,57 @@ void TForm_Print::FileSaveAs1Accept() {
 }
 
 bool TForm_Print::Save_Text(const QString& path) {
-  auto fail = [this](const QString& message) {
-    if (Error_Box) Error_Box(message);
-    else QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), message);
-    return false;
-  };
-
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return fail(QStringLiteral("Cannot create file \"%1\". %2")
-                    .arg(Full_Name(path), file.errorString()));
-
-  const auto& from = Tables().From_Unicode;
-  QByteArray chunk;
-  constexpr qsizetype Chunk_Size = 1 << 20;
-  chunk.reserve(Chunk_Size + 4096);
-  bool ok = true;
-  auto flush = [&] {
-    if (ok && file.write(chunk) != chunk.size()) ok = false;
-    chunk.clear();
-  };
-  if (!RE_Print->document()->isEmpty()) {
-    for (QTextBlock block = RE_Print->document()->begin(); ok && block.isValid();
-         block = block.next()) {
-      const QString text = block.text();
-      for (QChar c : text) chunk.append(from[c.unicode()]);
-      chunk.append("\r\n", 2);
-      if (chunk.size() >= Chunk_Size) flush();
+  QString message;
+  {
+    const Wait_Cursor wait;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+      message = QStringLiteral("Cannot create file \"%1\". %2").arg(Full_Name(path), file.errorString());
+    } else {
+      // The lines are Windows-1251 bytes already: they go out in chunks of about a
+      // megabyte, each followed by CR LF.
+      const Report_Store& lines = RE_Print->Text_Lines();
+      constexpr size_t Chunk_Size = 1 << 20;
+      std::string chunk;
+      chunk.reserve(Chunk_Size + 4096);
+      bool ok = true;
+      const auto flush = [&] {
+        if (ok && file.write(chunk.data(), qint64(chunk.size())) != qint64(chunk.size())) ok = false;
+        chunk.clear();
+      };
+      const int count = lines.Empty() ? 0 : lines.Count();
+      for (int i = 0; i < count && ok; ++i) {
+        const std::string_view line = lines.Line(i);
+        if (line.size() >= Chunk_Size) {
+          flush();
+          if (ok && file.write(line.data(), qint64(line.size())) != qint64(line.size())) ok = false;
+        } else {
+          chunk.append(line);
+        }
+        chunk.append("\r\n", 2);
+        if (chunk.size() >= Chunk_Size) flush();
+      }
+      flush();
+      if (!ok || !file.commit())
+        message = QStringLiteral("Failed to save file \"%1\". %2").arg(Full_Name(path), file.errorString());
     }
-    flush();
   }
-  if (!ok || !file.commit())
-    return fail(QStringLiteral("Failed to save file \"%1\". %2")
-                    .arg(Full_Name(path), file.errorString()));
-  return true;
+  // The wait cursor is gone before the error box shows.
+  if (message.isEmpty()) return true;
+  Show_Error(message);
+  return false;
 }
 
 void Report_Build(const Report_Snapshot& snapshot, TForm_Print& form) {
-  // The whole text is collected first and handed to the control at once: that is
-  // about ten times faster than appending the lines one by one.
-  Text_Collector text(snapshot.Table ? qsizetype(snapshot.Table->Row_Count()) * 112 + 2048 : 0);
-  Report_Build_Lines(snapshot, [&](std::string_view line) { text.Line(line); });
-  form.RE_Print->setPlainText(text.Take());
+  // The lines go into the view's one buffer as they are built; the old report's
+  // memory is freed first. A row line takes 110 bytes or a few more: the room
+  // reserved is generous, since the pages it does not fill are never touched.
+  Report_View& view = *form.RE_Print;
+  view.Clear();
+  const size_t rows = snapshot.Table ? size_t(std::max(0, snapshot.Table->Row_Count())) : 0;
+  view.Reserve(rows * 128 + 4096, rows + 32);
+  Report_Build_Lines(snapshot, [&](std::string_view line) { view.Append_Line(line); });
+  view.Built();
   form.show();
   form.raise();
   form.activateWindow();

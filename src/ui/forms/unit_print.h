@@ -5,25 +5,25 @@
 #include <functional>
 #include <memory>
 #include "report_text.h"
+#include "report_view.h"
 
 class QAction;
 class QCloseEvent;
 class QFileDialog;
 class QMenu;
-class QPlainTextEdit;
 class QPrintDialog;
 class QPrinter;
-class QShowEvent;
 
 class TForm_Print : public QMainWindow {
   Q_OBJECT
  public:
-  // Created hidden; with the main window as owner it stays above it.
+  // Created hidden. It stays on top of the other windows and, with the main window as
+  // owner, belongs to it; it is never modal.
   explicit TForm_Print(QWidget* owner = nullptr);
   ~TForm_Print() override;
 
   QWidget* P_Text = nullptr;
-  QPlainTextEdit* RE_Print = nullptr;
+  Report_View* RE_Print = nullptr;
   QMenu* M_File = nullptr;
   QMenu* M_Edit = nullptr;
   QMenu* PopupMenu1 = nullptr;
@@ -47,9 +47,9 @@ class TForm_Print : public QMainWindow {
 
   // Prints the whole text on `printer` as one job; false when the job failed.
   bool Print_Text(QPrinter& printer);
-  // Writes the whole text to `path`: every line followed by CR LF, in Windows-1251.
-  // The old file stays intact until the new one is complete. On failure the error
-  // box shows why and the result is false.
+  // Writes the whole text to `path`: every line followed by CR LF, in Windows-1251,
+  // line by line under the wait cursor. The old file stays intact until the new one
+  // is complete. On failure the error box shows why and the result is false.
   bool Save_Text(const QString& path);
 
  public slots:
@@ -61,15 +61,16 @@ class TForm_Print : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void PrintDlg1Execute();
   void FileSaveAs1Execute();
   void Update_Edit_Actions();
+  void Fit_Frame();
+  void Show_Error(const QString& message);
   QString Last_Name;
-  bool Placed = false;
-  bool Copy_Available = false;
+  bool Frame_Fitted = false;
 };
 
 // Builds the report of the snapshot into Form_Print's text and makes the window visible.

@@ -1,0 +1,253 @@
+// The report window's view at the scale of a month, over a call table of generated
+// records (10,000 and 1,000,000 rows):
+//   - Report_Lines: the report text alone, into a sink that only counts it;
+//   - To_First_Screen: "&Отчет" as the window runs it (Report_Build into the view)
+//     and the first screen drawn;
+//   - Memory: what the window holds beyond the record store and the table, in bytes
+//     a row, by the process's resident size and by the view's own count;
+//   - Type_Char, Page_Down, Caret_To_End: one key and the screen drawn again;
+//     these must not depend on the report's size;
+//   - Save: the report written through Save_Text, against Write_File, the same
+//     bytes written at once through QSaveFile (the time of writing the file).
+// The window runs offscreen unless a platform is set. Medians:
+//   bench_report_view --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "call_table_model.h"
+#include "data/date_time.h"
+#include "data/record_store.h"
+#include "report_text.h"
+#include "sample_days.h"
+#include "unit_print.h"
+
+namespace {
+
+struct Sample_Table {
+  Call_List List;
+  Call_Table_Model Model;
+  explicit Sample_Table(long rows) {
+    Sample_Rng rng(42);
+    const int calls_per_day = 40000;
+    for (long i = 0; i < rows; ++i) {
+      const int day = 1 + int(i / calls_per_day) % 28;
+      const int second = int((i % calls_per_day) * 86400L / calls_per_day);
+      Call_List_Add(List, Sample_Record(rng, 2024, 2, day, second));
+    }
+    Model.Table_Setup();
+    Model.Table_Fill(List);
+  }
+};
+
+const Sample_Table& Table_Of(long rows) {
+  static std::map<long, std::unique_ptr<Sample_Table>> tables;
+  auto& t = tables[rows];
+  if (!t) t = std::make_unique<Sample_Table>(rows);
+  return *t;
+}
+
+Report_Snapshot Snapshot_Of(const Table_Cells& table) {
+  Report_Snapshot s;
+  s.Built_At = Civil_Date_Time{2024, 3, 1, 9, 15, 0, 0};
+  s.Long_Time = "9:15:00";
+  s.Period_Start = Encode_Date(2024, 2, 1);
+  s.Period_End = Encode_Date(2024, 2, 28);
+  Stat_Counters stats;
+  stats.Inner_Count = 123456;
+  stats.Inner_Time = 9876543;
+  s.Captions = Stat_Texts(stats);
+  s.Table = &table;
+  return s;
+}
+
+long Resident_Bytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// One report window for the whole run, shown once beforehand as in the program.
+TForm_Print& Form() {
+  static TForm_Print* form = [] {
+    auto* f = new TForm_Print;
+    Report_Build(Snapshot_Of(Table_Of(1).Model), *f);
+    f->RE_Print->viewport()->repaint();
+    return f;
+  }();
+  return *form;
+}
+
+// The report of `rows` rows in the window, built once per size.
+Report_View& View_With(long rows) {
+  static long shown = -1;
+  TForm_Print& form = Form();
+  if (shown != rows) {
+    Report_Build(Snapshot_Of(Table_Of(rows).Model), form);
+    shown = rows;
+  }
+  form.RE_Print->setFocus();
+  return *form.RE_Print;
+}
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &press);
+}
+
+void BM_Report_Lines(benchmark::State& state) {
+  const Report_Snapshot s = Snapshot_Of(Table_Of(state.range(0)).Model);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    Report_Build_Lines(s, [&](std::string_view line) { bytes += line.size(); });
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["B/row"] = double(bytes) / double(state.range(0));
+}
+
+void BM_To_First_Screen(benchmark::State& state) {
+  const Report_Snapshot s = Snapshot_Of(Table_Of(state.range(0)).Model);
+  TForm_Print& form = Form();
+  for (auto _ : state) {
+    Report_Build(s, form);
+    form.RE_Print->viewport()->repaint();
+  }
+  state.counters["lines"] = form.RE_Print->Line_Count();
+}
+
+void BM_Memory(benchmark::State& state) {
+  const long rows = state.range(0);
+  const Report_Snapshot s = Snapshot_Of(Table_Of(rows).Model);
+  TForm_Print& form = Form();
+  double rss = 0, held = 0, text = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Report_Build(Snapshot_Of(Table_Of(1).Model), form);  // the old report's memory freed
+    const long before = Resident_Bytes();
+    state.ResumeTiming();
+    Report_Build(s, form);
+    form.RE_Print->viewport()->repaint();
+    state.PauseTiming();
+    rss = double(Resident_Bytes() - before);
+    held = double(form.RE_Print->Text_Lines().Memory());
+    text = double(form.RE_Print->Text_Lines().Size());
+    state.ResumeTiming();
+  }
+  state.counters["rss_B/row"] = rss / double(rows);
+  state.counters["held_B/row"] = held / double(rows);
+  state.counters["text_B/row"] = text / double(rows);
+  state.counters["held/text"] = held / text;
+}
+
+void BM_Type_Char(benchmark::State& state) {
+  Report_View& view = View_With(state.range(0));
+  int line = 13;
+  for (auto _ : state) {
+    view.Set_Caret({line, 20});
+    Key(&view, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
+    view.viewport()->repaint();
+    line = line + 1 < view.Line_Count() ? line + 1 : 13;
+  }
+}
+
+void BM_Page_Down(benchmark::State& state) {
+  Report_View& view = View_With(state.range(0));
+  view.Set_Caret({0, 0});
+  const int last = view.Line_Count() - 1;
+  for (auto _ : state) {
+    if (view.Caret().Line == last) view.Set_Caret({0, 0});
+    Key(&view, Qt::Key_PageDown);
+    view.viewport()->repaint();
+  }
+}
+
+void BM_Caret_To_End(benchmark::State& state) {
+  Report_View& view = View_With(state.range(0));
+  for (auto _ : state) {
+    Key(&view, Qt::Key_End, Qt::ControlModifier);
+    view.viewport()->repaint();
+    Key(&view, Qt::Key_Home, Qt::ControlModifier);
+    view.viewport()->repaint();
+  }
+  state.counters["pairs"] = 1;
+}
+
+// A line split near the top and joined again: the line entries after it move.
+void BM_Enter_Backspace_Near_Top(benchmark::State& state) {
+  Report_View& view = View_With(state.range(0));
+  for (auto _ : state) {
+    view.Set_Caret({13, 20});
+    Key(&view, Qt::Key_Return);
+    Key(&view, Qt::Key_Backspace);
+    view.viewport()->repaint();
+  }
+}
+
+void BM_Save(benchmark::State& state) {
+  Report_View& view = View_With(state.range(0));
+  QTemporaryDir dir;
+  const QString path = dir.filePath("report.txt");
+  for (auto _ : state) {
+    if (!Form().Save_Text(path)) state.SkipWithError("save failed");
+  }
+  state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+  (void)view;
+}
+
+// The bytes of the saved file written at once: what writing the file itself costs.
+void BM_Write_File(benchmark::State& state) {
+  Report_View& view = View_With(state.range(0));
+  QTemporaryDir dir;
+  const QString path = dir.filePath("report.txt");
+  QByteArray bytes;
+  const Report_Store& lines = view.Text_Lines();
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string_view l = lines.Line(i);
+    bytes.append(l.data(), qsizetype(l.size()));
+    bytes.append("\r\n", 2);
+  }
+  for (auto _ : state) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+      state.SkipWithError("write failed");
+  }
+}
+
+#define SIZES ->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Report_Lines) SIZES->Iterations(3);
+BENCHMARK(BM_To_First_Screen) SIZES->Iterations(3);
+BENCHMARK(BM_Memory) SIZES->Iterations(1);
+BENCHMARK(BM_Type_Char) SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Page_Down) SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Caret_To_End) SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Enter_Backspace_Near_Top) SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Save) SIZES->Iterations(3);
+BENCHMARK(BM_Write_File) SIZES->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
