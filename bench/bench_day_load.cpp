@@ -82,8 +82,8 @@ void Measure_Rss() {
   core.Day_Load(Sample.Name);
   const long after = Resident_Pages();
   if (core.List().Count > 0)
-    Sample.Rss_Per_Record = static_cast<double>(after - before) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
-                            core.List().Count;
+    Sample.Rss_Per_Record =
+        static_cast<double>(after - before) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / core.List().Count;
   core.Store_Free();
 }
 
@@ -215,8 +215,10 @@ int main(int argc, char** argv) {
   long calls = 50000;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--calls=", 8) == 0) calls = std::atol(argv[i] + 8);
-    else args.push_back(argv[i]);
+    if (std::strncmp(argv[i], "--calls=", 8) == 0)
+      calls = std::atol(argv[i] + 8);
+    else
+      args.push_back(argv[i]);
   }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());

@@ -41,8 +41,7 @@ struct Sample_Rng {
   uint64_t Below(uint64_t n) { return Next() % n; }
 };
 std::string Next_Record(Sample_Rng& rng) {
-  static const std::string types[] = {Utf8_To_1251("вн"), Utf8_To_1251("вх"), Utf8_To_1251("ис"),
-                                      Utf8_To_1251("тр")};
+  static const std::string types[] = {Utf8_To_1251("вн"), Utf8_To_1251("вх"), Utf8_To_1251("ис"), Utf8_To_1251("тр")};
   static const std::string ak = Utf8_To_1251("АК"), vk = Utf8_To_1251("ВК"), ik = Utf8_To_1251("ИК");
   const int dial = static_cast<int>(rng.Below(86400)), wait = static_cast<int>(rng.Below(30));
   const int talk = dial + wait, dur = static_cast<int>(rng.Below(900));
@@ -51,11 +50,10 @@ std::string Next_Record(Sample_Rng& rng) {
                 "%02d %s %c %c 15.12.2026 %02d:%02d:%02d 00:00:00:%02d 15.12.2026 %02d:%02d:%02d "
                 "00:%02d:%02d:%02d %s%03d %07d %d %s%03d %-26llu",
                 static_cast<int>(rng.Below(16)), types[rng.Below(4)].c_str(), rng.Below(2) ? '+' : '-',
-                static_cast<char>('0' + rng.Below(4)), dial / 3600, dial / 60 % 60, dial % 60, wait,
-                talk / 3600 % 24, talk / 60 % 60, talk % 60, dur / 3600, dur / 60 % 60, dur % 60,
-                (rng.Below(2) ? ak : vk).c_str(), static_cast<int>(rng.Below(1000)),
-                static_cast<int>(rng.Below(10'000'000)), static_cast<int>(rng.Below(10)), ik.c_str(),
-                static_cast<int>(rng.Below(1000)),
+                static_cast<char>('0' + rng.Below(4)), dial / 3600, dial / 60 % 60, dial % 60, wait, talk / 3600 % 24,
+                talk / 60 % 60, talk % 60, dur / 3600, dur / 60 % 60, dur % 60, (rng.Below(2) ? ak : vk).c_str(),
+                static_cast<int>(rng.Below(1000)), static_cast<int>(rng.Below(10'000'000)),
+                static_cast<int>(rng.Below(10)), ik.c_str(), static_cast<int>(rng.Below(1000)),
                 static_cast<unsigned long long>(84950000000ull + rng.Below(10'000'000)));
   return buf;
 }
@@ -99,8 +97,15 @@ void BM_Sort_By_Key(benchmark::State& state) {
 }
 // Grouping columns: 1 module (2 bytes), 2 type (2 bytes), 8 talk date (10 bytes),
 // 9 talk time (8 bytes), 14 called line (5 bytes).
-BENCHMARK(BM_Sort_By_Key)->ArgName("column")->Arg(1)->Arg(2)->Arg(8)->Arg(9)->Arg(14)
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sort_By_Key)
+    ->ArgName("column")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(8)
+    ->Arg(9)
+    ->Arg(14)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Sorting an order that is already sorted by the same column (a second sort job).
 void BM_Sort_By_Key_Sorted(benchmark::State& state) {
@@ -125,10 +130,8 @@ void BM_Table_Fill(benchmark::State& state) {
     model.Table_Fill(list);
   }
   state.SetItemsProcessed(state.iterations() * list.Count);
-  state.counters["model_bytes_per_row"] =
-      static_cast<double>(model.Memory_Bytes()) / static_cast<double>(list.Count);
-  state.counters["store_bytes_per_record"] =
-      static_cast<double>(list.Memory_Bytes()) / static_cast<double>(list.Count);
+  state.counters["model_bytes_per_row"] = static_cast<double>(model.Memory_Bytes()) / static_cast<double>(list.Count);
+  state.counters["store_bytes_per_record"] = static_cast<double>(list.Memory_Bytes()) / static_cast<double>(list.Count);
 }
 BENCHMARK(BM_Table_Fill)->Unit(benchmark::kMillisecond)->Iterations(10);
 

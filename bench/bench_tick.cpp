@@ -58,7 +58,8 @@ class Bench_View : public Core_View {
 
 void Make_Days() {
   const auto dir = std::filesystem::temp_directory_path() /
-                   ("tariff-bench-tick-" + std::to_string(Calls_Per_Day) + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+                   ("tariff-bench-tick-" + std::to_string(Calls_Per_Day) + "-" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(dir);
   Tariff_Dir = dir.string() + "/";
   Sample_Options options;

@@ -40,8 +40,8 @@ int Days = 30;
 const double First_Day = Encode_Date(2024, 3, 1);
 std::filesystem::path Work;
 std::unique_ptr<TForm_Main> Form;
-double Update_Seconds = 0;       // mean of the update job's iterations
-double Update_Fastest = 0;       // the fastest of them
+double Update_Seconds = 0;  // mean of the update job's iterations
+double Update_Fastest = 0;  // the fastest of them
 
 void Make_Days() {
   Work = std::filesystem::temp_directory_path() /
@@ -86,8 +86,7 @@ void BM_Traffic(benchmark::State& state) {
   Traffic_Result t;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    t = Traffic_Window::Traffic_Now(Form->Core, *Form->Table_Model, Form->DTP_Start->Value(),
-                                    Form->DTP_End->Value());
+    t = Traffic_Window::Traffic_Now(Form->Core, *Form->Table_Model, Form->DTP_Start->Value(), Form->DTP_End->Value());
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
     total += s;

@@ -77,15 +77,15 @@ bool Parse_Date(const char* text, double& value) {
 }
 
 struct Job_Figures {
-  double Start_Ms = 0;     // Job_Start (the button's click)
-  double Longest_Ms = 0;   // longest tick before the finishing one
+  double Start_Ms = 0;        // Job_Start (the button's click)
+  double Longest_Ms = 0;      // longest tick before the finishing one
   double Longest_Cpu_Ms = 0;  // the longest tick's processor time on this thread
-  double Cpu_Max_Ms = 0;   // the most processor time of one tick
-  long Longest_At = 0;     // the longest tick's number (1 = first tick)
-  double Finish_Ms = 0;    // the finishing tick
-  double Paced_Ms = 0;     // on the timer's pace: sum of max(20 ms, tick)
-  double Work_Ms = 0;      // sum of the ticks
-  double Cpu_Ms = 0;       // sum of the ticks' processor time on this thread
+  double Cpu_Max_Ms = 0;      // the most processor time of one tick
+  long Longest_At = 0;        // the longest tick's number (1 = first tick)
+  double Finish_Ms = 0;       // the finishing tick
+  double Paced_Ms = 0;        // on the timer's pace: sum of max(20 ms, tick)
+  double Work_Ms = 0;         // sum of the ticks
+  double Cpu_Ms = 0;          // sum of the ticks' processor time on this thread
   long Ticks = 0;
 };
 
@@ -118,11 +118,12 @@ Job_Figures Run(Tariff_Core& core, int kind, bool sleep_between) {
 }
 
 void Print(const char* name, const Job_Figures& f, long records) {
-  std::printf("%-7s start %8.1f ms | longest tick %7.2f ms (cpu %7.2f ms, tick %ld) | most cpu %7.2f ms | "
-              "finishing tick %7.2f ms | ticks %5ld | on the timer's pace %9.1f ms | work %9.1f ms | "
-              "work cpu %9.1f ms | records %ld\n",
-              name, f.Start_Ms, f.Longest_Ms, f.Longest_Cpu_Ms, f.Longest_At, f.Cpu_Max_Ms, f.Finish_Ms, f.Ticks, f.Paced_Ms,
-              f.Work_Ms, f.Cpu_Ms, records);
+  std::printf(
+      "%-7s start %8.1f ms | longest tick %7.2f ms (cpu %7.2f ms, tick %ld) | most cpu %7.2f ms | "
+      "finishing tick %7.2f ms | ticks %5ld | on the timer's pace %9.1f ms | work %9.1f ms | "
+      "work cpu %9.1f ms | records %ld\n",
+      name, f.Start_Ms, f.Longest_Ms, f.Longest_Cpu_Ms, f.Longest_At, f.Cpu_Max_Ms, f.Finish_Ms, f.Ticks, f.Paced_Ms,
+      f.Work_Ms, f.Cpu_Ms, records);
   std::fflush(stdout);
 }
 
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--jobs")) {
       jobs = argv[i + 1];
     } else {
-      std::fprintf(stderr, "usage: bench_year --dir DIR --from YYYY-MM-DD --to YYYY-MM-DD [--jobs update,sort,filter]\n");
+      std::fprintf(stderr,
+                   "usage: bench_year --dir DIR --from YYYY-MM-DD --to YYYY-MM-DD [--jobs update,sort,filter]\n");
       return 2;
     }
   }

@@ -55,9 +55,9 @@ bool Parse_Header(std::string_view& input, Filter_Settings& f) {
   f.CB_F_Talk = bits & 32;
   f.CB_F_TypeOut_Index = (bits & 64) ? 1 : 0;
   f.CB_F_TypeIn_Index = (bits & 128) ? 1 : 0;
-  std::string* texts[] = {&f.ME_F_Module, &f.CB_F_Do,    &f.CB_F_TypeOut, &f.ME_F_LineOut,
+  std::string* texts[] = {&f.ME_F_Module,  &f.CB_F_Do,     &f.CB_F_TypeOut, &f.ME_F_LineOut,
                           &f.ME_F_ListOut, &f.CB_F_TypeIn, &f.ME_F_LineIn,  &f.ME_F_ListIn,
-                          &f.ME_F_BTime,  &f.ME_F_ETime,  &f.ME_F_BTalk,   &f.ME_F_ETalk};
+                          &f.ME_F_BTime,   &f.ME_F_ETime,  &f.ME_F_BTalk,   &f.ME_F_ETalk};
   for (std::string* text : texts) {
     if (header.empty()) break;
     *text = std::string(fuzz_support::Take(header, '|'));
@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input = fuzz_support::As_View(data, size);
 
   Minimal_View view;
-  const bool any_switch = Parse_Header(input, view.Filter) &&
-                          (view.Filter.CB_F_Module || view.Filter.CB_F_State || view.Filter.CB_F_Out ||
-                           view.Filter.CB_F_In || view.Filter.CB_F_Time || view.Filter.CB_F_Talk);
+  const bool any_switch =
+      Parse_Header(input, view.Filter) && (view.Filter.CB_F_Module || view.Filter.CB_F_State || view.Filter.CB_F_Out ||
+                                           view.Filter.CB_F_In || view.Filter.CB_F_Time || view.Filter.CB_F_Talk);
 
   static const std::string dir = fuzz_support::Scratch_Dir() + "/";
   fuzz_support::Write_File(dir + "20240101.txt", input);

@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string other = text;
   for (size_t i : {2u, 5u, 8u})
     if (i < other.size()) other[i] = other[i] == ':' ? '#' : ':';
-  if (other.size() > 11) other.resize(11);
-  else if (text.size() == 11) other += "tail";
+  if (other.size() > 11)
+    other.resize(11);
+  else if (text.size() == 11)
+    other += "tail";
   if (Dur_To_Sec(other) != seconds) Fail("a character outside the four parts changed the result");
   return 0;
 }

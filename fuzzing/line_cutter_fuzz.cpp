@@ -75,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Cut_Lines(bytes, bytes.size() + 1, bytes.size() + 1) != rule) Fail("one block differs from the rule");
   if (Cut_Lines(bytes, block_a, block_b) != rule) Fail("small blocks differ from the rule");
   for (const std::string& line : rule)
-    if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos)
-      Fail("a line holds a CR or LF");
+    if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos) Fail("a line holds a CR or LF");
   return 0;
 }

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "call_table.h"
@@ -29,8 +29,8 @@ class Fuzzed_Table : public Table_Cells {
 };
 
 constexpr size_t Max_Rows = 2000;
-constexpr std::array<std::pair<int, size_t>, 12> Columns = {{
-    {0, 6}, {1, 4}, {2, 4}, {3, 5}, {8, 12}, {9, 10}, {10, 13}, {11, 7}, {12, 9}, {13, 5}, {14, 7}, {15, 27}}};
+constexpr std::array<std::pair<int, size_t>, 12> Columns = {
+    {{0, 6}, {1, 4}, {2, 4}, {3, 5}, {8, 12}, {9, 10}, {10, 13}, {11, 7}, {12, 9}, {13, 5}, {14, 7}, {15, 27}}};
 
 uint8_t Byte(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
 

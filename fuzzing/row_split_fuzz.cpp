@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Row_Split_Regular(text, fixed) && fixed != scanned) Fail("fixed positions differ from scanning");
   // The same text as a row of a regular record's shape: a number, a blank, and the
   // fuzzed bytes laid over a regular record.
-  std::string row = "7 01 xx - 1 01.02.2024 10:00:00 00:00:00:05 01.02.2024 10:00:05 00:00:01:05 AK123 1234567 1 IK456 1234";
+  std::string row =
+      "7 01 xx - 1 01.02.2024 10:00:00 00:00:00:05 01.02.2024 10:00:05 00:00:01:05 AK123 1234567 1 IK456 1234";
   row.replace(2, std::min(text.size(), row.size() - 2), text.substr(0, row.size() - 2));
   Row_Split_Scan(row, scanned, unquoted);
   if (Row_Split_Regular(row, fixed) && fixed != scanned) Fail("fixed positions differ from scanning (record shape)");

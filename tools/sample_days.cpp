@@ -30,10 +30,10 @@ static_assert(Field_Pos[F_List_In] + Field_Len[F_List_In] - 1 == Record_Length);
 
 // The Cyrillic texts of the records, converted once to Windows-1251.
 struct Texts {
-  std::string Counted[4];  // "вн", "вх", "ис", "тр"
-  std::string Other[3];    // types that are stored but not counted
-  std::string Line_Out[2]; // "АК", "ВК"
-  std::string Line_In[2];  // "АК", "ИК"
+  std::string Counted[4];   // "вн", "вх", "ис", "тр"
+  std::string Other[3];     // types that are stored but not counted
+  std::string Line_Out[2];  // "АК", "ВК"
+  std::string Line_In[2];   // "АК", "ИК"
   std::string Release[10];
 };
 
@@ -82,12 +82,12 @@ std::string City_Number(Sample_Rng& rng) { return std::to_string(rng.Between(2, 
 // Talk duration in seconds: mostly minutes, a long tail, a few calls over a day.
 long Talk_Seconds(Sample_Rng& rng) {
   const uint64_t r = rng.Below(1000);
-  if (r < 40) return 0;                                 // not answered
-  if (r < 640) return rng.Between(10, 600);             // up to ten minutes
-  if (r < 900) return rng.Between(601, 1800);           // up to half an hour
-  if (r < 980) return rng.Between(1801, 4 * 3600);      // up to four hours
-  if (r < 997) return rng.Between(4 * 3600 + 1, 86399); // up to a day
-  return rng.Between(86400, 3 * 86400);                 // a line left open
+  if (r < 40) return 0;                                  // not answered
+  if (r < 640) return rng.Between(10, 600);              // up to ten minutes
+  if (r < 900) return rng.Between(601, 1800);            // up to half an hour
+  if (r < 980) return rng.Between(1801, 4 * 3600);       // up to four hours
+  if (r < 997) return rng.Between(4 * 3600 + 1, 86399);  // up to a day
+  return rng.Between(86400, 3 * 86400);                  // a line left open
 }
 
 // Turns a regular record into one of the irregular kinds. The talk duration stays
@@ -160,8 +160,8 @@ std::string Sample_Record(Sample_Rng& rng, int year, int month, int day, int sec
 }
 
 std::string Sample_Day(int year, int month, int day, const Sample_Options& options) {
-  const uint64_t stamp = static_cast<uint64_t>(year) * 10000u + static_cast<uint64_t>(month) * 100u +
-                         static_cast<uint64_t>(day);
+  const uint64_t stamp =
+      static_cast<uint64_t>(year) * 10000u + static_cast<uint64_t>(month) * 100u + static_cast<uint64_t>(day);
   Sample_Rng rng(options.Seed ^ (stamp * 0xD6E8FEB86659FD93ull));
   rng.Next();
 

@@ -42,5 +42,5 @@ std::string Sample_Record(Sample_Rng& rng, int year, int month, int day, int sec
 // the time of day plays no part). dir must end with a separator. A day whose file
 // already exists is left alone when keep_existing. Returns the number of files
 // written; throws std::runtime_error when a file cannot be written.
-int Write_Sample_Days(const std::string& dir, double first, double last,
-                      const Sample_Options& options, bool keep_existing = false);
+int Write_Sample_Days(const std::string& dir, double first, double last, const Sample_Options& options,
+                      bool keep_existing = false);

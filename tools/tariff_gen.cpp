@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
   if (dir.empty()) Fail("--dir is required");
   double from = 0, to = 0;
   if (!Parse_Date(from_text, from)) Fail("bad or missing --from: " + from_text);
-  if (to_text.empty()) to = from;
-  else if (!Parse_Date(to_text, to)) Fail("bad --to: " + to_text);
+  if (to_text.empty())
+    to = from;
+  else if (!Parse_Date(to_text, to))
+    Fail("bad --to: " + to_text);
   if (to < from) Fail("--to is before --from");
 
   try {

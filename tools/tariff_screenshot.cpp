@@ -35,12 +35,13 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: tariff-screenshot --out FILE.png [--days DIR | --calls N] [--from YYYY-MM-DD]\n"
-               "                         [--to YYYY-MM-DD] [--size WxH] [--group COL,...] [--no-update]\n"
-               "                         [--fold filter,group,stat] [--locale NAME] [--zoom X,Y,W,H,SCALE] [--scroll X,Y]\n"
-               "       tariff-screenshot --icons DIR\n"
-               "       tariff-screenshot --pictures FILE.png\n");
+  std::fprintf(
+      stderr,
+      "usage: tariff-screenshot --out FILE.png [--days DIR | --calls N] [--from YYYY-MM-DD]\n"
+      "                         [--to YYYY-MM-DD] [--size WxH] [--group COL,...] [--no-update]\n"
+      "                         [--fold filter,group,stat] [--locale NAME] [--zoom X,Y,W,H,SCALE] [--scroll X,Y]\n"
+      "       tariff-screenshot --icons DIR\n"
+      "       tariff-screenshot --pictures FILE.png\n");
   return 2;
 }
 
@@ -97,14 +98,12 @@ int main(int argc, char* argv[]) {
   }
   if (!opt.count(QStringLiteral("--out"))) return Usage();
 
-  QLocale::setDefault(QLocale(opt.count(QStringLiteral("--locale")) ? opt[QStringLiteral("--locale")]
-                                                                     : QStringLiteral("ru_RU")));
-  const QDate to = opt.count(QStringLiteral("--to"))
-                       ? QDate::fromString(opt[QStringLiteral("--to")], Qt::ISODate)
-                       : QDate::currentDate();
-  const QDate from = opt.count(QStringLiteral("--from"))
-                         ? QDate::fromString(opt[QStringLiteral("--from")], Qt::ISODate)
-                         : to.addDays(-6);
+  QLocale::setDefault(
+      QLocale(opt.count(QStringLiteral("--locale")) ? opt[QStringLiteral("--locale")] : QStringLiteral("ru_RU")));
+  const QDate to = opt.count(QStringLiteral("--to")) ? QDate::fromString(opt[QStringLiteral("--to")], Qt::ISODate)
+                                                     : QDate::currentDate();
+  const QDate from = opt.count(QStringLiteral("--from")) ? QDate::fromString(opt[QStringLiteral("--from")], Qt::ISODate)
+                                                         : to.addDays(-6);
   if (!from.isValid() || !to.isValid()) return Usage();
 
   QTemporaryDir temp;
@@ -148,10 +147,10 @@ int main(int argc, char* argv[]) {
   }
   if (opt.count(QStringLiteral("--group"))) {
     const std::map<QString, QCheckBox*> boxes{
-        {QStringLiteral("index"), form.CB_G_Index},  {QStringLiteral("module"), form.CB_G_Module},
-        {QStringLiteral("type"), form.CB_G_Type},    {QStringLiteral("state"), form.CB_G_Do},
+        {QStringLiteral("index"), form.CB_G_Index},   {QStringLiteral("module"), form.CB_G_Module},
+        {QStringLiteral("type"), form.CB_G_Type},     {QStringLiteral("state"), form.CB_G_Do},
         {QStringLiteral("release"), form.CB_G_Break}, {QStringLiteral("date"), form.CB_G_DataT},
-        {QStringLiteral("time"), form.CB_G_TimeT},   {QStringLiteral("calling"), form.CB_G_LineO},
+        {QStringLiteral("time"), form.CB_G_TimeT},    {QStringLiteral("calling"), form.CB_G_LineO},
         {QStringLiteral("called"), form.CB_G_LineI}};
     for (const QString& name : opt[QStringLiteral("--group")].split(QLatin1Char(','))) {
       auto it = boxes.find(name.trimmed());
@@ -163,10 +162,14 @@ int main(int argc, char* argv[]) {
   }
   if (opt.count(QStringLiteral("--fold"))) {
     for (const QString& name : opt[QStringLiteral("--fold")].split(QLatin1Char(','))) {
-      if (name == QLatin1String("filter")) form.L_Filter_DblClick();
-      else if (name == QLatin1String("group")) form.L_Group_DblClick();
-      else if (name == QLatin1String("stat")) form.L_Stat_DblClick();
-      else return Usage();
+      if (name == QLatin1String("filter"))
+        form.L_Filter_DblClick();
+      else if (name == QLatin1String("group"))
+        form.L_Group_DblClick();
+      else if (name == QLatin1String("stat"))
+        form.L_Stat_DblClick();
+      else
+        return Usage();
     }
   }
   form.SG_Call->setFocus();

@@ -5,8 +5,8 @@
 #include "data/cp1251.h"
 #include "data/date_time.h"
 
-const std::array<std::string, 4> Call_Type_Code{Utf8_To_1251("вн"), Utf8_To_1251("вх"),
-                                                 Utf8_To_1251("ис"), Utf8_To_1251("тр")};
+const std::array<std::string, 4> Call_Type_Code{Utf8_To_1251("вн"), Utf8_To_1251("вх"), Utf8_To_1251("ис"),
+                                                Utf8_To_1251("тр")};
 
 int Call_Type_Index(std::string_view code) {
   if (code.size() != 2) return -1;

@@ -13,9 +13,21 @@ inline constexpr std::array<int32_t, Field_Count> Field_Len{2, 2, 1, 1, 10, 8, 1
 
 // Field indexes used by name elsewhere.
 enum Field_Index : int {
-  F_Module = 0, F_Type = 1, F_State = 2, F_Release = 3, F_Dial_Date = 4, F_Dial_Time = 5,
-  F_Wait = 6, F_Talk_Date = 7, F_Talk_Time = 8, F_Talk_Dur = 9, F_Line_Out = 10,
-  F_List_Out = 11, F_Aon = 12, F_Line_In = 13, F_List_In = 14
+  F_Module = 0,
+  F_Type = 1,
+  F_State = 2,
+  F_Release = 3,
+  F_Dial_Date = 4,
+  F_Dial_Time = 5,
+  F_Wait = 6,
+  F_Talk_Date = 7,
+  F_Talk_Time = 8,
+  F_Talk_Dur = 9,
+  F_Line_Out = 10,
+  F_List_Out = 11,
+  F_Aon = 12,
+  F_Line_In = 13,
+  F_List_In = 14
 };
 
 // The four counted call types, Windows-1251: "вн" internal, "вх" incoming,

@@ -19,8 +19,7 @@
 bool Entry_Exists(const std::string& path) {
   std::error_code ec;
   std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
-  return st.type() != std::filesystem::file_type::not_found &&
-         st.type() != std::filesystem::file_type::none;
+  return st.type() != std::filesystem::file_type::not_found && st.type() != std::filesystem::file_type::none;
 }
 
 Byte_Reader::~Byte_Reader() { Close(); }

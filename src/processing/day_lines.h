@@ -69,8 +69,8 @@ class Day_Lines {
   Line_Cutter Cutter;
   std::unique_ptr<char[]> Buffer;
   uint64_t Limit = 0;
-  uint64_t Left = 0;         // bytes still to read within the limit
-  bool In_Block = false;     // the cutter holds a block with lines still to take
+  uint64_t Left = 0;      // bytes still to read within the limit
+  bool In_Block = false;  // the cutter holds a block with lines still to take
   bool Finished = false;
   Read_End Ending = Read_End::Done;
 };

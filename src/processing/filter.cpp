@@ -27,8 +27,8 @@ std::string_view Part(std::string_view field, size_t start, size_t length) {
   return start < field.size() ? field.substr(start, length) : std::string_view{};
 }
 
-bool Side_Match(int type_index, std::string_view type, std::string_view line_pattern,
-                std::string_view list_pattern, std::string_view line_field, std::string_view list_field) {
+bool Side_Match(int type_index, std::string_view type, std::string_view line_pattern, std::string_view list_pattern,
+                std::string_view line_field, std::string_view list_field) {
   if (type_index != 0 && !Mask_Match(type, Part(line_field, 0, 2))) return false;
   return Mask_Match(line_pattern, Part(line_field, 2, 3)) && Mask_Match(list_pattern, list_field);
 }

@@ -26,8 +26,18 @@ struct Stat_Counters {
 // L_File_Count, L_Str_Read, L_Str_Find, L_Inner, L_In, L_Out, L_Outer,
 // L_Str_Find_T, L_Inner_T, L_In_T, L_Out_T, L_Outer_T.
 enum Stat_Caption_Index : int {
-  L_File_Count = 0, L_Str_Read, L_Str_Find, L_Inner, L_In, L_Out, L_Outer,
-  L_Str_Find_T, L_Inner_T, L_In_T, L_Out_T, L_Outer_T
+  L_File_Count = 0,
+  L_Str_Read,
+  L_Str_Find,
+  L_Inner,
+  L_In,
+  L_Out,
+  L_Outer,
+  L_Str_Find_T,
+  L_Inner_T,
+  L_In_T,
+  L_Out_T,
+  L_Outer_T
 };
 using Stat_Captions = std::array<std::string, 12>;
 

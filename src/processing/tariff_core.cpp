@@ -13,8 +13,7 @@ std::string Memory_Message() {
       "Недостаточно памяти для загрузки данных. Попробуйте уменьшить диапазон дат или используйте фильтр.");
 }
 
-std::string Bad_Duration_Message(std::string_view path, long count, long first_line,
-                                 std::string_view first_text) {
+std::string Bad_Duration_Message(std::string_view path, long count, long first_line, std::string_view first_text) {
   std::string text = Utf8_To_1251("Файл ");
   text += path;
   text += Utf8_To_1251(": продолжительность разговора не распознана в строках: ");

@@ -144,5 +144,4 @@ class Tariff_Core {
 // The texts the core shows in message boxes (Windows-1251).
 std::string Memory_Message();
 // After a day file with durations that do not convert.
-std::string Bad_Duration_Message(std::string_view path, long count, long first_line,
-                                 std::string_view first_text);
+std::string Bad_Duration_Message(std::string_view path, long count, long first_line, std::string_view first_text);

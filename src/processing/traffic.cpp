@@ -369,9 +369,9 @@ std::string Traffic_Moment_Text(int64_t seconds) {
     second += Day_Seconds;
     --day;
   }
-  return Format_Dd_Mm_Yyyy(static_cast<double>(day)) +
-         Format(" %02d:%02d:%02d", static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
-                static_cast<int>(second % 60));
+  return Format_Dd_Mm_Yyyy(static_cast<double>(day)) + Format(" %02d:%02d:%02d", static_cast<int>(second / 3600),
+                                                              static_cast<int>(second / 60 % 60),
+                                                              static_cast<int>(second % 60));
 }
 
 std::string Traffic_Clock_Text(int minutes) {
@@ -382,8 +382,7 @@ std::string Traffic_Clock_Text(int minutes) {
 std::vector<std::string> Traffic_Figure_Lines(const Traffic_Result& t) {
   std::vector<std::string> lines;
   lines.push_back(Utf8_To_1251("Час наибольшей нагрузки: ") + Traffic_Clock_Text(t.Busy_Start) + "-" +
-                  Traffic_Clock_Text(t.Busy_Start + 60) + ", " + Format("%.3f", t.Busy_Erlangs) +
-                  Utf8_To_1251(" Эрл"));
+                  Traffic_Clock_Text(t.Busy_Start + 60) + ", " + Format("%.3f", t.Busy_Erlangs) + Utf8_To_1251(" Эрл"));
   std::string peak = Utf8_To_1251("Наибольшее число одновременных разговоров: ") + std::to_string(t.Peak_Calls);
   if (t.Peak_At) peak += Utf8_To_1251(", впервые ") + Traffic_Moment_Text(*t.Peak_At);
   lines.push_back(peak);
@@ -428,8 +427,8 @@ void Traffic_Text_Lines(const Traffic_Result& t, const std::function<void(std::s
     line(Format_Dd_Mm_Yyyy(static_cast<double>(d.Day)) +
          Format(" %12lld %12.3f", static_cast<long long>(d.Calls), d.Erlang_Hours));
   if (t.Outside_Calls != 0 || t.Outside_Erlang_Hours != 0)
-    line(Utf8_To_1251("вне периода") + Format("%12lld %12.3f", static_cast<long long>(t.Outside_Calls),
-                                               t.Outside_Erlang_Hours));
+    line(Utf8_To_1251("вне периода") +
+         Format("%12lld %12.3f", static_cast<long long>(t.Outside_Calls), t.Outside_Erlang_Hours));
   line("");
   for (const std::string& figure : Traffic_Figure_Lines(t)) line(figure);
 }

@@ -34,9 +34,9 @@ struct Traffic_Period {
 Traffic_Period Traffic_Period_Of(double period_start, double period_end);
 
 struct Traffic_Day {
-  int64_t Day = 0;            // date-time value of the day
-  int64_t Calls = 0;          // calls whose talk started on this day
-  double Erlang_Hours = 0;    // occupied time that falls on this day, in hours
+  int64_t Day = 0;          // date-time value of the day
+  int64_t Calls = 0;        // calls whose talk started on this day
+  double Erlang_Hours = 0;  // occupied time that falls on this day, in hours
 };
 
 struct Traffic_Result {

@@ -46,8 +46,8 @@ TEST(Cli_Manual, Lists_The_Options_Of_Help) {
   EXPECT_EQ(Option_Names(page), from_help);
 
   // Each option has its own entry in the OPTIONS section (".BI --name" or ".B --name").
-  const std::string options = page.substr(page.find(".SH OPTIONS"), page.find(".SH EXIT STATUS") -
-                                                                       page.find(".SH OPTIONS"));
+  const std::string options =
+      page.substr(page.find(".SH OPTIONS"), page.find(".SH EXIT STATUS") - page.find(".SH OPTIONS"));
   for (const std::string& o : from_help)
     EXPECT_TRUE(std::regex_search(options, std::regex("\n\\.(B|BI|BR) --" + o + "( |\n)"))) << o;
 

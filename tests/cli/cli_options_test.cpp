@@ -8,8 +8,8 @@
 
 #include "app/cli/cli_main.h"
 #include "app/cli/cli_options.h"
-#include "filter_panel.h"
 #include "common/day_files.h"
+#include "filter_panel.h"
 
 using test_files::W;
 
@@ -77,7 +77,7 @@ TEST(Cli_Masked_Edit, Refused_Values) {
       {"10:.0:00", "90:00:00"},  // required position left empty
       {"10:00", "90:00:00"},     // required positions missing
       {".0:00:00:00", "00:00:00:00"},
-      {"µ", "aa"},               // µ is byte 0xB5, but its capital has no Windows-1251 byte
+      {"µ", "aa"},  // µ is byte 0xB5, but its capital has no Windows-1251 byte
   };
   for (const Case& c : cases) {
     QString why;
@@ -92,9 +92,8 @@ TEST(Cli_Masked_Edit, Refused_Values) {
 }
 
 TEST(Cli_Options, Filter_Options_Set_Their_Controls) {
-  const Cli_Options o = Parsed({"--from", "2024-05-01", "--module=a1", "--state", "-",
-                                "--calling-type", Q("АК"), "--called-list=42",
-                                "--talk-to", "00:01:00:00", "--quiet"});
+  const Cli_Options o = Parsed({"--from", "2024-05-01", "--module=a1", "--state", "-", "--calling-type", Q("АК"),
+                                "--called-list=42", "--talk-to", "00:01:00:00", "--quiet"});
   EXPECT_EQ(o.From, QDate(2024, 5, 1));
   EXPECT_EQ(o.To, o.From);
   EXPECT_TRUE(o.Any_Filter);
@@ -124,9 +123,8 @@ TEST(Cli_Options, Filter_Options_Set_Their_Controls) {
 }
 
 TEST(Cli_Options, Group_Names_Give_Columns) {
-  const Cli_Options o =
-      Parsed({"--from", "2024-05-01", "--group", "index,module,type,state,release",
-              "--group=date,time,calling,called"});
+  const Cli_Options o = Parsed(
+      {"--from", "2024-05-01", "--group", "index,module,type,state,release", "--group=date,time,calling,called"});
   std::array<bool, 16> expected{};
   for (int c : {0, 1, 2, 3, 4, 8, 9, 11, 14}) expected[c] = true;
   EXPECT_TRUE(o.Any_Group);

@@ -182,8 +182,7 @@ TEST_F(Cli_Report, Byte_Identical_To_The_Window_Report) {
     std::vector<std::string> args;
     std::function<void(Window_Settings&)> window;
   } cases[] = {
-      {{"--from", "2024-05-01", "--to", "2024-05-03"},
-       [](Window_Settings&) {}},
+      {{"--from", "2024-05-01", "--to", "2024-05-03"}, [](Window_Settings&) {}},
       {{"--from", "2024-05-03", "--to", "2024-05-01"},  // end before start: the start day only
        [](Window_Settings& s) { std::swap(s.Start, s.End); }},
       {{"--from", "2024-05-01", "--to", "2024-05-03", "--module", "0", "--called-type", "ИК"},
@@ -202,10 +201,27 @@ TEST_F(Cli_Report, Byte_Identical_To_The_Window_Report) {
          s.Filter.ME_F_Module = "0.";
          s.Group = {1, 2};
        }},
-      {{"--from", "2024-05-01", "--to", "2024-05-03", "--state", "-", "--calling-type",
-        "АК", "--calling-line", "1", "--time-from", "08:00:00", "--time-to", "17:59:59",
-        "--talk-from=00:00:01:00", "--called-type", "ИК", "--called-list", "..",
-        "--group", "calling,index,date"},
+      {{"--from",
+        "2024-05-01",
+        "--to",
+        "2024-05-03",
+        "--state",
+        "-",
+        "--calling-type",
+        "АК",
+        "--calling-line",
+        "1",
+        "--time-from",
+        "08:00:00",
+        "--time-to",
+        "17:59:59",
+        "--talk-from=00:00:01:00",
+        "--called-type",
+        "ИК",
+        "--called-list",
+        "..",
+        "--group",
+        "calling,index,date"},
        [](Window_Settings& s) {
          Filter_Settings& f = s.Filter;
          s.Filter_Job = true;
@@ -254,9 +270,9 @@ TEST_F(Cli_Report, Byte_Identical_To_The_Window_Report) {
 
 TEST_F(Cli_Report, The_Program_Writes_The_Same_Bytes) {
   Temp_Dir out;
-  const QStringList common{"--from", "2024-05-01", "--to", "2024-05-02", "--dir",
-                           QString::fromStdString(Days->Prefix()), "--at", "2024-06-01 14:30:05",
-                           "--group", "type", "--encoding", "cp1251"};
+  const QStringList common{
+      "--from", "2024-05-01",          "--to",    "2024-05-02", "--dir",      QString::fromStdString(Days->Prefix()),
+      "--at",   "2024-06-01 14:30:05", "--group", "type",       "--encoding", "cp1251"};
   std::vector<std::string> direct;
   for (const QString& a : common) direct.push_back(a.toStdString());
   const std::string expected = Cli(direct).Out;
@@ -334,8 +350,8 @@ TEST_F(Cli_Report, Filter_Options_Give_The_Filter_Section_And_Filtered_Totals) {
   EXPECT_LT(rows.size(), Row_Lines(all).size());
   for (const auto& row : rows) EXPECT_EQ(row.substr(7, 4), "01  ") << row;
   const std::string total = W("всего соединений:      ");
-  const auto total_line = std::find_if(lines.begin(), lines.end(),
-                                       [&](const std::string& l) { return l.rfind(total, 0) == 0; });
+  const auto total_line =
+      std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(total, 0) == 0; });
   ASSERT_NE(total_line, lines.end());
   // Every stored record of the sample days has a counted type, apart from the few
   // of other types; the total counts those of the four types among the rows.
@@ -435,8 +451,7 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
   if (std::filesystem::is_character_file("/dev/full")) {  // standard output on a full device
     QProcess p;
     p.setStandardOutputFile(QStringLiteral("/dev/full"));
-    p.start(QStringLiteral(TARIFF_REPORT_EXE),
-            {"--from", "2024-05-01", "--dir", QString::fromStdString(Dir())});
+    p.start(QStringLiteral(TARIFF_REPORT_EXE), {"--from", "2024-05-01", "--dir", QString::fromStdString(Dir())});
     ASSERT_TRUE(p.waitForFinished(60000));
     const std::string err = p.readAllStandardError().toStdString();
     EXPECT_EQ(p.exitCode(), Exit_Write_Failed);
@@ -453,8 +468,7 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
   // A file that cannot be opened: its own reason, and the old file stays as it was.
   const std::string locked = out.File("locked.txt");
   test_files::Write_File(locked, "old");
-  std::filesystem::permissions(out.Path(), std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(out.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
   const Cli_Result denied = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", locked});
   std::filesystem::permissions(out.Path(), std::filesystem::perms::owner_all);
@@ -477,8 +491,7 @@ std::vector<std::vector<std::string>> Csv_Records(const std::string& text, char 
 }  // namespace
 
 TEST_F(Cli_Report, Encoding_Follows_The_Locale_Unless_Given) {
-  const std::vector<std::string> args{"--from", "2024-05-01", "--dir", Dir(), "--at",
-                                      "2024-06-01 14:30:05"};
+  const std::vector<std::string> args{"--from", "2024-05-01", "--dir", Dir(), "--at", "2024-06-01 14:30:05"};
   Cli_Terminal utf8_locale;
   utf8_locale.Locale_Encoding = Report_Encoding::Utf8;
   const std::string window = Cli(args, Cp1251_Locale()).Out;
@@ -508,12 +521,15 @@ TEST_F(Cli_Report, A_Period_Without_Day_Files_Warns_And_Ends_With_Status_3) {
     int status;
   } cases[] = {
       {{"--from", "2025-01-01", "--to", "2025-01-31", "--dir", dir},
-       "tariff-report: no day files in " + dir + "/ for 01.01.2025–31.01.2025\n", Exit_No_Day_Files},
+       "tariff-report: no day files in " + dir + "/ for 01.01.2025–31.01.2025\n",
+       Exit_No_Day_Files},
       {{"--from", "2025-01-05", "--to", "2025-01-01", "--dir", dir},  // the start day only
-       "tariff-report: no day files in " + dir + "/ for 05.01.2025\n", Exit_No_Day_Files},
+       "tariff-report: no day files in " + dir + "/ for 05.01.2025\n",
+       Exit_No_Day_Files},
       {{"--from", "2025-01-01", "--to", "2025-01-31", "--dir", dir, "--quiet"}, "", Exit_No_Day_Files},
       {{"--from", "2025-01-01", "--dir", dir, "--format", "csv"},
-       "tariff-report: no day files in " + dir + "/ for 01.01.2025\n", Exit_No_Day_Files},
+       "tariff-report: no day files in " + dir + "/ for 01.01.2025\n",
+       Exit_No_Day_Files},
       {{"--from", "2024-04-01", "--to", "2024-05-01", "--dir", Dir()}, "", Exit_Ok},  // one day of 31
   };
   for (const Case& c : cases) {
@@ -567,8 +583,8 @@ TEST_F(Cli_Report, Progress_Only_On_A_Terminal) {
 }
 
 TEST_F(Cli_Report, Csv_Has_The_Table_Rows_In_Report_Order) {
-  const std::vector<std::string> args{"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(),
-                                      "--group", "type,module"};
+  const std::vector<std::string> args{"--from", "2024-05-01", "--to",    "2024-05-03",
+                                      "--dir",  Dir(),        "--group", "type,module"};
   const std::string report = Cli(args).Out;
   auto csv_args = args;
   csv_args.insert(csv_args.end(), {"--format", "csv", "--encoding", "utf-8"});
@@ -578,18 +594,29 @@ TEST_F(Cli_Report, Csv_Has_The_Table_Rows_In_Report_Order) {
   const auto records = Csv_Records(csv.Out, ',');
   const auto rows = Row_Lines(report);
   ASSERT_EQ(records.size(), rows.size() + 1);
-  const std::vector<std::string> titles{
-      "№", "Модуль", "Тип вызова", "Состояние", "Отбой", "Дата набора", "Время набора",
-      "Ожидание", "Дата разговора", "Время разговора", "Продолжительность разговора",
-      "№ Линейный вызывающего", "№ Списочный вызывающего", "АОН вызывающего",
-      "№ Линейный вызываемого", "№ Списочный вызываемого"};
+  const std::vector<std::string> titles{"№",
+                                        "Модуль",
+                                        "Тип вызова",
+                                        "Состояние",
+                                        "Отбой",
+                                        "Дата набора",
+                                        "Время набора",
+                                        "Ожидание",
+                                        "Дата разговора",
+                                        "Время разговора",
+                                        "Продолжительность разговора",
+                                        "№ Линейный вызывающего",
+                                        "№ Списочный вызывающего",
+                                        "АОН вызывающего",
+                                        "№ Линейный вызываемого",
+                                        "№ Списочный вызываемого"};
   EXPECT_EQ(records[0], titles);
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& r = records[i + 1];
     ASSERT_EQ(r.size(), 16u) << "record " << i + 1;
     // The report's row line is made of the same cells, padded.
     std::string line = Pad_Right(Utf8_To_1251(r[0]), 6) + " ";
-    const std::pair<int, size_t> columns[] = {{1, 4}, {2, 4}, {3, 5}, {8, 12}, {9, 10}, {10, 13},
+    const std::pair<int, size_t> columns[] = {{1, 4},  {2, 4},  {3, 5},  {8, 12}, {9, 10}, {10, 13},
                                               {11, 7}, {12, 9}, {13, 5}, {14, 7}, {15, 27}};
     for (auto [c, w] : columns) line += Pad_Right(Utf8_To_1251(r[c]), w);
     EXPECT_EQ(line, rows[i]) << "record " << i + 1;
@@ -620,12 +647,15 @@ TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
     bool fails;
   } cases[] = {
       {"grew", [](const std::string& path) { test_files::Write_File(path, Read_File(path) + Read_File(path)); }, false},
-      {"shrank", [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); }, true},
+      {"shrank",
+       [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); }, true},
       {"vanished", [](const std::string& path) { std::filesystem::remove(path); }, true},
-      {"became a directory", [](const std::string& path) {
+      {"became a directory",
+       [](const std::string& path) {
          std::filesystem::remove(path);
          std::filesystem::create_directory(path);
-       }, true},
+       },
+       true},
   };
   for (const auto& c : cases) {
     Temp_Dir days, out;
@@ -638,8 +668,8 @@ TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
     const std::string before = Window_Report(days.Prefix(), s);
 
     const std::string report = out.File("report.txt");
-    const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", days.Path().string(),
-                              "--at", "2024-06-01 14:30:05", "--encoding", "cp1251", "--output", report},
+    const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", days.Path().string(), "--at",
+                              "2024-06-01 14:30:05", "--encoding", "cp1251", "--output", report},
                              Cp1251_Locale(), [&] { c.change(days.File(day2)); });
     if (c.fails) {
       EXPECT_EQ(r.Status, Exit_Day_File_Changed) << c.name;

@@ -1,6 +1,6 @@
 // QProcess wants an application object; everything else runs without one.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -89,8 +89,8 @@ class Cli_Traffic : public testing::Test {
                   Call("02", "вн", "02.05.2024", "25:00:00", "00:00:15:00"));
   }
   std::vector<std::string> Args(std::vector<std::string> more = {}) {
-    std::vector<std::string> args{"--from", "2024-05-01", "--to", "2024-05-02", "--dir", Days.Path().string(),
-                                  "--traffic"};
+    std::vector<std::string> args{"--from", "2024-05-01",         "--to",     "2024-05-02",
+                                  "--dir",  Days.Path().string(), "--traffic"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -111,11 +111,11 @@ TEST_F(Cli_Traffic, Rows_And_Figures_Of_A_Small_Period) {
   int hour_rows = 0;
   for (int h = 0; h < 24; ++h) hour_rows += Hour_Row(lines, h).empty() ? 0 : 1;
   EXPECT_EQ(hour_rows, 24);
-  EXPECT_EQ(Hour_Row(lines, 10), (std::vector<std::string>{"10", "1", "0.375", "1", "0.250", "1", "0.375", "0",
-                                                           "0.000", "1", "0.125", "4", "1.125"}));
+  EXPECT_EQ(Hour_Row(lines, 10), (std::vector<std::string>{"10", "1", "0.375", "1", "0.250", "1", "0.375", "0", "0.000",
+                                                           "1", "0.125", "4", "1.125"}));
   EXPECT_EQ(Hour_Row(lines, 11)[12], "0.125");
-  EXPECT_EQ(Hour_Row(lines, 23), (std::vector<std::string>{"23", "0", "0.000", "0", "0.000", "0", "0.000", "1",
-                                                           "0.083", "0", "0.000", "1", "0.083"}));
+  EXPECT_EQ(Hour_Row(lines, 23), (std::vector<std::string>{"23", "0", "0.000", "0", "0.000", "0", "0.000", "1", "0.083",
+                                                           "0", "0.000", "1", "0.083"}));
   EXPECT_EQ(Hour_Row(lines, 0)[8], "0.083");  // the transit call past midnight
 
   // Daily rows: calls started that day and Erlang-hours that fall on it.

@@ -7,8 +7,7 @@ namespace test_files {
 
 // Fields of every record; records end with `end` ("\r\n" or "\n"). Sets `well_formed`
 // to false when a record does not end with it.
-inline std::vector<std::vector<std::string>> Csv_Records(const std::string& text, char separator,
-                                                         bool& well_formed,
+inline std::vector<std::vector<std::string>> Csv_Records(const std::string& text, char separator, bool& well_formed,
                                                          const std::string& end = "\r\n") {
   well_formed = true;
   std::vector<std::vector<std::string>> records;

@@ -88,9 +88,9 @@ struct Record_Fields {
 
 // The 122-character Windows-1251 record of these fields, separated by one blank.
 inline std::string Make_Record(const Record_Fields& f) {
-  const std::string* values[Field_Count] = {&f.Module,    &f.Type,     &f.State,     &f.Release, &f.Dial_Date,
+  const std::string* values[Field_Count] = {&f.Module,    &f.Type,     &f.State,     &f.Release,   &f.Dial_Date,
                                             &f.Dial_Time, &f.Wait,     &f.Talk_Date, &f.Talk_Time, &f.Talk_Dur,
-                                            &f.Line_Out,  &f.List_Out, &f.Aon,       &f.Line_In, &f.List_In};
+                                            &f.Line_Out,  &f.List_Out, &f.Aon,       &f.Line_In,   &f.List_In};
   std::string line;
   for (int i = 0; i < Field_Count; ++i) {
     if (i > 0) line += ' ';

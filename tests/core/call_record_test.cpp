@@ -56,8 +56,8 @@ TEST(Call_Record, Call_Type_Index) {
   const struct {
     const char* code;
     int index;
-  } cases[] = {{"вн", 0}, {"вх", 1}, {"ис", 2}, {"тр", 3}, {"ВН", -1}, {"Вн", -1},
-               {"в", -1}, {"", -1},  {"xx", -1}, {"нв", -1}};
+  } cases[] = {{"вн", 0},  {"вх", 1}, {"ис", 2}, {"тр", 3},  {"ВН", -1},
+               {"Вн", -1}, {"в", -1}, {"", -1},  {"xx", -1}, {"нв", -1}};
   for (const auto& c : cases) EXPECT_EQ(Call_Type_Index(W(c.code)), c.index) << c.code;
 }
 
@@ -70,12 +70,12 @@ TEST(Call_Record, Dur_To_Sec) {
       {"01:00:00:00", 86400},
       {"00:00:00:00", 0},
       {"99:23:59:59", 8639999},
-      {"00:00: 5:07", 307},        // leading blank
+      {"00:00: 5:07", 307},           // leading blank
       {"00:00:5 :07", std::nullopt},  // blank after a digit
-      {"00x00y01z05", 65},         // the colons are not looked at
-      {"00:00:01:05 tail", 65},    // nothing past character 11 is read
-      {"00:00:01:5", 65},          // seconds part cut to "5"
-      {"00:00:00:$A", 10},         // hexadecimal prefixes
+      {"00x00y01z05", 65},            // the colons are not looked at
+      {"00:00:01:05 tail", 65},       // nothing past character 11 is read
+      {"00:00:01:5", 65},             // seconds part cut to "5"
+      {"00:00:00:$A", 10},            // hexadecimal prefixes
       {"00:00:00:$f", 15},
       {"00:00:00:xA", 10},
       {"00:00:00:XB", 11},
@@ -85,7 +85,7 @@ TEST(Call_Record, Dur_To_Sec) {
       {"00:00:00:$ ", std::nullopt},
       {"00:00:00: $", std::nullopt},
       {"00:00:00:$G", std::nullopt},
-      {"00:00:00:+5", 5},          // signs
+      {"00:00:00:+5", 5},  // signs
       {"00:00:00:-5", -5},
       {"00:00:-1:00", -60},
       {"00:00:00:+-", std::nullopt},
@@ -93,7 +93,7 @@ TEST(Call_Record, Dur_To_Sec) {
       {"00:00:00:  ", std::nullopt},  // only blanks
       {"0a:00:00:00", std::nullopt},  // a letter after a digit
       {"A1:00:00:00", std::nullopt},
-      {"00:00:01", std::nullopt},     // seconds part empty
+      {"00:00:01", std::nullopt},  // seconds part empty
       {"", std::nullopt},
       {"5", std::nullopt},
   };

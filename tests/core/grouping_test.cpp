@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/day_files.h"
@@ -196,8 +196,8 @@ TEST_F(Sort_Job_Test, Module_Then_Type) {
   Load(W("02 вх a\r\n01 тр b\r\n02 вн c\r\n01 вн d\r\n02 вн e\r\n"));
   const int resets = static_cast<int>(view.Table_Events.size());
   EXPECT_EQ(Sort({1, 2}), 17);
-  EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{W("01 вн d"), W("01 тр b"), W("02 вн c"), W("02 вн e"),
-                                                          W("02 вх a")}));
+  EXPECT_EQ(view.Table_Rows(),
+            (std::vector<std::string>{W("01 вн d"), W("01 тр b"), W("02 вн c"), W("02 вн e"), W("02 вх a")}));
   for (size_t i = resets; i < view.Table_Events.size(); ++i)
     EXPECT_TRUE(view.Table_Events[i].Fill) << "a sort job does not reset the table";
   EXPECT_EQ(core.Stats().Lines_Read, 5) << "a sort job leaves the statistics alone";
@@ -228,7 +228,7 @@ TEST_F(Sort_Job_Test, Flags_Are_Read_When_The_Job_Starts) {
   view.Groups[1] = true;
   view.Groups[5] = true;  // not a grouping column: never set
   core.Job_Start(jsSort);
-  view.Groups[1] = false;  // a later change counts only at the next sort job
+  view.Groups[1] = false;                              // a later change counts only at the next sort job
   while (core.Job_State() != jsIdle) core.Job_Tick();  // ticks until the worker is done
   EXPECT_TRUE(core.Sort_Flags()[1]);
   EXPECT_FALSE(core.Sort_Flags()[5]);

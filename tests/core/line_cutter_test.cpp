@@ -71,9 +71,14 @@ TEST(Line_Cutter, Every_Block_Size_Gives_The_Lines_Of_The_Rule) {
       {"empty lines are lines", "\n\r\n\n", {"", "", ""}},
       {"ctrl-z at a line start ends the file", "one\n\x1Atwo\n", {"one"}},
       {"ctrl-z after a cr is still at the line start", "one\n\r\x1Atwo\n", {"one"}},
-      {"ctrl-z inside a line ends its text", "ab\x1A" "cd\r\nnext", {"ab", "next"}},
+      {"ctrl-z inside a line ends its text",
+       "ab\x1A"
+       "cd\r\nnext",
+       {"ab", "next"}},
       {"ctrl-z at the very end", "one\r\n\x1A", {"one"}},
-      {"long lines keep 256 characters", long_line + "\r\n" + long_line, {long_line.substr(0, 256), long_line.substr(0, 256)}},
+      {"long lines keep 256 characters",
+       long_line + "\r\n" + long_line,
+       {long_line.substr(0, 256), long_line.substr(0, 256)}},
       {"a long line with a cr past the kept part", long_line + "\rx\n", {long_line.substr(0, 256)}},
       {"nothing", "", {}},
   };
@@ -91,8 +96,7 @@ TEST(Line_Cutter, Random_Bytes_Agree_With_The_Rule_In_Any_Blocks) {
   for (int round = 0; round < 300; ++round) {
     std::string bytes;
     const size_t size = next() % 700;
-    for (size_t i = 0; i < size; ++i)
-      bytes.push_back((next() >> 8) % 4 == 0 ? alphabet[(next() >> 8) % 8] : 'x');
+    for (size_t i = 0; i < size; ++i) bytes.push_back((next() >> 8) % 4 == 0 ? alphabet[(next() >> 8) % 8] : 'x');
     const size_t block = 1 + (next() >> 8) % 300;
     ASSERT_EQ(Cut_Lines(bytes, block), Rule_Lines(bytes)) << "round " << round;
   }
@@ -121,10 +125,13 @@ TEST(Day_Lines, Reads_Up_To_The_Given_Size) {
     ASSERT_TRUE(file.Open(path));
     EXPECT_EQ(file.Size(), 15u);
     std::vector<std::string> lines;
-    EXPECT_EQ(file.Read(c.limit, [&](std::string_view line) {
-      lines.emplace_back(line);
-      return true;
-    }), c.end) << c.limit;
+    EXPECT_EQ(file.Read(c.limit,
+                        [&](std::string_view line) {
+                          lines.emplace_back(line);
+                          return true;
+                        }),
+              c.end)
+        << c.limit;
     EXPECT_EQ(lines, c.lines) << c.limit;
   }
 }

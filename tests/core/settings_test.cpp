@@ -31,13 +31,13 @@ TEST(Settings, Tariffdir_Key) {
   } cases[] = {
       {"TariffDir=d:\\calls\\\r\n", "d:\\calls\\"},
       {"TARIFFDIR=d:\\calls\\\r\n", "d:\\calls\\"},
-      {"tariffdir =d:\\calls\\\r\n", "c:\\tariff\\"},  // a blank before "=": another name
-      {"tariffdir=\r\n", "c:\\tariff\\"},              // empty value
-      {"tariffdir=a:\\\r\ntariffdir=b:\\\r\n", "a:\\"},  // first wins
+      {"tariffdir =d:\\calls\\\r\n", "c:\\tariff\\"},        // a blank before "=": another name
+      {"tariffdir=\r\n", "c:\\tariff\\"},                    // empty value
+      {"tariffdir=a:\\\r\ntariffdir=b:\\\r\n", "a:\\"},      // first wins
       {"tariffdir=\r\ntariffdir=b:\\\r\n", "c:\\tariff\\"},  // the first match decides, even empty
-      {"tariffdir=d:\\a=b\\\r\n", "d:\\a=b\\"},          // further "=" kept
-      {"tariffdir= d:\\x \r\n", " d:\\x "},              // no blanks removed
-      {"tariffdir=d:\\calls\r\n", "d:\\calls"},          // no separator added
+      {"tariffdir=d:\\a=b\\\r\n", "d:\\a=b\\"},              // further "=" kept
+      {"tariffdir= d:\\x \r\n", " d:\\x "},                  // no blanks removed
+      {"tariffdir=d:\\calls\r\n", "d:\\calls"},              // no separator added
       {"name=1\r\nno equals sign\r\n=x\r\ntariffdir=e:\\\r\n", "e:\\"},
       {"tariffdir=f:\\", "f:\\"},  // last line without terminator
       {"", "c:\\tariff\\"},

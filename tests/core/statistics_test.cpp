@@ -23,8 +23,8 @@ TEST(Statistics, Sec_To_Dur_And_Two_Digits) {
   const struct {
     int64_t seconds;
     const char* text;
-  } durations[] = {{0, "0:00:00:00"},       {65, "0:00:01:05"},          {3600, "0:01:00:00"},
-                   {86400, "1:00:00:00"},   {8639999, "99:23:59:59"},    {86400LL * 12345 + 59, "12345:00:00:59"}};
+  } durations[] = {{0, "0:00:00:00"},     {65, "0:00:01:05"},       {3600, "0:01:00:00"},
+                   {86400, "1:00:00:00"}, {8639999, "99:23:59:59"}, {86400LL * 12345 + 59, "12345:00:00:59"}};
   for (const auto& d : durations) EXPECT_EQ(Sec_To_Dur(d.seconds), d.text) << d.seconds;
 
   const struct {

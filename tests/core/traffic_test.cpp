@@ -174,13 +174,11 @@ TEST(Traffic, Peak_Of_Half_Open_Intervals) {
 
   // Calls dated outside the period, one of them running into it; a period of one day
   // and one so long beside the few records that every moment is sorted.
-  const std::vector<Call> outside{{"вн", "10.01.2024", "10:00:00", "00:01:00:00"},
-                                  {"вн", "10.01.2024", "10:20:00", "00:01:00:00"},
-                                  {"вн", "01.02.2024", "00:00:30", "00:00:00:10"},
-                                  {"вн", "31.01.2024", "23:59:00", "00:00:02:00"},
-                                  {"вн", "10.01.2024", "10:10:00", "00:01:00:00"},
-                                  {"вн", "01.02.2024", "12:00:00", "00:00:10:00"},
-                                  {"вн", "01.02.2024", "12:05:00", "00:00:10:00"}};
+  const std::vector<Call> outside{
+      {"вн", "10.01.2024", "10:00:00", "00:01:00:00"}, {"вн", "10.01.2024", "10:20:00", "00:01:00:00"},
+      {"вн", "01.02.2024", "00:00:30", "00:00:00:10"}, {"вн", "31.01.2024", "23:59:00", "00:00:02:00"},
+      {"вн", "10.01.2024", "10:10:00", "00:01:00:00"}, {"вн", "01.02.2024", "12:00:00", "00:00:10:00"},
+      {"вн", "01.02.2024", "12:05:00", "00:00:10:00"}};
   for (int days : {1, 400}) {
     t = Compute(outside, days);
     EXPECT_EQ(t.Peak_Calls, 3) << days;
@@ -199,8 +197,8 @@ TEST(Traffic, Erlang_B_Against_Table_Values) {
   const struct {
     double erlangs, blocking;
     int64_t lines;
-  } table[] = {{10, 0.01, 18}, {2, 0.05, 5},  {1, 0.01, 5},   {5, 0.01, 11}, {20, 0.01, 30},
-               {10, 0.05, 15}, {0.1, 0.01, 2}, {100, 0.01, 117}, {0, 0.01, 0}, {0, 0.05, 0}};
+  } table[] = {{10, 0.01, 18}, {2, 0.05, 5},   {1, 0.01, 5},     {5, 0.01, 11}, {20, 0.01, 30},
+               {10, 0.05, 15}, {0.1, 0.01, 2}, {100, 0.01, 117}, {0, 0.01, 0},  {0, 0.05, 0}};
   for (const auto& row : table)
     EXPECT_EQ(Lines_Needed(row.erlangs, row.blocking), row.lines) << row.erlangs << " E, " << row.blocking;
   EXPECT_NEAR(Erlang_B(5, 2), 0.0367, 0.0001);
@@ -275,8 +273,8 @@ TEST(Traffic, Period_Days_As_The_Job_Walks_Them) {
   const struct {
     double start, end;
     int days;
-  } cases[] = {{d1, d1, 1}, {d1, d1 + 29, 30}, {d1 + 0.5, d1 + 2 + 0.25, 2}, {d1 + 0.5, d1 + 2 + 0.75, 3},
-               {d1 + 3, d1, 1}};
+  } cases[] = {
+      {d1, d1, 1}, {d1, d1 + 29, 30}, {d1 + 0.5, d1 + 2 + 0.25, 2}, {d1 + 0.5, d1 + 2 + 0.75, 3}, {d1 + 3, d1, 1}};
   for (const auto& c : cases) {
     const Traffic_Period p = Traffic_Period_Of(c.start, c.end);
     EXPECT_EQ(p.First_Day, static_cast<int64_t>(d1) + (c.start >= d1 + 3 ? 3 : 0));
@@ -285,14 +283,15 @@ TEST(Traffic, Period_Days_As_The_Job_Walks_Them) {
 }
 
 TEST(Traffic, Text_Report_Rows) {
-  const Traffic_Result t = Compute({{"вн", "01.02.2024", "10:15:00", "00:01:00:00"},
-                                    {"ис", "01.02.2024", "10:30:00", "00:00:30:00"}});
+  const Traffic_Result t =
+      Compute({{"вн", "01.02.2024", "10:15:00", "00:01:00:00"}, {"ис", "01.02.2024", "10:30:00", "00:00:30:00"}});
   std::vector<std::string> lines;
   Traffic_Text_Lines(t, [&](std::string_view l) { lines.emplace_back(Cp1251_To_Utf8(l)); });
   EXPECT_EQ(lines[0], "Нагрузка за период: 01.02.2024-01.02.2024, суток: 1");
   // Hour 10: вн 1 call 0.750 E, ис 1 call 0.500 E, total 2 calls 1.250 E.
-  EXPECT_EQ(lines[5 + 10], " 10            1        0.750            1        0.500            0        0.000"
-                           "            0        0.000            0        0.000            2        1.250");
+  EXPECT_EQ(lines[5 + 10],
+            " 10            1        0.750            1        0.500            0        0.000"
+            "            0        0.000            0        0.000            2        1.250");
   const auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
   EXPECT_TRUE(has("01.02.2024            2        1.500"));
   EXPECT_TRUE(has("Час наибольшей нагрузки: 10:15-11:15, 1.500 Эрл"));

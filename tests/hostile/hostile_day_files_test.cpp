@@ -6,8 +6,8 @@
 // line needs no LF; an empty line is a record; a Ctrl-Z at the start of a line ends
 // the file, inside a line it ends that line's text (the rest up to the LF is
 // skipped); a record keeps its first 127 bytes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,8 +186,8 @@ const Hostile_Case Cases[] = {
      [](const std::string& p) { Write_Bytes(p, Record + std::string("\0\0\r\n\0", 5) + Record + "\r\n"); }, 1, 2,
      These({Record + std::string(2, '\0'), std::string(1, '\0') + Record})},
     {"only_crs", [](const std::string& p) { Write_Bytes(p, std::string(100000, '\r')); }, 1, 1, These({""})},
-    {"ctrl_z_at_the_start", [](const std::string& p) { Write_Bytes(p, "\x1A" + Record + "\r\n" + Record + "\r\n"); },
-     1, 0, None()},
+    {"ctrl_z_at_the_start", [](const std::string& p) { Write_Bytes(p, "\x1A" + Record + "\r\n" + Record + "\r\n"); }, 1,
+     0, None()},
     {"ctrl_z_at_the_start_of_line_2",
      [](const std::string& p) { Write_Bytes(p, Record + "\r\n\x1A" + Record + "\r\n" + Record + "\r\n"); }, 1, 1,
      These({Record})},
@@ -195,8 +195,8 @@ const Hostile_Case Cases[] = {
      [](const std::string& p) { Write_Bytes(p, Record.substr(0, 80) + "\x1A" + Record.substr(81) + "\r\nnext\r\n"); },
      1, 2, These({Record.substr(0, 80), "next"})},
     {"ctrl_z_as_last_byte", [](const std::string& p) { Write_Bytes(p, Record + "\r\n\x1A"); }, 1, 1, These({Record})},
-    {"one_million_empty_lines", [](const std::string& p) { Write_Bytes(p, std::string(1000000, '\n')); }, 1,
-     1000000, Empty_Records(1000000)},
+    {"one_million_empty_lines", [](const std::string& p) { Write_Bytes(p, std::string(1000000, '\n')); }, 1, 1000000,
+     Empty_Records(1000000)},
     {"one_million_empty_crlf_lines",
      [](const std::string& p) {
        std::string bytes;
@@ -208,8 +208,8 @@ const Hostile_Case Cases[] = {
      Lines_Of_Bytes(High_And_Control_Bytes)},
     {"directory", [](const std::string& p) { std::filesystem::create_directory(p); }, 1, 0, None()},
     {"symbolic_link_loop", [](const std::string& p) { std::filesystem::create_symlink(p, p); }, 1, 0, None()},
-    {"symbolic_link_to_nothing", [](const std::string& p) { std::filesystem::create_symlink(p + ".missing", p); }, 1,
-     0, None()},
+    {"symbolic_link_to_nothing", [](const std::string& p) { std::filesystem::create_symlink(p + ".missing", p); }, 1, 0,
+     None()},
     {"symbolic_link_to_a_day_file",
      [](const std::string& p) {
        Write_Bytes(p + ".real", Record + "\r\n");
@@ -219,7 +219,9 @@ const Hostile_Case Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Hostile_Day_File, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<Hostile_Case>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<Hostile_Case>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 struct Hostile_Fixture : ::testing::Test {
   Temp_Dir dir;

@@ -78,7 +78,9 @@ const Memory_Case Memory_Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Days, Memory_Failure, ::testing::ValuesIn(Memory_Cases),
-                         [](const ::testing::TestParamInfo<Memory_Case>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<Memory_Case>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 // Without the memory coming back, every day of the job meets the failure at its
 // first line: one message per day, and the job still ends normally.
@@ -96,7 +98,8 @@ TEST(Memory_Failure_Lasting, One_Message_Per_Day_And_The_Job_Ends) {
   for (int tick = 0; tick < 3; ++tick) core.Job_Tick();
   EXPECT_EQ(core.Job_State(), jsIdle);
   EXPECT_EQ(view.Messages, (std::vector<std::string>{Memory_Message(), Memory_Message()}));
-  EXPECT_EQ(Fake_View::List_Texts(core.List()), (std::vector<std::string>{Numbered_Record(1, 0), Numbered_Record(1, 1)}));
+  EXPECT_EQ(Fake_View::List_Texts(core.List()),
+            (std::vector<std::string>{Numbered_Record(1, 0), Numbered_Record(1, 1)}));
   EXPECT_EQ(core.Stats().Files_Read, 2);
   EXPECT_EQ(core.Stats().Lines_Read, 2);
 }

@@ -9,8 +9,8 @@
 #include "common/fake_view.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
-#include "report_fixture.h"
 #include "processing/tariff_core.h"
+#include "report_fixture.h"
 #include "report_text.h"
 #include "report_text_qt.h"
 
@@ -29,7 +29,6 @@ class Fake_Table : public Table_Cells {
 
 Stat_Captions Captions_Of(Stat_Counters stats) { return Stat_Texts(stats); }
 
-
 // The report's lines, decoded to UTF-8 for readable comparisons.
 std::vector<std::string> Lines(const Report_Snapshot& s) {
   std::vector<std::string> lines;
@@ -46,14 +45,12 @@ std::vector<std::string> Byte_Lines(const Report_Snapshot& s) {
 
 const std::string Heading_1 =
     "№      мод тип сост дата        время     продолжит.   № лин. № сипс.  АОН  № лин. № спис.";
-const std::string Heading_2 =
-    "                    разговора   разговора разговора    вызывающего          вызываемого";
+const std::string Heading_2 = "                    разговора   разговора разговора    вызывающего          вызываемого";
 
 // A record row as Row_Split gives it for a complete record.
 Row_Cells Full_Row(const std::string& number) {
-  return {number, "01", W("вн"), "+", "1", "12.05.2006", "14:00:00", "00:00:00:07",
-          "12.05.2006", "14:00:07", "00:00:01:05", W("АК123"), "4567890", "7", W("ИК045"),
-          "84951234567"};
+  return {number,       "01",       W("вн"),       "+",        "1",       "12.05.2006", "14:00:00", "00:00:00:07",
+          "12.05.2006", "14:00:07", "00:00:01:05", W("АК123"), "4567890", "7",          W("ИК045"), "84951234567"};
 }
 
 }  // namespace
@@ -176,41 +173,40 @@ TEST_P(Report_Filter_Section, Lines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Report_Filter_Section,
-    testing::Values(
-        Filter_Case{"NoSwitch", [](Filter_Settings&) {}, {"", "Параметры выборки"}},
-        Filter_Case{"ModuleOnly",
-                    [](Filter_Settings& f) {
-                      f.CB_F_Module = true;
-                      f.ME_F_Module = "01";
-                    },
-                    {"", "Параметры выборки", "модуль: 01   "}},
-        Filter_Case{"TalkOnly",
-                    [](Filter_Settings& f) {
-                      f.CB_F_Talk = true;
-                      f.ME_F_BTalk = "00:00:01:00";
-                    },
-                    {"", "Параметры выборки", "продолжительность: 00:00:01:00-99:23:59:59"}},
-        Filter_Case{"AllSix",
-                    [](Filter_Settings& f) {
-                      f.CB_F_Module = f.CB_F_State = f.CB_F_Out = f.CB_F_In = true;
-                      f.CB_F_Time = f.CB_F_Talk = true;
-                      f.ME_F_Module = "0.";
-                      f.CB_F_Do = "+";
-                      f.CB_F_TypeOut = W("АК");
-                      f.ME_F_LineOut = "12.";
-                      f.ME_F_ListOut = "456....";
-                      f.CB_F_TypeIn = W("ИК");
-                      f.ME_F_LineIn = "045";
-                      f.ME_F_ListIn = "8495......................";
-                      f.ME_F_BTime = "08:00:00";
-                      f.ME_F_ETime = "18:00:00";
-                      f.ME_F_BTalk = "00:00:00:10";
-                      f.ME_F_ETalk = "00:01:00:00";
-                    },
-                    {"", "Параметры выборки",
-                     "модуль: 0.   состояние: +   вызывающий: АК 12. 456....   "
-                     "вызываемый: ИК 045 8495......................",
-                     "время звонка: 08:00:00-18:00:00   продолжительность: 00:00:00:10-00:01:00:00"}}),
+    testing::Values(Filter_Case{"NoSwitch", [](Filter_Settings&) {}, {"", "Параметры выборки"}},
+                    Filter_Case{"ModuleOnly",
+                                [](Filter_Settings& f) {
+                                  f.CB_F_Module = true;
+                                  f.ME_F_Module = "01";
+                                },
+                                {"", "Параметры выборки", "модуль: 01   "}},
+                    Filter_Case{"TalkOnly",
+                                [](Filter_Settings& f) {
+                                  f.CB_F_Talk = true;
+                                  f.ME_F_BTalk = "00:00:01:00";
+                                },
+                                {"", "Параметры выборки", "продолжительность: 00:00:01:00-99:23:59:59"}},
+                    Filter_Case{"AllSix",
+                                [](Filter_Settings& f) {
+                                  f.CB_F_Module = f.CB_F_State = f.CB_F_Out = f.CB_F_In = true;
+                                  f.CB_F_Time = f.CB_F_Talk = true;
+                                  f.ME_F_Module = "0.";
+                                  f.CB_F_Do = "+";
+                                  f.CB_F_TypeOut = W("АК");
+                                  f.ME_F_LineOut = "12.";
+                                  f.ME_F_ListOut = "456....";
+                                  f.CB_F_TypeIn = W("ИК");
+                                  f.ME_F_LineIn = "045";
+                                  f.ME_F_ListIn = "8495......................";
+                                  f.ME_F_BTime = "08:00:00";
+                                  f.ME_F_ETime = "18:00:00";
+                                  f.ME_F_BTalk = "00:00:00:10";
+                                  f.ME_F_ETalk = "00:01:00:00";
+                                },
+                                {"", "Параметры выборки",
+                                 "модуль: 0.   состояние: +   вызывающий: АК 12. 456....   "
+                                 "вызываемый: ИК 045 8495......................",
+                                 "время звонка: 08:00:00-18:00:00   продолжительность: 00:00:00:10-00:01:00:00"}}),
     [](const testing::TestParamInfo<Filter_Case>& info) { return std::string(info.param.Name); });
 
 TEST(Report_Text, NoFilterSectionWithoutFilterValues) {
@@ -248,8 +244,8 @@ TEST(Report_Text, CellsAreTakenAsTheyStand) {
   row[4] = "not in the report";
   table.Rows = {row};
   const auto bytes = Byte_Lines(Snapshot(table));
-  EXPECT_EQ(bytes.back(), " 5     a b " + std::string(4 + 5 + 12 + 10 + 13 + 7 + 9 + 5 + 7, ' ') +
-                              std::string(40, 'x') + "  ");
+  EXPECT_EQ(bytes.back(),
+            " 5     a b " + std::string(4 + 5 + 12 + 10 + 13 + 7 + 9 + 5 + 7, ' ') + std::string(40, 'x') + "  ");
 }
 
 // The filter section follows the core's Report_Filter: the current values while a
@@ -321,8 +317,10 @@ TEST(Report_Set_Moment, RussianLongTimeUnderEveryLocale) {
   const struct {
     QTime time;
     const char* written;
-  } times[] = {{QTime(9, 5, 7), "9:05:07"}, {QTime(14, 30, 5), "14:30:05"},
-               {QTime(0, 0, 1), "0:00:01"}, {QTime(23, 59, 59, 999), "23:59:59"}};
+  } times[] = {{QTime(9, 5, 7), "9:05:07"},
+               {QTime(14, 30, 5), "14:30:05"},
+               {QTime(0, 0, 1), "0:00:01"},
+               {QTime(23, 59, 59, 999), "23:59:59"}};
   for (const auto& l : locales) {
     QLocale::setDefault(QLocale(QString::fromLatin1(l.locale)));
     EXPECT_EQ(Interface_Locale().name(), QString::fromLatin1(l.interface_locale)) << l.locale;

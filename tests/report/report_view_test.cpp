@@ -34,9 +34,10 @@ class Rows_Table : public Table_Cells {
   int Rows;
   int Row_Count() const override { return Rows + 1; }
   Row_Cells Row(int row) const override {
-    return {std::to_string(row), "01", Utf8_To_1251("вн"), "+", "1", "12.05.2006", "14:00:00",
-            "00:00:00:07", "12.05.2006", "14:00:07", "00:00:01:05", Utf8_To_1251("АК123"),
-            "4567890", "7", Utf8_To_1251("ИК045"), "84951234567"};
+    return {
+        std::to_string(row), "01",          Utf8_To_1251("вн"),    "+",          "1",           "12.05.2006",
+        "14:00:00",          "00:00:00:07", "12.05.2006",          "14:00:07",   "00:00:01:05", Utf8_To_1251("АК123"),
+        "4567890",           "7",           Utf8_To_1251("ИК045"), "84951234567"};
   }
 };
 
@@ -289,12 +290,20 @@ TEST_F(Report_View_Test, KeysMoveTheCaretAsInAPlainEditor) {
       {"ctrl_shift_end", {{Qt::Key_End, ctrl | shift}}, {last, 110}, {0, 0}},
       {"end_then_home", {{Qt::Key_End, none}, {Qt::Key_Home, none}}, {0, 0}, {0, 0}},
       {"right_past_a_line_end", {{Qt::Key_End, none}, {Qt::Key_Right, none}}, {1, 0}, {1, 0}},
-      {"left_from_a_line_start", {{Qt::Key_Down, none}, {Qt::Key_Left, none}}, {0, int(Fresh[0].size())}, {0, int(Fresh[0].size())}},
+      {"left_from_a_line_start",
+       {{Qt::Key_Down, none}, {Qt::Key_Left, none}},
+       {0, int(Fresh[0].size())},
+       {0, int(Fresh[0].size())}},
       // through the empty line 3 and back to the column of the start
       {"down_keeps_the_column",
-       {{Qt::Key_End, none}, {Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Down, none},
-        {Qt::Key_Down, none}, {Qt::Key_Down, none}},
-       {5, int(Fresh[0].size())}, {5, int(Fresh[0].size())}},
+       {{Qt::Key_End, none},
+        {Qt::Key_Down, none},
+        {Qt::Key_Down, none},
+        {Qt::Key_Down, none},
+        {Qt::Key_Down, none},
+        {Qt::Key_Down, none}},
+       {5, int(Fresh[0].size())},
+       {5, int(Fresh[0].size())}},
       {"page_down_twice", {{Qt::Key_PageDown, none}, {Qt::Key_PageDown, shift}}, {2 * page, 0}, {page, 0}},
       {"page_up_at_the_top", {{Qt::Key_PageUp, none}}, {0, 0}, {0, 0}},
       {"ctrl_right_by_words", {{Qt::Key_Right, ctrl}}, {0, 12}, {0, 12}},
@@ -375,8 +384,8 @@ TEST_F(Report_View_Test, ScrollBarsShowOnlyWhileTheTextNeedsThem) {
   EXPECT_EQ(View->verticalScrollBar()->pageStep(), page);
   // The wheel scrolls by lines.
   const QPoint at(20, 20);
-  QWheelEvent wheel(at, View->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(at, View->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(View->viewport(), &wheel);
   EXPECT_EQ(View->verticalScrollBar()->value(), QApplication::wheelScrollLines());
 }

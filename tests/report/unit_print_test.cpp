@@ -10,15 +10,15 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QTest>
-#include <QWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <stdexcept>
 #include <string>
@@ -38,12 +38,12 @@ class Fake_Table : public Table_Cells {
   int Row_Count() const override { return Rows + 1; }
   Row_Cells Row(int row) const override {
     if (Empty) return Row_Cells{};
-    return {std::to_string(row), "01", Utf8_To_1251("вн"), "+", "1", "12.05.2006", "14:00:00",
-            "00:00:00:07", "12.05.2006", "14:00:07", "00:00:01:05", Utf8_To_1251("АК123"),
-            "4567890", "7", Utf8_To_1251("ИК045"), "84951234567"};
+    return {
+        std::to_string(row), "01",          Utf8_To_1251("вн"),    "+",          "1",           "12.05.2006",
+        "14:00:00",          "00:00:00:07", "12.05.2006",          "14:00:07",   "00:00:01:05", Utf8_To_1251("АК123"),
+        "4567890",           "7",           Utf8_To_1251("ИК045"), "84951234567"};
   }
 };
-
 
 std::vector<std::string> Report_Lines(const Report_Snapshot& s) {
   std::vector<std::string> lines;
@@ -152,8 +152,7 @@ TEST_F(Report_Window, BuildShowsTheReportAndCloseOnlyHides) {
   EXPECT_EQ(Form.frameGeometry().topLeft(), QPoint(329, 130));
   EXPECT_EQ(Form.frameGeometry().size(), QSize(952, 656));
   QString expected;
-  for (const auto& l : Report_Lines(Snapshot(table)))
-    expected += QString::fromStdString(Cp1251_To_Utf8(l)) + "\n";
+  for (const auto& l : Report_Lines(Snapshot(table))) expected += QString::fromStdString(Cp1251_To_Utf8(l)) + "\n";
   expected.chop(1);
   EXPECT_EQ(Form.RE_Print->toPlainText(), expected);
 
@@ -254,8 +253,7 @@ TEST_F(Report_Window, SaveAsWritesWindows1251WithCrLfAndReplacesOnTheSameName) {
   };
   Form.FileSaveAs1->trigger();
   EXPECT_EQ(offered, QStringList{Path("report.txt")});
-  EXPECT_EQ(Read_File(Path("report.txt")),
-            Saved_Bytes(Report_Lines(s)) + Utf8_To_1251("добавлено ").c_str() + "\r\n");
+  EXPECT_EQ(Read_File(Path("report.txt")), Saved_Bytes(Report_Lines(s)) + Utf8_To_1251("добавлено ").c_str() + "\r\n");
   EXPECT_TRUE(Errors.empty());
 
   // Cancel writes nothing.
@@ -311,8 +309,7 @@ TEST_F(Report_Window, WriteFailureKeepsTheOldFile) {
 }
 
 TEST_F(Report_Window, PrintsToPdfAsOneJobOfFullPages) {
-  if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
-      QStandardPaths::findExecutable("pdfinfo").isEmpty())
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
     GTEST_SKIP() << "pdftotext or pdfinfo is not installed";
   Fake_Table table;
   table.Empty = false;

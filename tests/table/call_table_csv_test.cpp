@@ -33,7 +33,7 @@ TEST(Csv_Field, Quotes_Only_What_Needs_It) {
   } cases[] = {
       {"", ',', ""},
       {"07", ',', "07"},
-      {" ", ',', " "},                       // an empty item of a record: one blank
+      {" ", ',', " "},  // an empty item of a record: one blank
       {"a,b", ',', "\"a,b\""},
       {"a,b", ';', "a,b"},
       {"a;b", ';', "\"a;b\""},

@@ -36,11 +36,10 @@ void Expect_Empty_Row_1(const Call_Table_Model& model) {
 }
 
 // A complete record (122 characters); module and type given, the rest fixed.
-std::string Record(const std::string& module, const std::string& list_out = "4567890",
-                   const std::string& type = "ис") {
+std::string Record(const std::string& module, const std::string& list_out = "4567890", const std::string& type = "ис") {
   return Utf8_To_1251(module + " " + type +
-                      " + 1 15.12.2026 10:15:30 00:00:00:07 15.12.2026 10:15:37 00:00:03:12 АК123 " +
-                      list_out + " 7 ИК045 84951234567               ");
+                      " + 1 15.12.2026 10:15:30 00:00:00:07 15.12.2026 10:15:37 00:00:03:12 АК123 " + list_out +
+                      " 7 ИК045 84951234567               ");
 }
 
 }  // namespace
@@ -177,7 +176,9 @@ TEST(Call_Table_Model, DisplayTextIsDecodedFromWindows1251) {
   model.Table_Fill(list);
   EXPECT_EQ(model.data(model.index(0, 2)).toString(), QString::fromUtf8("вх"));
   EXPECT_EQ(model.data(model.index(0, 11)).toString(), QString::fromUtf8("АК123"));
-  EXPECT_EQ(model.Cell_Bytes(11, 1), "\xC0\xCA" "123");
+  EXPECT_EQ(model.Cell_Bytes(11, 1),
+            "\xC0\xCA"
+            "123");
   EXPECT_FALSE(model.data(model.index(0, 2), Qt::EditRole).isValid());
 }
 

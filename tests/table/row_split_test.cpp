@@ -40,8 +40,8 @@ std::string Make_Record(const std::array<std::string, Field_Count>& fields) {
 }
 
 const std::array<std::string, Field_Count> Regular_Fields{
-    "A1", "ис", "+", "1", "15.12.2026", "10:15:30", "00:00:00:07", "15.12.2026", "10:15:37",
-    "00:00:03:12", "АК123", "4567890", "7", "ИК045", "84951234567"};
+    "A1",       "ис",          "+",     "1",       "15.12.2026", "10:15:30", "00:00:00:07", "15.12.2026",
+    "10:15:37", "00:00:03:12", "АК123", "4567890", "7",          "ИК045",    "84951234567"};
 
 Cells Expected_Of(const std::array<std::string, Field_Count>& fields) {
   Cells cells{"5"};
@@ -65,9 +65,9 @@ TEST(Row_Split, BlankFieldShiftsTheFollowingValuesLeft) {
   ASSERT_EQ(want.size(), 15u);
   const Row_Cells cells = Row_Split("5 " + Make_Record(fields));
   Expect_Cells(cells, want, "blank state field");
-  EXPECT_EQ(cells[3], "1");                                  // column 3 shows the release character
-  EXPECT_EQ(cells[14], Utf8_To_1251("84951234567"));         // called list number
-  EXPECT_EQ(cells[15], "");                                  // column 15 stays empty
+  EXPECT_EQ(cells[3], "1");                           // column 3 shows the release character
+  EXPECT_EQ(cells[14], Utf8_To_1251("84951234567"));  // called list number
+  EXPECT_EQ(cells[15], "");                           // column 15 stays empty
 }
 
 TEST(Row_Split, InnerBlankPushesRightAndTheSeventeenthItemIsLost) {
@@ -109,61 +109,75 @@ TEST_P(Row_Split_Cases, Cells) {
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(
-    Worked_Examples, Row_Split_Cases,
-    testing::Values(
-        // Commas.
-        Split_Case{"comma", "5 ab,cd", {"5", "ab", "cd"}},
-        Split_Case{"two commas", "5 ab,,cd", {"5", "ab", " ", "cd"}},
-        Split_Case{"blanks around comma", "5 ab , cd", {"5", "ab", "cd"}},
-        Split_Case{"comma at the end", "5 ab,", {"5", "ab", " "}},
-        Split_Case{"comma then blanks", "5 ab,   ", {"5", "ab"}},
-        Split_Case{"comma starts the text", ",ab", {" ", "ab"}},
-        Split_Case{"comma after a separator belongs to the item before", "5 ,ab", {"5", "ab"}},
-        Split_Case{"lone comma", ",", {" ", " "}},
-        // Double quotes.
-        Split_Case{"quoted blank and comma", "5 \"a b,c\"", {"5", "a b,c"}},
-        Split_Case{"doubled quote", "5 \"x\"\"y\"", {"5", "x\"y"}},
-        Split_Case{"quoted item then item", "5 \"ab\"cd", {"5", "ab", "cd"}},
-        Split_Case{"several items with doubled quotes", "5 \"a\"\"b\" \"c\"\"d\",\"\"\"\"\"e",
-                   {"5", "a\"b", "c\"d", "\"\"e"}},
-        Split_Case{"long items around quotes", "5 0123456789abcdef \"q\"\"r\" 0123456789ABCDEFG,x",
-                   {"5", "0123456789abcdef", "q\"r", "0123456789ABCDEFG", "x"}},
-        Split_Case{"quote inside an item", "5 ab\"c", {"5", "ab\"c"}},
-        Split_Case{"two quotes", "5 \"\" x", {"5", " ", "x"}},
-        Split_Case{"unclosed quote takes the rest", "5 \"ab, cd  ef,", {"5", "ab, cd  ef,"}},
-        Split_Case{"unclosed quote collapses pairs", "5 \"a\"\"b c\"\"", {"5", "a\"b c\""}},
-        Split_Case{"quoted item then comma", "5 \"a\",b", {"5", "a", "b"}},
-        Split_Case{"quoted item, blank, comma at end", "5 \"a\" ,", {"5", "a", " "}},
-        // Separators and the end of the text.
-        Split_Case{"tab separates", "5 ab\tcd", {"5", "ab", "cd"}},
-        Split_Case{"control bytes separate", "\x01\x1f" "5\r\nab\x0b" "cd \x1a", {"5", "ab", "cd"}},
-        Split_Case{"zero byte ends the text", "5 ab\0cd ef"s, {"5", "ab"}},
-        Split_Case{"zero byte ends a quoted item", "5 \"ab\0cd\" ef"s, {"5", "ab"}},
-        Split_Case{"comma before a zero byte is at the end", "5 ab,\0cd"s, {"5", "ab", " "}},
-        Split_Case{"empty text", "", {}},
-        Split_Case{"only separators", " \t\r\n ", {}},
-        // Bytes 128..255 are ordinary bytes.
-        Split_Case{"Cyrillic items", "5 \xE8\xF1 \xC0\xCA", {"5", "\xE8\xF1", "\xC0\xCA"}},
-        Split_Case{"high bytes", "5 \xA0\xFF\x98\x80", {"5", "\xA0\xFF\x98\x80"}}),
-    [](const testing::TestParamInfo<Split_Case>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Worked_Examples, Row_Split_Cases,
+                         testing::Values(
+                             // Commas.
+                             Split_Case{"comma", "5 ab,cd", {"5", "ab", "cd"}},
+                             Split_Case{"two commas", "5 ab,,cd", {"5", "ab", " ", "cd"}},
+                             Split_Case{"blanks around comma", "5 ab , cd", {"5", "ab", "cd"}},
+                             Split_Case{"comma at the end", "5 ab,", {"5", "ab", " "}},
+                             Split_Case{"comma then blanks", "5 ab,   ", {"5", "ab"}},
+                             Split_Case{"comma starts the text", ",ab", {" ", "ab"}},
+                             Split_Case{"comma after a separator belongs to the item before", "5 ,ab", {"5", "ab"}},
+                             Split_Case{"lone comma", ",", {" ", " "}},
+                             // Double quotes.
+                             Split_Case{"quoted blank and comma", "5 \"a b,c\"", {"5", "a b,c"}},
+                             Split_Case{"doubled quote", "5 \"x\"\"y\"", {"5", "x\"y"}},
+                             Split_Case{"quoted item then item", "5 \"ab\"cd", {"5", "ab", "cd"}},
+                             Split_Case{"several items with doubled quotes",
+                                        "5 \"a\"\"b\" \"c\"\"d\",\"\"\"\"\"e",
+                                        {"5", "a\"b", "c\"d", "\"\"e"}},
+                             Split_Case{"long items around quotes",
+                                        "5 0123456789abcdef \"q\"\"r\" 0123456789ABCDEFG,x",
+                                        {"5", "0123456789abcdef", "q\"r", "0123456789ABCDEFG", "x"}},
+                             Split_Case{"quote inside an item", "5 ab\"c", {"5", "ab\"c"}},
+                             Split_Case{"two quotes", "5 \"\" x", {"5", " ", "x"}},
+                             Split_Case{"unclosed quote takes the rest", "5 \"ab, cd  ef,", {"5", "ab, cd  ef,"}},
+                             Split_Case{"unclosed quote collapses pairs", "5 \"a\"\"b c\"\"", {"5", "a\"b c\""}},
+                             Split_Case{"quoted item then comma", "5 \"a\",b", {"5", "a", "b"}},
+                             Split_Case{"quoted item, blank, comma at end", "5 \"a\" ,", {"5", "a", " "}},
+                             // Separators and the end of the text.
+                             Split_Case{"tab separates", "5 ab\tcd", {"5", "ab", "cd"}},
+                             Split_Case{"control bytes separate",
+                                        "\x01\x1f"
+                                        "5\r\nab\x0b"
+                                        "cd \x1a",
+                                        {"5", "ab", "cd"}},
+                             Split_Case{"zero byte ends the text", "5 ab\0cd ef"s, {"5", "ab"}},
+                             Split_Case{"zero byte ends a quoted item", "5 \"ab\0cd\" ef"s, {"5", "ab"}},
+                             Split_Case{"comma before a zero byte is at the end", "5 ab,\0cd"s, {"5", "ab", " "}},
+                             Split_Case{"empty text", "", {}}, Split_Case{"only separators", " \t\r\n ", {}},
+                             // Bytes 128..255 are ordinary bytes.
+                             Split_Case{"Cyrillic items", "5 \xE8\xF1 \xC0\xCA", {"5", "\xE8\xF1", "\xC0\xCA"}},
+                             Split_Case{"high bytes", "5 \xA0\xFF\x98\x80", {"5", "\xA0\xFF\x98\x80"}}),
+                         [](const testing::TestParamInfo<Split_Case>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 TEST(Row_Split, CyrillicValuesStayOneItem) {
-  Expect_Cells(Row_Split(Utf8_To_1251("5 ис АК123")), {"5", Utf8_To_1251("ис"), Utf8_To_1251("АК123")},
-               "Cyrillic");
+  Expect_Cells(Row_Split(Utf8_To_1251("5 ис АК123")), {"5", Utf8_To_1251("ис"), Utf8_To_1251("АК123")}, "Cyrillic");
 }
 
 TEST(Column_Constants, TitlesAndWidths) {
-  const std::array<const char*, Col_Count> titles{
-      "№", "Модуль", "Тип вызова", "Состояние", "Отбой", "Дата набора", "Время набора",
-      "Ожидание", "Дата разговора", "Время разговора", "Продолжительность разговора",
-      "№ Линейный вызывающего", "№ Списочный вызывающего", "АОН вызывающего",
-      "№ Линейный вызываемого", "№ Списочный вызываемого"};
+  const std::array<const char*, Col_Count> titles{"№",
+                                                  "Модуль",
+                                                  "Тип вызова",
+                                                  "Состояние",
+                                                  "Отбой",
+                                                  "Дата набора",
+                                                  "Время набора",
+                                                  "Ожидание",
+                                                  "Дата разговора",
+                                                  "Время разговора",
+                                                  "Продолжительность разговора",
+                                                  "№ Линейный вызывающего",
+                                                  "№ Списочный вызывающего",
+                                                  "АОН вызывающего",
+                                                  "№ Линейный вызываемого",
+                                                  "№ Списочный вызываемого"};
   const std::array<int, Col_Count> widths{45, 25, 25, 25, 20, 80, 65, 85, 80, 65, 85, 45, 55, 25, 45, 190};
   for (int i = 0; i < Col_Count; ++i) {
     EXPECT_EQ(Col_Title[i], titles[i]) << i;
@@ -266,13 +280,26 @@ TEST(Row_Split, FixedPositionsAgreeWithScanning) {
     }
     record.resize(std::max<size_t>(record.size(), 97 + next() % 26), ' ');  // blanks to the width
     switch (next() % 4 == 0 ? next() % 6 : 6) {
-      case 0: record[next() % record.size()] = flaw_bytes[next() % sizeof flaw_bytes]; break;
-      case 1: record.resize(next() % 97); break;
-      case 2: record += std::string(next() % 8, ' ') + (next() % 2 ? "x" : ""); break;
-      case 3: record.insert(record.begin() + next() % record.size(), ' '); break;
-      case 4: record[96 + next() % (record.size() - 96)] = 'y'; break;
-      case 5: record.erase(record.begin() + next() % record.size()); break;
-      default: break;
+      case 0:
+        record[next() % record.size()] = flaw_bytes[next() % sizeof flaw_bytes];
+        break;
+      case 1:
+        record.resize(next() % 97);
+        break;
+      case 2:
+        record += std::string(next() % 8, ' ') + (next() % 2 ? "x" : "");
+        break;
+      case 3:
+        record.insert(record.begin() + next() % record.size(), ' ');
+        break;
+      case 4:
+        record[96 + next() % (record.size() - 96)] = 'y';
+        break;
+      case 5:
+        record.erase(record.begin() + next() % record.size());
+        break;
+      default:
+        break;
     }
     const std::string text = std::to_string(1 + next() % 100000) + " " + record;
     Row_Views scanned, fixed, views;

@@ -33,9 +33,9 @@ class Csv_Export_Window : public testing::Test {
   std::string Days;
   QString Old_Dir;
   std::unique_ptr<TForm_Main> Form;
-  QString Chosen;                // the name the dialog returns
-  QString Offered;               // the name the dialog offered
-  std::vector<QString> Errors;   // what the error box showed
+  QString Chosen;               // the name the dialog returns
+  QString Offered;              // the name the dialog offered
+  std::vector<QString> Errors;  // what the error box showed
 
   void SetUp() override {
     std::filesystem::create_directories(Temp.Path() / "days");
@@ -149,13 +149,12 @@ TEST_F(Csv_Export_Window, LibreOffice_Reads_The_Cells_Back) {
   const QString out_dir = QString::fromStdString(Temp.File("calc"));
   QProcess calc;
   calc.setProcessChannelMode(QProcess::MergedChannels);
-  calc.start(soffice, {
-      QStringLiteral("-env:UserInstallation=") +
-          QUrl::fromLocalFile(QString::fromStdString(Temp.File("profile"))).toString(),
-      QStringLiteral("--headless"),
-      QStringLiteral("--infilter=CSV:59,34,76,1,") + QString::fromStdString(columns),
-      QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
-      QStringLiteral("--outdir"), out_dir, QString::fromStdString(Temp.File("calls.csv"))});
+  calc.start(soffice, {QStringLiteral("-env:UserInstallation=") +
+                           QUrl::fromLocalFile(QString::fromStdString(Temp.File("profile"))).toString(),
+                       QStringLiteral("--headless"),
+                       QStringLiteral("--infilter=CSV:59,34,76,1,") + QString::fromStdString(columns),
+                       QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                       QStringLiteral("--outdir"), out_dir, QString::fromStdString(Temp.File("calls.csv"))});
   ASSERT_TRUE(calc.waitForFinished(180000)) << "LibreOffice did not finish";
   const std::string log = calc.readAll().toStdString();
   ASSERT_EQ(calc.exitCode(), 0) << log;

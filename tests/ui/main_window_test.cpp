@@ -18,8 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "call_grid.h"
 #include "call_table_model.h"

@@ -2,17 +2,17 @@
 // the required positions checked on leaving and Escape.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractItemView>
-#include <QPushButton>
-#include <QWindow>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include "code_page.h"
 #include "filter_panel.h"
@@ -29,7 +29,8 @@ TEST(Masked_Edit, Translates_The_Layout_Masks_To_Qt) {
       {"!90:00:00;1;.", "09:99:99;."},
       {"!00:00:00:00;1;.", "99:99:99:99;."},
   };
-  for (const auto& c : cases) EXPECT_EQ(Masked_Edit::Qt_Mask(QString::fromUtf8(c.layout)), QString::fromUtf8(c.qt)) << c.layout;
+  for (const auto& c : cases)
+    EXPECT_EQ(Masked_Edit::Qt_Mask(QString::fromUtf8(c.layout)), QString::fromUtf8(c.qt)) << c.layout;
 }
 
 TEST(Masked_Edit, Shows_And_Yields_Every_Position) {
@@ -152,7 +153,7 @@ TEST(Masked_Edit, Typing_Gives_What_The_Command_Line_Reads_From_The_Same_Value) 
     Masked_Edit edit(c.mask);
     edit.setCursorPosition(0);
     QString keys = value;
-    keys.remove(u':');  // the edit steps over its separators
+    keys.remove(u':');     // the edit steps over its separators
     for (QChar ch : keys)  // as text events, so that letters beyond ASCII are typed too
       QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     EXPECT_EQ(To_1251(edit.Edit_Text()), *expected) << c.typed;

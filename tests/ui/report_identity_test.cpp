@@ -28,8 +28,8 @@ namespace {
 
 struct Identity_Case {
   const char* Name;
-  QStringList Options;                    // what tariff-report is given besides the period
-  std::function<void(TForm_Main&)> Set;   // the same, set in the window
+  QStringList Options;                   // what tariff-report is given besides the period
+  std::function<void(TForm_Main&)> Set;  // the same, set in the window
   bool Filter_Job = false;
   bool Sort_Job = false;
 };
@@ -59,8 +59,7 @@ TEST(Report_Identity, Window_Saves_What_The_Command_Line_Writes) {
   const Identity_Case cases[] = {
       {"update", {}, [](TForm_Main&) {}},
       {"filter and group",
-       {QStringLiteral("--module"), QStringLiteral("0"), QStringLiteral("--group"),
-        QStringLiteral("module,type")},
+       {QStringLiteral("--module"), QStringLiteral("0"), QStringLiteral("--group"), QStringLiteral("module,type")},
        [](TForm_Main& f) {
          f.CB_F_Module->setChecked(true);
          f.ME_F_Module->setFocus();
@@ -69,7 +68,8 @@ TEST(Report_Identity, Window_Saves_What_The_Command_Line_Writes) {
          f.CB_G_Module->setChecked(true);
          f.CB_G_Type->setChecked(true);
        },
-       true, true},
+       true,
+       true},
   };
   for (const Identity_Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -97,8 +97,8 @@ TEST(Report_Identity, Window_Saves_What_The_Command_Line_Writes) {
     cli.start(QStringLiteral(TARIFF_REPORT_EXE),
               QStringList{QStringLiteral("--from"), QStringLiteral("2024-05-01"), QStringLiteral("--to"),
                           QStringLiteral("2024-05-03"), QStringLiteral("--dir"), QString::fromStdString(days),
-                          QStringLiteral("--at"), QStringLiteral("2024-06-01 14:30:05"),
-                          QStringLiteral("--encoding"), QStringLiteral("cp1251")} +
+                          QStringLiteral("--at"), QStringLiteral("2024-06-01 14:30:05"), QStringLiteral("--encoding"),
+                          QStringLiteral("cp1251")} +
                   c.Options);
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();

@@ -6,8 +6,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -89,8 +89,8 @@ class Traffic_Window_Test : public testing::Test {
     ASSERT_EQ(band.size(), 2);
     EXPECT_DOUBLE_EQ(band[0].x(), t.Busy_Start / 60.0 - 0.5);
     const QString figures = w.Figures->text();
-    EXPECT_TRUE(figures.contains(Q("Час наибольшей нагрузки: ") +
-                                 QString::fromStdString(Traffic_Clock_Text(t.Busy_Start))))
+    EXPECT_TRUE(
+        figures.contains(Q("Час наибольшей нагрузки: ") + QString::fromStdString(Traffic_Clock_Text(t.Busy_Start))))
         << figures.toStdString();
     EXPECT_TRUE(figures.contains(Q("Линий при потерях 1 %: ") + QString::number(t.Lines_1)));
     EXPECT_TRUE(figures.contains(Q("Линий при потерях 5 %: ") + QString::number(t.Lines_5)));

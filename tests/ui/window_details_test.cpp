@@ -116,12 +116,14 @@ TEST_F(Window_Details, Qt_Dialogs_And_Menus_Speak_Russian_Once_The_Translation_I
 
   QLineEdit edit;
   std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
-  EXPECT_TRUE(menu->actions().first()->text().startsWith(Q("&Отменить"))) << menu->actions().first()->text().toStdString();
+  EXPECT_TRUE(menu->actions().first()->text().startsWith(Q("&Отменить")))
+      << menu->actions().first()->text().toStdString();
 
   QCoreApplication::removeTranslator(translator);
   delete translator;
-  EXPECT_EQ(QMessageBox(QMessageBox::Question, Q("Error"), Q("x"), QMessageBox::Cancel).button(QMessageBox::Cancel)->text(),
-            Q("Cancel"));
+  EXPECT_EQ(
+      QMessageBox(QMessageBox::Question, Q("Error"), Q("x"), QMessageBox::Cancel).button(QMessageBox::Cancel)->text(),
+      Q("Cancel"));
 }
 
 // ---------------------------------------------------------------- the table's font
@@ -216,8 +218,8 @@ TEST_F(Window_Details, The_Current_Cell_Stays_Out_Of_The_Number_Column) {
   const struct {
     Qt::Key key;
     int row, column;
-  } keys[] = {{Qt::Key_Left, 2, 1}, {Qt::Key_Left, 2, 1}, {Qt::Key_End, 2, 15}, {Qt::Key_Home, 2, 1},
-              {Qt::Key_Down, 3, 1}, {Qt::Key_Left, 3, 1}};
+  } keys[] = {{Qt::Key_Left, 2, 1}, {Qt::Key_Left, 2, 1}, {Qt::Key_End, 2, 15},
+              {Qt::Key_Home, 2, 1}, {Qt::Key_Down, 3, 1}, {Qt::Key_Left, 3, 1}};
   for (const auto& k : keys) {
     QTest::keyClick(grid, k.key);
     EXPECT_EQ(Current(), Cell(k.row, k.column)) << QTest::toString(k.key);
@@ -259,7 +261,8 @@ std::optional<Qt::CursorShape> Cursor_Now() {
 TEST_F(Window_Details, Starting_And_Ending_A_Job_Run_Under_The_Wait_Cursor) {
   Open_With_Records();
   std::vector<std::optional<Qt::CursorShape>> seen;
-  QObject::connect(Form->Table_Model, &QAbstractItemModel::modelReset, Form.get(), [&] { seen.push_back(Cursor_Now()); });
+  QObject::connect(Form->Table_Model, &QAbstractItemModel::modelReset, Form.get(),
+                   [&] { seen.push_back(Cursor_Now()); });
   QTest::mouseClick(Form->SB_Update, Qt::LeftButton);  // empties the table
   Form->Timer_Do->stop();
   ASSERT_EQ(seen.size(), 1u);

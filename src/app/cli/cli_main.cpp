@@ -135,8 +135,7 @@ class Report_Output {
     if (Buffer.empty()) return;
     if (!Failed) {
       if (File) {
-        Failed = File->write(Buffer.data(), static_cast<qint64>(Buffer.size())) !=
-                 static_cast<qint64>(Buffer.size());
+        Failed = File->write(Buffer.data(), static_cast<qint64>(Buffer.size())) != static_cast<qint64>(Buffer.size());
         if (Failed) Write_Error = File->errorString();
       } else {
         errno = 0;
@@ -164,8 +163,7 @@ class Report_Output {
 class Progress_Line {
  public:
   Progress_Line(std::ostream& err, bool enabled, int delay_ms)
-      : Err(err), Enabled(enabled), Delay(std::chrono::milliseconds(delay_ms)),
-        Started(Clock::now()) {}
+      : Err(err), Enabled(enabled), Delay(std::chrono::milliseconds(delay_ms)), Started(Clock::now()) {}
   ~Progress_Line() { Clear(); }
 
   void Show(int day, int days, const std::string& records) {
@@ -175,8 +173,7 @@ class Progress_Line {
     if (Shown_Length > 0 && now - Last_Shown < std::chrono::milliseconds(100) && day < days) return;
     Last_Shown = now;
     const std::string line =
-        "tariff-report: day " + std::to_string(day) + " of " + std::to_string(days) + ", " +
-        records + " records";
+        "tariff-report: day " + std::to_string(day) + " of " + std::to_string(days) + ", " + records + " records";
     std::string text = "\r" + line;
     if (line.size() < Shown_Length) text.append(Shown_Length - line.size(), ' ');
     Err << text << std::flush;
@@ -204,8 +201,8 @@ class Progress_Line {
 void Run_Job(Tariff_Core& core, Headless_View& view, Progress_Line* progress) {
   int day = 0;
   while (core.Job_State() != jsIdle) {
-    const bool reads_day = (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) &&
-                           core.Cur_Date() <= core.End_Date();
+    const bool reads_day =
+        (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) && core.Cur_Date() <= core.End_Date();
     core.Job_Wait();
     core.Job_Tick();
     if (progress && reads_day) progress->Show(++day, view.PB_Max, view.Captions[L_Str_Read]);
@@ -248,8 +245,7 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const 
   // CR LF in every encoding.
   const Report_Encoding encoding = options.Encoding.value_or(terminal.Locale_Encoding);
   const bool csv = options.Format == Report_Format::Csv;
-  Report_Output output(out, encoding,
-                       csv || encoding == Report_Encoding::Cp1251 ? "\r\n" : "\n");
+  Report_Output output(out, encoding, csv || encoding == Report_Encoding::Cp1251 ? "\r\n" : "\n");
   if (options.Output) {
     QString why;
     if (!output.Open(*options.Output, why)) {
@@ -293,8 +289,8 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const 
   }
   if (after_counting) after_counting();
 
-  const QDateTime moment = options.At_Date ? QDateTime(*options.At_Date, options.At_Time)
-                                           : QDateTime::currentDateTime();
+  const QDateTime moment =
+      options.At_Date ? QDateTime(*options.At_Date, options.At_Time) : QDateTime::currentDateTime();
   Report_Snapshot snapshot = Report_Take_Snapshot(core, view, view.Table, moment);
   if (options.Traffic) {
     // The traffic of the records in the table over the same period.
@@ -309,8 +305,7 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const 
   try {
     if (rows) rows->Check_Files();
     if (csv) {
-      Table_Csv_Records(*snapshot.Table, options.Csv_Separator,
-                        [&](std::string_view record) { output.Line(record); });
+      Table_Csv_Records(*snapshot.Table, options.Csv_Separator, [&](std::string_view record) { output.Line(record); });
     } else if (!options.Traffic) {
       Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
     }
@@ -338,10 +333,8 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const 
     if (!options.Quiet) {
       // The days the job looked for: the start day alone when the end lies before it.
       QString period = QString::fromStdString(Format_Dd_Mm_Yyyy(first_day));
-      if (last_day > first_day)
-        period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(last_day));
-      err << "tariff-report: no day files in " << core.Tariff_Dir() << " for "
-          << Local(period).toStdString() << '\n';
+      if (last_day > first_day) period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(last_day));
+      err << "tariff-report: no day files in " << core.Tariff_Dir() << " for " << Local(period).toStdString() << '\n';
     }
     return Exit_No_Day_Files;
   }

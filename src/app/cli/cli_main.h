@@ -29,5 +29,5 @@ struct Cli_Terminal {
 // argv[1..argc-1] in the terminal's encoding. The report goes to `out` unless --output
 // names a file; messages, usage and errors go to `err`. after_counting (tests) runs after
 // the day files have been read once, before the report is written.
-int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err,
-             const Cli_Terminal& terminal = {}, const std::function<void()>& after_counting = {});
+int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const Cli_Terminal& terminal = {},
+             const std::function<void()>& after_counting = {});

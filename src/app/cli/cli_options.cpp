@@ -23,8 +23,7 @@ bool Parse_Date(const QString& text, QDate& date) {
 }
 
 bool Parse_Moment(const QString& text, QDate& date, QTime& time) {
-  static const QRegularExpression re(
-      QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
+  static const QRegularExpression re(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
   const auto m = re.match(text);
   if (!m.hasMatch() || !Parse_Date(m.captured(1), date)) return false;
   time = QTime(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
@@ -32,8 +31,7 @@ bool Parse_Moment(const QString& text, QDate& date, QTime& time) {
 }
 
 // The three items of a drop-down list; the index is the item's position.
-bool List_Item(const QString& value, const std::array<QString, 3>& items, int& index,
-               std::string& text) {
+bool List_Item(const QString& value, const std::array<QString, 3>& items, int& index, std::string& text) {
   for (int i = 0; i < 3; ++i) {
     if (value == items[i]) {
       index = i;
@@ -45,31 +43,66 @@ bool List_Item(const QString& value, const std::array<QString, 3>& items, int& i
 }
 
 enum Option_Id {
-  O_From, O_To, O_Dir, O_Module, O_State, O_Calling_Type, O_Calling_Line, O_Calling_List,
-  O_Called_Type, O_Called_Line, O_Called_List, O_Time_From, O_Time_To, O_Talk_From,
-  O_Talk_To, O_Group, O_At, O_Encoding, O_Format, O_Csv_Separator, O_Output, O_Quiet, O_Help,
+  O_From,
+  O_To,
+  O_Dir,
+  O_Module,
+  O_State,
+  O_Calling_Type,
+  O_Calling_Line,
+  O_Calling_List,
+  O_Called_Type,
+  O_Called_Line,
+  O_Called_List,
+  O_Time_From,
+  O_Time_To,
+  O_Talk_From,
+  O_Talk_To,
+  O_Group,
+  O_At,
+  O_Encoding,
+  O_Format,
+  O_Csv_Separator,
+  O_Output,
+  O_Quiet,
+  O_Help,
   O_Traffic
 };
 
 const std::map<QString, Option_Id>& Option_Names() {
-  static const std::map<QString, Option_Id> names{
-      {"from", O_From}, {"to", O_To}, {"dir", O_Dir}, {"module", O_Module},
-      {"state", O_State}, {"calling-type", O_Calling_Type}, {"calling-line", O_Calling_Line},
-      {"calling-list", O_Calling_List}, {"called-type", O_Called_Type},
-      {"called-line", O_Called_Line}, {"called-list", O_Called_List},
-      {"time-from", O_Time_From}, {"time-to", O_Time_To}, {"talk-from", O_Talk_From},
-      {"talk-to", O_Talk_To}, {"group", O_Group}, {"at", O_At}, {"encoding", O_Encoding},
-      {"format", O_Format}, {"csv-separator", O_Csv_Separator}, {"output", O_Output}, {"quiet", O_Quiet},
-      {"help", O_Help}, {"traffic", O_Traffic}};
+  static const std::map<QString, Option_Id> names{{"from", O_From},
+                                                  {"to", O_To},
+                                                  {"dir", O_Dir},
+                                                  {"module", O_Module},
+                                                  {"state", O_State},
+                                                  {"calling-type", O_Calling_Type},
+                                                  {"calling-line", O_Calling_Line},
+                                                  {"calling-list", O_Calling_List},
+                                                  {"called-type", O_Called_Type},
+                                                  {"called-line", O_Called_Line},
+                                                  {"called-list", O_Called_List},
+                                                  {"time-from", O_Time_From},
+                                                  {"time-to", O_Time_To},
+                                                  {"talk-from", O_Talk_From},
+                                                  {"talk-to", O_Talk_To},
+                                                  {"group", O_Group},
+                                                  {"at", O_At},
+                                                  {"encoding", O_Encoding},
+                                                  {"format", O_Format},
+                                                  {"csv-separator", O_Csv_Separator},
+                                                  {"output", O_Output},
+                                                  {"quiet", O_Quiet},
+                                                  {"help", O_Help},
+                                                  {"traffic", O_Traffic}};
   return names;
 }
 
 // The grouping boxes by name, with their call-table columns.
 const std::map<QString, int>& Group_Names() {
   static const std::map<QString, int> names{
-      {"index", Group_Columns[0]}, {"module", Group_Columns[1]}, {"type", Group_Columns[2]},
+      {"index", Group_Columns[0]}, {"module", Group_Columns[1]},  {"type", Group_Columns[2]},
       {"state", Group_Columns[3]}, {"release", Group_Columns[4]}, {"date", Group_Columns[5]},
-      {"time", Group_Columns[6]}, {"calling", Group_Columns[7]}, {"called", Group_Columns[8]}};
+      {"time", Group_Columns[6]},  {"calling", Group_Columns[7]}, {"called", Group_Columns[8]}};
   return names;
 }
 
@@ -135,11 +168,9 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
       o.Any_Filter = true;
       return {};
     };
-    auto type_list = [&](const std::array<QString, 3>& items, int& index, std::string& text,
-                         bool& group) -> QString {
+    auto type_list = [&](const std::array<QString, 3>& items, int& index, std::string& text, bool& group) -> QString {
       if (!List_Item(value, items, index, text))
-        return QStringLiteral("--%1 takes %2, %3 or %4, not \"%5\"")
-            .arg(name, items[0], items[1], items[2], value);
+        return QStringLiteral("--%1 takes %2, %3 or %4, not \"%5\"").arg(name, items[0], items[1], items[2], value);
       group = true;
       o.Any_Filter = true;
       return {};
@@ -151,8 +182,7 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
       case O_From:
       case O_To: {
         QDate& date = id == O_From ? o.From : o.To;
-        if (!Parse_Date(value, date))
-          return QStringLiteral("--%1: \"%2\" is not a date YYYY-MM-DD").arg(name, value);
+        if (!Parse_Date(value, date)) return QStringLiteral("--%1: \"%2\" is not a date YYYY-MM-DD").arg(name, value);
         (id == O_From ? have_from : have_to) = true;
         break;
       }
@@ -160,7 +190,9 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
         if (value.isEmpty()) return QStringLiteral("--dir: empty directory");
         o.Dir = value;
         break;
-      case O_Module: why = edit(f.ME_F_Module, Filter_Panel::Module_Mask(), f.CB_F_Module); break;
+      case O_Module:
+        why = edit(f.ME_F_Module, Filter_Panel::Module_Mask(), f.CB_F_Module);
+        break;
       case O_State: {
         int index = 0;
         why = type_list(Filter_Panel::State_Items(), index, f.CB_F_Do, f.CB_F_State);
@@ -172,19 +204,34 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
       case O_Called_Type:
         why = type_list(Filter_Panel::Called_Type_Items(), f.CB_F_TypeIn_Index, f.CB_F_TypeIn, f.CB_F_In);
         break;
-      case O_Calling_Line: why = edit(f.ME_F_LineOut, Filter_Panel::Line_Mask(), f.CB_F_Out); break;
-      case O_Called_Line: why = edit(f.ME_F_LineIn, Filter_Panel::Line_Mask(), f.CB_F_In); break;
-      case O_Calling_List: why = edit(f.ME_F_ListOut, Filter_Panel::Calling_List_Mask(), f.CB_F_Out); break;
-      case O_Called_List: why = edit(f.ME_F_ListIn, Filter_Panel::Called_List_Mask(), f.CB_F_In); break;
-      case O_Time_From: why = edit(f.ME_F_BTime, Filter_Panel::Time_Mask(), f.CB_F_Time); break;
-      case O_Time_To: why = edit(f.ME_F_ETime, Filter_Panel::Time_Mask(), f.CB_F_Time); break;
-      case O_Talk_From: why = edit(f.ME_F_BTalk, Filter_Panel::Talk_Mask(), f.CB_F_Talk); break;
-      case O_Talk_To: why = edit(f.ME_F_ETalk, Filter_Panel::Talk_Mask(), f.CB_F_Talk); break;
+      case O_Calling_Line:
+        why = edit(f.ME_F_LineOut, Filter_Panel::Line_Mask(), f.CB_F_Out);
+        break;
+      case O_Called_Line:
+        why = edit(f.ME_F_LineIn, Filter_Panel::Line_Mask(), f.CB_F_In);
+        break;
+      case O_Calling_List:
+        why = edit(f.ME_F_ListOut, Filter_Panel::Calling_List_Mask(), f.CB_F_Out);
+        break;
+      case O_Called_List:
+        why = edit(f.ME_F_ListIn, Filter_Panel::Called_List_Mask(), f.CB_F_In);
+        break;
+      case O_Time_From:
+        why = edit(f.ME_F_BTime, Filter_Panel::Time_Mask(), f.CB_F_Time);
+        break;
+      case O_Time_To:
+        why = edit(f.ME_F_ETime, Filter_Panel::Time_Mask(), f.CB_F_Time);
+        break;
+      case O_Talk_From:
+        why = edit(f.ME_F_BTalk, Filter_Panel::Talk_Mask(), f.CB_F_Talk);
+        break;
+      case O_Talk_To:
+        why = edit(f.ME_F_ETalk, Filter_Panel::Talk_Mask(), f.CB_F_Talk);
+        break;
       case O_Group:
         for (const QString& col : value.split(u',')) {
           const auto g = Group_Names().find(col);
-          if (g == Group_Names().end())
-            return QStringLiteral("--group: unknown column \"%1\"").arg(col);
+          if (g == Group_Names().end()) return QStringLiteral("--group: unknown column \"%1\"").arg(col);
           o.Group[g->second] = true;
         }
         o.Any_Group = true;
@@ -214,10 +261,12 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
         break;
       case O_Csv_Separator:
         // One ASCII character that cannot be part of a field's own syntax.
-        if (value.size() != 1 || value[0].unicode() > 0x7E || value[0] == u'"' ||
-            value[0] == u'\r' || value[0] == u'\n')
-          return QStringLiteral("--csv-separator takes one ASCII character other than a "
-                                "double quote or a line end, not \"%1\"").arg(value);
+        if (value.size() != 1 || value[0].unicode() > 0x7E || value[0] == u'"' || value[0] == u'\r' ||
+            value[0] == u'\n')
+          return QStringLiteral(
+                     "--csv-separator takes one ASCII character other than a "
+                     "double quote or a line end, not \"%1\"")
+              .arg(value);
         o.Csv_Separator = static_cast<char>(value[0].unicode());
         break;
       case O_Output:

@@ -33,7 +33,7 @@ struct Cli_Options {
   std::optional<QString> Output;  // --output
   bool Quiet = false;
   bool Help = false;
-  bool Traffic = false;           // --traffic: the traffic report instead of the call report
+  bool Traffic = false;  // --traffic: the traffic report instead of the call report
 };
 
 // Reads the arguments (without the program name). Returns an empty text on success,
@@ -42,5 +42,3 @@ QString Parse_Cli(const QStringList& args, Cli_Options& options);
 
 // The short usage text (ends with a line end).
 const char* Cli_Usage();
-
-

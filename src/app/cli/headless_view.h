@@ -15,7 +15,7 @@ class Headless_View : public Core_View {
  public:
   explicit Headless_View(std::ostream& messages);
 
-  double Start = 0, End = 0;   // DTP_Start, DTP_End
+  double Start = 0, End = 0;  // DTP_Start, DTP_End
   int PB_Min = 0, PB_Max = 100, PB_Position = 0;
   bool Running = false;
   Stat_Captions Captions;

@@ -41,8 +41,7 @@ class Day_Sizes : public Record_Sink {
 
 class Day_File_Changed : public std::runtime_error {
  public:
-  explicit Day_File_Changed(const std::string& path)
-      : std::runtime_error("day file changed: " + path), Path(path) {}
+  explicit Day_File_Changed(const std::string& path) : std::runtime_error("day file changed: " + path), Path(path) {}
   std::string Path;
 };
 

@@ -27,8 +27,7 @@ bool Locale_Uses_Cp1251() {
   bool cp1251 = false;
   if (setlocale(LC_CTYPE, "")) {
     const char* codeset = nl_langinfo(CODESET);
-    cp1251 = codeset && (strcasecmp(codeset, "CP1251") == 0 ||
-                         strcasecmp(codeset, "WINDOWS-1251") == 0);
+    cp1251 = codeset && (strcasecmp(codeset, "CP1251") == 0 || strcasecmp(codeset, "WINDOWS-1251") == 0);
   }
   setlocale(LC_CTYPE, saved.c_str());
   return cp1251;

@@ -8,8 +8,7 @@
 #include "call_table.h"
 #include "call_table_model.h"
 
-void Call_Cell_Delegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const {
+void Call_Cell_Delegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
   const bool fixed = index.column() == 0;
@@ -19,8 +18,9 @@ void Call_Cell_Delegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->fillRect(opt.rect, fixed ? pal.button() : selected ? pal.highlight() : pal.base());
   painter->setClipRect(opt.rect);
   painter->setFont(opt.font);
-  painter->setPen(fixed ? pal.color(QPalette::ButtonText)
-                        : selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
+  painter->setPen(fixed      ? pal.color(QPalette::ButtonText)
+                  : selected ? pal.color(QPalette::HighlightedText)
+                             : pal.color(QPalette::Text));
   painter->drawText(opt.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, opt.text);
   if (!fixed && (opt.state & QStyle::State_HasFocus)) {
     QPen pen(pal.color(QPalette::HighlightedText), 1, Qt::DotLine);
@@ -73,10 +73,10 @@ void Call_Grid::Style_Header(QHeaderView* header) {
   header->setTextElideMode(Qt::ElideNone);
   header->setFixedHeight(Row_Height);
   // Drawn like the fixed column: button face, grid lines, text 2 pixels in.
-  header->setStyleSheet(QStringLiteral(
-      "QHeaderView::section { background-color: palette(button); color: palette(button-text);"
-      " border: none; border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid);"
-      " padding-left: 1px; padding-top: 1px; }"));
+  header->setStyleSheet(
+      QStringLiteral("QHeaderView::section { background-color: palette(button); color: palette(button-text);"
+                     " border: none; border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid);"
+                     " padding-left: 1px; padding-top: 1px; }"));
 }
 
 void Call_Grid::Setup_Frozen() {

@@ -53,8 +53,7 @@ bool Date_Picker::focusNextPrevChild(bool next) {
 
 void Date_Picker::keyPressEvent(QKeyEvent* event) {
   const bool left = event->key() == Qt::Key_Left;
-  if ((left || event->key() == Qt::Key_Right) &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+  if ((left || event->key() == Qt::Key_Right) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     // The arrows select the previous or next section, stopping at the first and last.
     const int index = currentSectionIndex() + (left ? -1 : 1);
     if (index >= 0 && index < sectionCount()) setCurrentSectionIndex(index);

@@ -4,9 +4,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
-#include <QToolTip>
 
 Masked_Edit::Masked_Edit(const QString& mask, QWidget* parent) : QLineEdit(parent) {
   setInputMask(Qt_Mask(mask));
@@ -21,12 +21,23 @@ QString Masked_Edit::Qt_Mask(const QString& mask) {
   QString result;
   for (QChar c : pattern) {
     switch (c.unicode()) {
-      case 'a': result += QLatin1Char('n'); break;   // optional letter or digit
-      case '9': result += QLatin1Char('0'); break;   // optional digit
-      case '0': result += QLatin1Char('9'); break;   // required digit
-      case '>': result += QLatin1Char('>'); break;   // upper case from here
-      case '<': result += QLatin1Char('<'); break;   // lower case from here
-      case '!': break;                               // trimming only
+      case 'a':
+        result += QLatin1Char('n');
+        break;  // optional letter or digit
+      case '9':
+        result += QLatin1Char('0');
+        break;  // optional digit
+      case '0':
+        result += QLatin1Char('9');
+        break;  // required digit
+      case '>':
+        result += QLatin1Char('>');
+        break;  // upper case from here
+      case '<':
+        result += QLatin1Char('<');
+        break;  // lower case from here
+      case '!':
+        break;  // trimming only
       default:
         if (qt_special.contains(c)) result += QLatin1Char('\\');
         result += c;
@@ -51,8 +62,9 @@ void Masked_Edit::Set_Edit_Text(const QString& text) {
 }
 
 QString Masked_Edit::Invalid_Message() {
-  return QStringLiteral("Неверное значение: заполните все обязательные позиции. "
-                        "Esc возвращает прежний текст.");
+  return QStringLiteral(
+      "Неверное значение: заполните все обязательные позиции. "
+      "Esc возвращает прежний текст.");
 }
 
 void Masked_Edit::Report_Invalid() {
@@ -102,8 +114,7 @@ bool Masked_Edit::Takes_Focus_Away(QPoint pos, Qt::FocusPolicy policy) const {
 bool Masked_Edit::Swallow(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-  if (!press && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove && type != QEvent::Wheel)
-    return false;
+  if (!press && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove && type != QEvent::Wheel) return false;
   QWidget* top = window();
   // Mouse events reach the window first, before Qt moves the focus on a press,
   // and then the widget under the mouse.
@@ -127,8 +138,8 @@ bool Masked_Edit::Swallow(QObject* watched, QEvent* event) {
   if (at_window) {
     const QPoint pos = type == QEvent::Wheel ? static_cast<QWheelEvent*>(event)->position().toPoint()
                                              : static_cast<QMouseEvent*>(event)->position().toPoint();
-    refuse = top->focusWidget() == this &&
-             Takes_Focus_Away(pos, type == QEvent::Wheel ? Qt::WheelFocus : Qt::ClickFocus);
+    refuse =
+        top->focusWidget() == this && Takes_Focus_Away(pos, type == QEvent::Wheel ? Qt::WheelFocus : Qt::ClickFocus);
     if (refuse && press) Report_Pending = true;
     if (refuse && !press) Report_Invalid();
   } else {

@@ -44,12 +44,12 @@ class Masked_Edit : public QLineEdit {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  QString Entry_Text;          // the text when the edit received the focus
-  bool Entered = false;        // it has the focus, or a refused leave brings it back
+  QString Entry_Text;            // the text when the edit received the focus
+  bool Entered = false;          // it has the focus, or a refused leave brings it back
   bool Refocus_Pending = false;  // a leave was refused; the focus is coming back
-  bool Swallowing = false;     // the rest of a swallowed click goes nowhere
-  bool Report_Pending = false;  // the message follows the swallowed click
-  bool Filtering = false;      // watching the application's mouse events
+  bool Swallowing = false;       // the rest of a swallowed click goes nowhere
+  bool Report_Pending = false;   // the message follows the swallowed click
+  bool Filtering = false;        // watching the application's mouse events
   void Report_Invalid();
   void Watch_Mouse(bool on);
   // True when a press or wheel turn at pos of this window would give the focus to

@@ -87,7 +87,8 @@ void Draw_Hand(QPainter& p, const QColor& colour) {
   hand.addRoundedRect(QRectF(5.5, 9.5, 9.5, 8.0), 2.5, 2.5);
   const double finger_x[4] = {5.6, 8.0, 10.4, 12.8};
   const double finger_top[4] = {5.0, 2.5, 2.5, 4.0};
-  for (int i = 0; i < 4; ++i) hand.addRoundedRect(QRectF(finger_x[i], finger_top[i], 2.0, 11.0 - finger_top[i]), 1.0, 1.0);
+  for (int i = 0; i < 4; ++i)
+    hand.addRoundedRect(QRectF(finger_x[i], finger_top[i], 2.0, 11.0 - finger_top[i]), 1.0, 1.0);
   p.drawPath(hand.simplified());
   // The thumb, leaning out to the left.
   p.save();

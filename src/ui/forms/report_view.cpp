@@ -32,8 +32,8 @@ QString Decode(std::string_view bytes) {
 // A character class for words: letters and digits (Latin, Cyrillic), blanks, others.
 int Char_Class(unsigned char b) {
   if (b == ' ') return 0;
-  if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' ||
-      b >= 0xC0 || b == 0xA8 || b == 0xB8)
+  if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b >= 0xC0 ||
+      b == 0xA8 || b == 0xB8)
     return 1;
   return 2;
 }
@@ -243,14 +243,18 @@ QRect Report_View::Caret_Rect() const {
 void Report_View::Ensure_Caret_Visible() {
   QScrollBar* v = verticalScrollBar();
   const int page = Page_Lines();
-  if (Caret_Pos.Line < v->value()) v->setValue(Caret_Pos.Line);
-  else if (Caret_Pos.Line >= v->value() + page) v->setValue(Caret_Pos.Line - page + 1);
+  if (Caret_Pos.Line < v->value())
+    v->setValue(Caret_Pos.Line);
+  else if (Caret_Pos.Line >= v->value() + page)
+    v->setValue(Caret_Pos.Line - page + 1);
   QScrollBar* h = horizontalScrollBar();
   const int x = int(std::lround(Caret_Pos.Column * Cell_Width));
   const int w = viewport()->width();
   const int margin = int(std::ceil(Cell_Width));
-  if (x < h->value()) h->setValue(std::max(0, x - w / 4));
-  else if (x + margin > h->value() + w) h->setValue(x + margin - w + w / 4);
+  if (x < h->value())
+    h->setValue(std::max(0, x - w / 4));
+  else if (x + margin > h->value() + w)
+    h->setValue(x + margin - w + w / 4);
 }
 
 void Report_View::resizeEvent(QResizeEvent* event) {
@@ -320,8 +324,10 @@ void Report_View::paintEvent(QPaintEvent* event) {
 void Report_View::Restart_Blink() {
   Caret_On = true;
   const int period = QApplication::cursorFlashTime() / 2;
-  if (hasFocus() && period > 0) Blink.start(period, this);
-  else Blink.stop();
+  if (hasFocus() && period > 0)
+    Blink.start(period, this);
+  else
+    Blink.stop();
 }
 
 void Report_View::timerEvent(QTimerEvent* event) {
@@ -408,7 +414,8 @@ void Report_View::keyPressEvent(QKeyEvent* e) {
       if (!shift && Has_Selection() && !ctrl) return Move(std::min(c, Anchor_Pos), false);
       if (ctrl) return Move(Word_Left(c), shift);
       return Move(c.Column > 0 ? Text_Pos{c.Line, c.Column - 1}
-                               : c.Line > 0 ? Text_Pos{c.Line - 1, Lines.Length(c.Line - 1)} : c,
+                  : c.Line > 0 ? Text_Pos{c.Line - 1, Lines.Length(c.Line - 1)}
+                               : c,
                   shift);
     case Qt::Key_Right:
       if (!shift && Has_Selection() && !ctrl) return Move(std::max(c, Anchor_Pos), false);
@@ -502,8 +509,10 @@ void Report_View::Drag_To(const QPoint& p) {
   Drag_Point = p;
   Set_Caret(Position_At(p), true);
   Ensure_Caret_Visible();
-  if (viewport()->rect().contains(p)) Auto_Scroll.stop();
-  else if (!Auto_Scroll.isActive()) Auto_Scroll.start(50, this);
+  if (viewport()->rect().contains(p))
+    Auto_Scroll.stop();
+  else if (!Auto_Scroll.isActive())
+    Auto_Scroll.start(50, this);
 }
 
 void Report_View::mouseMoveEvent(QMouseEvent* event) {

@@ -102,7 +102,7 @@ class Report_View : public QAbstractScrollArea {
 
   Report_Store Lines;
   Text_Pos Caret_Pos, Anchor_Pos;
-  int Wanted_Column = -1;   // the column Up/Down keep to, -1 for the caret's own
+  int Wanted_Column = -1;  // the column Up/Down keep to, -1 for the caret's own
   qreal Cell_Width = 7;
   int Cell_Height = 13;
   int Cell_Ascent = 10;

@@ -14,9 +14,9 @@
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
-#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -33,9 +33,8 @@ namespace {
 // The legend names and colours of the call types, in the order of Traffic_Type.
 const std::array<const char*, Traffic_Type_Count> Type_Names{"внутренние", "исходящие", "входящие", "транзитные",
                                                              "прочие"};
-const std::array<QColor, Traffic_Type_Count> Type_Colors{QColor(70, 130, 180), QColor(60, 160, 90),
-                                                         QColor(230, 140, 40), QColor(150, 90, 170),
-                                                         QColor(150, 150, 150)};
+const std::array<QColor, Traffic_Type_Count> Type_Colors{
+    QColor(70, 130, 180), QColor(60, 160, 90), QColor(230, 140, 40), QColor(150, 90, 170), QColor(150, 150, 150)};
 
 // The date of a day number (days since 30.12.1899).
 QDate Day_Date(int64_t day) { return QDate(1899, 12, 30).addDays(day); }
@@ -138,8 +137,8 @@ Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   Show_Traffic(Traffic_Compute({}, Traffic_Period{}));
 }
 
-Traffic_Result Traffic_Window::Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table,
-                                           double period_start, double period_end) {
+Traffic_Result Traffic_Window::Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
+                                           double period_end) {
   const Traffic_Period period = Traffic_Period_Of(period_start, period_end);
   if (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) {
     std::vector<const Record_Slot*> read;

@@ -48,10 +48,11 @@ void Add_Font_Substitutes() {
   static bool done = false;
   if (done) return;
   done = true;
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                             {QStringLiteral("Liberation Mono"), QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono")});
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"),
+                                                               QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(
+      QStringLiteral("Courier New"),
+      {QStringLiteral("Liberation Mono"), QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono")});
 }
 
 }  // namespace
@@ -138,7 +139,8 @@ QCheckBox* TForm_Main::New_Check(QWidget* parent, const QString& text, int left,
   return box;
 }
 
-QComboBox* TForm_Main::New_List(QWidget* parent, const Filter_Panel::List_Items& items, int left, int top, int width, int height) {
+QComboBox* TForm_Main::New_List(QWidget* parent, const Filter_Panel::List_Items& items, int left, int top, int width,
+                                int height) {
   auto* list = new QComboBox(parent);
   list->setEditable(false);
   list->setFont(Mono_Font());
@@ -333,17 +335,17 @@ void TForm_Main::Build_Stat_Panel() {
   Bevel1->setGeometry(8, 82, 345, 2);
   Bevel1->lower();
 
-  Stat_Labels = {L_File_Count, L_Str_Read, L_Str_Find, L_Inner, L_In, L_Out,
-                 L_Outer, L_Str_Find_T, L_Inner_T, L_In_T, L_Out_T, L_Outer_T};
+  Stat_Labels = {L_File_Count, L_Str_Read,   L_Str_Find, L_Inner, L_In,    L_Out,
+                 L_Outer,      L_Str_Find_T, L_Inner_T,  L_In_T,  L_Out_T, L_Outer_T};
   connect(L_Stat, &Click_Label::Dbl_Click, this, &TForm_Main::L_Stat_DblClick);
 }
 
 void TForm_Main::Set_Tab_Order() {
-  QWidget* order[] = {SG_Call,     CB_F_Module, ME_F_Module, CB_F_State,  CB_F_Do,     CB_F_Out,    CB_F_TypeOut,
-                      ME_F_LineOut, ME_F_ListOut, CB_F_In,    CB_F_TypeIn, ME_F_LineIn, ME_F_ListIn, CB_F_Time,
-                      ME_F_BTime,  ME_F_ETime,  CB_F_Talk,   ME_F_BTalk,  ME_F_ETalk,  DTP_Start,   DTP_End,
-                      CB_G_Index,  CB_G_Module, CB_G_Type,   CB_G_Do,     CB_G_Break,  CB_G_DataT,  CB_G_TimeT,
-                      CB_G_LineO,  CB_G_LineI};
+  QWidget* order[] = {SG_Call,      CB_F_Module,  ME_F_Module,  CB_F_State, CB_F_Do,     CB_F_Out,
+                      CB_F_TypeOut, ME_F_LineOut, ME_F_ListOut, CB_F_In,    CB_F_TypeIn, ME_F_LineIn,
+                      ME_F_ListIn,  CB_F_Time,    ME_F_BTime,   ME_F_ETime, CB_F_Talk,   ME_F_BTalk,
+                      ME_F_ETalk,   DTP_Start,    DTP_End,      CB_G_Index, CB_G_Module, CB_G_Type,
+                      CB_G_Do,      CB_G_Break,   CB_G_DataT,   CB_G_TimeT, CB_G_LineO,  CB_G_LineI};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   setTabOrder(order[std::size(order) - 1], order[0]);
 }
@@ -373,7 +375,8 @@ void TForm_Main::Layout_Panels() {
   P_Stat->setGeometry(0, stat_top, width, P_Stat->height());
   P_Table->setGeometry(0, top, width, std::max(0, stat_top - top));
   for (Click_Panel* panel : {P_Control, P_Filter, P_Group, P_Table, P_Stat}) {
-    panel->findChild<Click_Label*>(QString(), Qt::FindDirectChildrenOnly)->setGeometry(1, 1, std::max(0, width - 2), 16);
+    panel->findChild<Click_Label*>(QString(), Qt::FindDirectChildrenOnly)
+        ->setGeometry(1, 1, std::max(0, width - 2), 16);
   }
   SG_Call->setGeometry(1, 17, std::max(0, width - 2), std::max(0, P_Table->height() - 18));
 }
@@ -389,13 +392,16 @@ void TForm_Main::Form_Resize() {
   const int room = Client->height() - P_Table->y() - P_Stat->height();
   if (room < 38 && !Resize_Pending) {
     Resize_Pending = true;
-    QMetaObject::invokeMethod(this, [this] {
-      Resize_Pending = false;
-      if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-      const int smallest_now = P_Table->y() + P_Stat->height() + Folded_Height;
-      const int room_now = Client->height() - P_Table->y() - P_Stat->height();
-      if (room_now < 38) resize(width(), height() - (Client->height() - smallest_now));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          Resize_Pending = false;
+          if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+          const int smallest_now = P_Table->y() + P_Stat->height() + Folded_Height;
+          const int room_now = Client->height() - P_Table->y() - P_Stat->height();
+          if (room_now < 38) resize(width(), height() - (Client->height() - smallest_now));
+        },
+        Qt::QueuedConnection);
   }
 }
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "processing/core_view.h"
 #include "filter_panel.h"
+#include "processing/core_view.h"
 #include "processing/tariff_core.h"
 
 class QAction;
@@ -59,10 +59,10 @@ class TForm_Main : public QMainWindow, public Core_View {
   QAction* N21 = nullptr;
   QAction* N22 = nullptr;  // "&Экспорт в CSV..."
   QAction* N20 = nullptr;
-  QMenu* N30 = nullptr;     // "&Анализ"
-  QAction* N31 = nullptr;   // "&Нагрузка..."
+  QMenu* N30 = nullptr;                    // "&Анализ"
+  QAction* N31 = nullptr;                  // "&Нагрузка..."
   Traffic_Window* Form_Traffic = nullptr;  // created when first opened
-  Csv_Export* Export_Csv = nullptr;  // its dialog and the name chosen last
+  Csv_Export* Export_Csv = nullptr;        // its dialog and the name chosen last
 
   Click_Panel* P_Control = nullptr;
   Click_Label* L_Control = nullptr;
@@ -197,7 +197,7 @@ class TForm_Main : public QMainWindow, public Core_View {
  private:
   bool Closing = false;
   bool Resize_Pending = false;
-  int Last_Work_Ms = -1;  // the last working tick of the job, -1 before the first
+  int Last_Work_Ms = -1;        // the last working tick of the job, -1 before the first
   bool Tick_Does_Work() const;  // the next tick reads a day file or sorts by a key
   QMessageBox* Active_Box = nullptr;
   void Build_Menu();

@@ -28,19 +28,18 @@ namespace {
 
 constexpr int Stored_Left = 329;
 constexpr int Stored_Top = 130;
-constexpr int Stored_Width = 952;   // outer size, frame included
+constexpr int Stored_Width = 952;  // outer size, frame included
 constexpr int Stored_Height = 656;
 
-QString Full_Name(const QString& path) {
-  return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
+QString Full_Name(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
 // Where the designed fonts are missing, fonts of the same size stand in.
 void Add_Font_Substitutes() {
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                             {QStringLiteral("Liberation Mono"), QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono")});
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"),
+                                                               QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(
+      QStringLiteral("Courier New"),
+      {QStringLiteral("Liberation Mono"), QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono")});
 }
 
 // The window's font, 8 points (11 pixels high at 96 dots per inch), as the main window's.
@@ -54,8 +53,8 @@ QFont Report_Font() {
   return font;
 }
 
-QAction* Make_Action(QObject* parent, const char* name, const QString& caption,
-                     const QKeySequence& shortcut, const QString& hint) {
+QAction* Make_Action(QObject* parent, const char* name, const QString& caption, const QKeySequence& shortcut,
+                     const QString& hint) {
   auto* action = new QAction(caption, parent);
   action->setObjectName(QString::fromLatin1(name));
   action->setShortcut(shortcut);
@@ -69,8 +68,7 @@ QAction* Make_Action(QObject* parent, const char* name, const QString& caption,
 
 }  // namespace
 
-TForm_Print::TForm_Print(QWidget* owner)
-    : QMainWindow(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
+TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
   Add_Font_Substitutes();
   setObjectName(QStringLiteral("Form_Print"));
   setWindowTitle(QStringLiteral("Тарификация АТСКЭ \"Эльтор\". Отчет"));
@@ -92,17 +90,15 @@ TForm_Print::TForm_Print(QWidget* owner)
   setCentralWidget(P_Text);
   RE_Print->setFocus();
 
-  EditSelectAll1 = Make_Action(this, "EditSelectAll1", QStringLiteral("&Выбрать всё"),
-                               QKeySequence(Qt::CTRL | Qt::Key_A),
-                               QStringLiteral("Select All|Selects the entire document"));
-  EditCopy1 = Make_Action(this, "EditCopy1", QStringLiteral("&Копировать"),
-                          QKeySequence(Qt::CTRL | Qt::Key_C),
+  EditSelectAll1 =
+      Make_Action(this, "EditSelectAll1", QStringLiteral("&Выбрать всё"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                  QStringLiteral("Select All|Selects the entire document"));
+  EditCopy1 = Make_Action(this, "EditCopy1", QStringLiteral("&Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C),
                           QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
-  FileSaveAs1 = Make_Action(this, "FileSaveAs1", QStringLiteral("&Сохранить как..."),
-                            QKeySequence(),
+  FileSaveAs1 = Make_Action(this, "FileSaveAs1", QStringLiteral("&Сохранить как..."), QKeySequence(),
                             QStringLiteral("Save As|Saves the active file with a new name"));
-  PrintDlg1 = Make_Action(this, "PrintDlg1", QStringLiteral("&Печать..."),
-                          QKeySequence(Qt::CTRL | Qt::Key_P), QString());
+  PrintDlg1 =
+      Make_Action(this, "PrintDlg1", QStringLiteral("&Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P), QString());
 
   // The menus are windows of their own and would take the application's menu font:
   // they are given the window's font.
@@ -122,9 +118,8 @@ TForm_Print::TForm_Print(QWidget* owner)
   PopupMenu1->addAction(EditCopy1);
   for (QMenu* menu : {M_File, M_Edit, PopupMenu1}) menu->setFont(Window_Font());
   RE_Print->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(RE_Print, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PopupMenu1->popup(RE_Print->viewport()->mapToGlobal(pos));
-  });
+  connect(RE_Print, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMenu1->popup(RE_Print->viewport()->mapToGlobal(pos)); });
 
   connect(EditSelectAll1, &QAction::triggered, this, &TForm_Print::EditSelectAll1Execute);
   connect(EditCopy1, &QAction::triggered, this, &TForm_Print::EditCopy1Execute);
@@ -182,8 +177,10 @@ void TForm_Print::Fit_Frame() {
 }
 
 void TForm_Print::Show_Error(const QString& message) {
-  if (Error_Box) Error_Box(message);
-  else QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), message);
+  if (Error_Box)
+    Error_Box(message);
+  else
+    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), message);
 }
 
 void TForm_Print::EditSelectAll1Execute() { RE_Print->Select_All(); }
@@ -193,8 +190,7 @@ void TForm_Print::EditCopy1Execute() { RE_Print->Copy(); }
 void TForm_Print::PrintDlg1Execute() {
   if (!Printer) Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrintDialog dialog(Printer.get(), this);
-  const bool ok = Print_Dialog_Run ? Print_Dialog_Run(dialog)
-                                   : dialog.exec() == QDialog::Accepted;
+  const bool ok = Print_Dialog_Run ? Print_Dialog_Run(dialog) : dialog.exec() == QDialog::Accepted;
   if (ok) PrintDlg1Accept();
 }
 
@@ -224,8 +220,10 @@ bool TForm_Print::Print_Text(QPrinter& printer) {
       const int count = RE_Print->Is_Empty() ? 0 : RE_Print->Line_Count();
       for (int line = 0; line < count && ok; ++line) {
         const int on_page = line % per_page;
-        if (line > 0 && on_page == 0 && !printer.newPage()) ok = false;
-        else painter.drawText(QPointF(0, on_page * line_height + ascent), RE_Print->Line_Text(line));
+        if (line > 0 && on_page == 0 && !printer.newPage())
+          ok = false;
+        else
+          painter.drawText(QPointF(0, on_page * line_height + ascent), RE_Print->Line_Text(line));
       }
       ok = painter.end() && ok;
     }
@@ -243,8 +241,7 @@ bool TForm_Print::Print_Text(QPrinter& printer) {
 
 void TForm_Print::FileSaveAs1Execute() {
   FileSaveAs1BeforeExecute();
-  const bool ok = Save_Dialog_Run ? Save_Dialog_Run(*SaveDialog)
-                                  : SaveDialog->exec() == QDialog::Accepted;
+  const bool ok = Save_Dialog_Run ? Save_Dialog_Run(*SaveDialog) : SaveDialog->exec() == QDialog::Accepted;
   if (ok) FileSaveAs1Accept();
 }
 

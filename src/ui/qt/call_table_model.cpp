@@ -14,9 +14,7 @@ void Call_Table_Model::Table_Setup() {
   emit headerDataChanged(Qt::Horizontal, 0, Col_Count - 1);
 }
 
-int Call_Table_Model::Column_Width(int column) {
-  return column >= 0 && column < Col_Count ? Col_Width[column] : 0;
-}
+int Call_Table_Model::Column_Width(int column) { return column >= 0 && column < Col_Count ? Col_Width[column] : 0; }
 
 void Call_Table_Model::Table_Reset() {
   beginResetModel();
@@ -33,8 +31,7 @@ void Call_Table_Model::Table_Fill(const Call_List& list) {
   // promised more nodes.
   std::vector<const Record_Slot*> fresh;
   fresh.reserve(static_cast<size_t>(list.Count));
-  for (const Call_Node* node = list.Head; node && fresh.size() < static_cast<size_t>(list.Count);
-       node = node->Next)
+  for (const Call_Node* node = list.Head; node && fresh.size() < static_cast<size_t>(list.Count); node = node->Next)
     fresh.push_back(node->Text_Slot);
   Take_Rows(fresh);
 }
@@ -108,13 +105,9 @@ QString Call_Table_Model::Cell_Text(int column, int row) const {
   return Decode(Cached_Row(row)[column]);
 }
 
-int Call_Table_Model::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : Row_Count_M() - 1;
-}
+int Call_Table_Model::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Row_Count_M() - 1; }
 
-int Call_Table_Model::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : Col_Count;
-}
+int Call_Table_Model::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Col_Count; }
 
 QVariant Call_Table_Model::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return QVariant();

@@ -68,6 +68,4 @@ char16_t Cp1251_Char(unsigned char byte) { return Code_Page().To_Unicode[byte]; 
 
 int Cp1251_Byte(char16_t character) { return Code_Page().From_Unicode[character]; }
 
-std::string From_1251_To_Local(std::string_view bytes) {
-  return From_1251(bytes).toLocal8Bit().toStdString();
-}
+std::string From_1251_To_Local(std::string_view bytes) { return From_1251(bytes).toLocal8Bit().toStdString(); }

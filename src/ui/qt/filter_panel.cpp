@@ -17,12 +17,8 @@ QString Talk_From_Start() { return QStringLiteral("00:00:00:00"); }
 QString Talk_To_Start() { return QStringLiteral("99:23:59:59"); }
 
 List_Items State_Items() { return {QStringLiteral("."), QStringLiteral("-"), QStringLiteral("+")}; }
-List_Items Calling_Type_Items() {
-  return {QStringLiteral(".."), QStringLiteral("АК"), QStringLiteral("ВК")};
-}
-List_Items Called_Type_Items() {
-  return {QStringLiteral(".."), QStringLiteral("АК"), QStringLiteral("ИК")};
-}
+List_Items Calling_Type_Items() { return {QStringLiteral(".."), QStringLiteral("АК"), QStringLiteral("ВК")}; }
+List_Items Called_Type_Items() { return {QStringLiteral(".."), QStringLiteral("АК"), QStringLiteral("ИК")}; }
 
 Mask_Parts Split_Mask(const QString& mask) {
   Mask_Parts parts;
@@ -73,9 +69,13 @@ std::optional<std::string> Edit_Text_Of(const QString& value, const QString& mas
     if (parts.Upper && kind == u'a') {
       const QChar upper = c.toUpper();
       if (Cp1251_Byte(upper.unicode()) < 0) {
-        error = QStringLiteral("\"%1\": character %2 (\"%3\") is upper-cased in this field, and its capital "
-                               "\"%4\" has no Windows-1251 form")
-                    .arg(value).arg(i + 1).arg(c).arg(upper);
+        error = QStringLiteral(
+                    "\"%1\": character %2 (\"%3\") is upper-cased in this field, and its capital "
+                    "\"%4\" has no Windows-1251 form")
+                    .arg(value)
+                    .arg(i + 1)
+                    .arg(c)
+                    .arg(upper);
         return std::nullopt;
       }
       c = upper;

@@ -89,8 +89,7 @@ QString Long_Time_Format(const QLocale& locale) {
 void Report_Set_Moment(Report_Snapshot& snapshot, const QDateTime& local) {
   const QDate d = local.date();
   const QTime t = local.time();
-  snapshot.Built_At = Civil_Date_Time{d.year(), d.month(), d.day(),
-                                      t.hour(), t.minute(), t.second(), t.msec()};
+  snapshot.Built_At = Civil_Date_Time{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
   const QLocale locale = Interface_Locale();
   snapshot.Long_Time = To_1251(locale.toString(t, Long_Time_Format(locale)));
 }

@@ -31,8 +31,7 @@ const std::array<std::string_view, Col_Count> Col_Title{
     "№ Списочный вызываемого",
 };
 
-const std::array<int32_t, Col_Count> Col_Width{45, 25, 25, 25, 20, 80, 65, 85,
-                                               80, 65, 85, 45, 55, 25, 45, 190};
+const std::array<int32_t, Col_Count> Col_Width{45, 25, 25, 25, 20, 80, 65, 85, 80, 65, 85, 45, 55, 25, 45, 190};
 
 namespace {
 
@@ -141,7 +140,7 @@ constexpr std::array<uint64_t, 2> Make_Field_Starts() {
 }
 constexpr std::array<uint64_t, 2> Regular_Stops = Make_Regular_Stops();
 constexpr std::array<uint64_t, 2> Field_Starts = Make_Field_Starts();
-constexpr size_t Last_Field_Start = Field_Pos[Field_Count - 1] - 1;  // 96
+constexpr size_t Last_Field_Start = Field_Pos[Field_Count - 1] - 1;            // 96
 constexpr size_t Regular_Max = Last_Field_Start + Field_Len[Field_Count - 1];  // 122
 
 }  // namespace
@@ -168,14 +167,15 @@ bool Row_Split_Regular(std::string_view text, Row_Views& cells) {
   if (marks.Stops[0] != Regular_Stops[0]) return false;
   if ((marks.Stops[1] & 0xFFFFFFFFull) != Regular_Stops[1]) return false;
   if ((marks.Quotes[0] & Field_Starts[0]) | (marks.Quotes[1] & Field_Starts[1])) return false;
-  const uint32_t last = static_cast<uint32_t>(marks.Stops[1] >> 32);  // bytes 96 to 127
-  if (last & 1) return false;                                          // the last field is empty
+  const uint32_t last = static_cast<uint32_t>(marks.Stops[1] >> 32);          // bytes 96 to 127
+  if (last & 1) return false;                                                 // the last field is empty
   if (static_cast<uint32_t>(last + (last & (0u - last))) != 0) return false;  // a value after the blanks
 
   cells[0] = std::string_view(s, number_end);
   [&]<size_t... I>(std::index_sequence<I...>) {
     ((cells[1 + I] = std::string_view(record + Field_Pos[I] - 1, static_cast<size_t>(Field_Len[I]))), ...);
-  }(std::make_index_sequence<Field_Count - 1>{});
+  }
+  (std::make_index_sequence<Field_Count - 1>{});
   cells[Field_Count] = std::string_view(record + Last_Field_Start, static_cast<size_t>(std::countr_zero(last)));
   return true;
 }

@@ -15,8 +15,7 @@ void Csv_Field(std::string& record, std::string_view cell, char separator) {
   record.push_back('"');
 }
 
-void Table_Csv_Records(const Table_Cells& table, char separator,
-                       const std::function<void(std::string_view)>& record) {
+void Table_Csv_Records(const Table_Cells& table, char separator, const std::function<void(std::string_view)>& record) {
   std::string line;
   for (int c = 0; c < Col_Count; ++c) {
     if (c > 0) line.push_back(separator);

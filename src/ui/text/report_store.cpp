@@ -152,8 +152,7 @@ Text_Pos Report_Store::Replace(Text_Pos a, Text_Pos b, std::string_view text, bo
   lines.reserve(pieces.size());
   const auto head = [&](std::string_view piece, std::string_view tail) {
     if (piece.empty() && tail.empty()) return Entry{first.Start, uint32_t(a.Column), first.Edited};
-    if (prefix.empty() && piece.empty())
-      return Entry{last.Start + b.Column, uint32_t(suffix.size()), last.Edited};
+    if (prefix.empty() && piece.empty()) return Entry{last.Start + b.Column, uint32_t(suffix.size()), last.Edited};
     return Store(prefix, piece, tail);
   };
   if (pieces.size() == 1) {

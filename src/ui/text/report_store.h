@@ -32,11 +32,15 @@ struct Big_Allocator {
     return static_cast<T*>(n * sizeof(T) >= Big ? Big_Block_Alloc(n * sizeof(T)) : ::operator new(n * sizeof(T)));
   }
   void deallocate(T* p, size_t n) {
-    if (n * sizeof(T) >= Big) Big_Block_Free(p);
-    else ::operator delete(p);
+    if (n * sizeof(T) >= Big)
+      Big_Block_Free(p);
+    else
+      ::operator delete(p);
   }
   template <class U>
-  bool operator==(const Big_Allocator<U>&) const { return true; }
+  bool operator==(const Big_Allocator<U>&) const {
+    return true;
+  }
 };
 
 struct Text_Pos {
@@ -94,11 +98,11 @@ class Report_Store {
     uint32_t Edited = 0;  // 0: the build buffer, 1: the store of edits
   };
   struct Step {
-    int First = 0;              // first line replaced
-    std::vector<Entry> Old;     // the lines it replaced
-    std::vector<Entry> New;     // the lines it put there
-    Text_Pos From, To;          // the replaced range, as it was
-    Text_Pos After;             // the end of the inserted text
+    int First = 0;           // first line replaced
+    std::vector<Entry> Old;  // the lines it replaced
+    std::vector<Entry> New;  // the lines it put there
+    Text_Pos From, To;       // the replaced range, as it was
+    Text_Pos After;          // the end of the inserted text
     bool Typing = false;
   };
 
@@ -110,10 +114,10 @@ class Report_Store {
   void Count_Out(const Entry& e);
 
   using Bytes = std::basic_string<char, std::char_traits<char>, Big_Allocator<char>>;
-  Bytes Built;   // the lines of the build, back to back
-  Bytes Edits;   // the bytes of changed lines, back to back
+  Bytes Built;  // the lines of the build, back to back
+  Bytes Edits;  // the bytes of changed lines, back to back
   std::vector<Entry, Big_Allocator<Entry>> Entries;
-  bool Fresh = true;   // the one empty line is a placeholder for the first Append
+  bool Fresh = true;  // the one empty line is a placeholder for the first Append
   int Longest = 0;
   int64_t Longest_Count = 1;  // how many lines have the longest length
   std::vector<Step> Undo_Steps;

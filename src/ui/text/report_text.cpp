@@ -29,10 +29,10 @@ struct Report_Texts {
       Utf8_To_1251("внутренние соединения: "), Utf8_To_1251("исходящие соединения:  "),
       Utf8_To_1251("входящие соединения:   "), Utf8_To_1251("транзитные соединения: "),
       Utf8_To_1251("всего соединений:      ")};
-  std::string Heading_1 = Utf8_To_1251(
-      "№      мод тип сост дата        время     продолжит.   № лин. № сипс.  АОН  № лин. № спис.");
-  std::string Heading_2 = Utf8_To_1251(
-      "                    разговора   разговора разговора    вызывающего          вызываемого");
+  std::string Heading_1 =
+      Utf8_To_1251("№      мод тип сост дата        время     продолжит.   № лин. № сипс.  АОН  № лин. № спис.");
+  std::string Heading_2 =
+      Utf8_To_1251("                    разговора   разговора разговора    вызывающего          вызываемого");
 };
 
 const Report_Texts& Texts() {
@@ -57,8 +57,18 @@ struct Report_Column {
 // The call-table columns of a row line and their widths; the first one is
 // followed by one blank.
 constexpr std::array<Report_Column, 12> Report_Columns = {{
-    {0, 6}, {1, 4}, {2, 4}, {3, 5}, {8, 12}, {9, 10},
-    {10, 13}, {11, 7}, {12, 9}, {13, 5}, {14, 7}, {15, 27},
+    {0, 6},
+    {1, 4},
+    {2, 4},
+    {3, 5},
+    {8, 12},
+    {9, 10},
+    {10, 13},
+    {11, 7},
+    {12, 9},
+    {13, 5},
+    {14, 7},
+    {15, 27},
 }};
 
 void Append_Padded(std::string& out, std::string_view text, size_t width) {
@@ -77,8 +87,7 @@ std::string First_Parameter_Line(const Filter_Settings& f) {
   std::string s;
   if (f.CB_F_Module) s += t.Module + f.ME_F_Module + "   ";
   if (f.CB_F_State) s += t.State + f.CB_F_Do + "   ";
-  if (f.CB_F_Out)
-    s += t.Calling + f.CB_F_TypeOut + " " + f.ME_F_LineOut + " " + f.ME_F_ListOut + "   ";
+  if (f.CB_F_Out) s += t.Calling + f.CB_F_TypeOut + " " + f.ME_F_LineOut + " " + f.ME_F_ListOut + "   ";
   if (f.CB_F_In) s += t.Called + f.CB_F_TypeIn + " " + f.ME_F_LineIn + " " + f.ME_F_ListIn;
   return s;
 }
@@ -100,8 +109,7 @@ std::string Pad_Right(std::string_view text, size_t width) {
   return s;
 }
 
-void Report_Build_Lines(const Report_Snapshot& snapshot,
-                        const std::function<void(std::string_view)>& line) {
+void Report_Build_Lines(const Report_Snapshot& snapshot, const std::function<void(std::string_view)>& line) {
   const Report_Texts& t = Texts();
   line(t.Title);
 
@@ -110,8 +118,7 @@ void Report_Build_Lines(const Report_Snapshot& snapshot,
   if (at.Hour != 0 || at.Minute != 0 || at.Second != 0) moment += " " + snapshot.Long_Time;
   line(moment);
 
-  line(t.Period + Format_Dd_Mm_Yyyy(snapshot.Period_Start) + "-" +
-       Format_Dd_Mm_Yyyy(snapshot.Period_End));
+  line(t.Period + Format_Dd_Mm_Yyyy(snapshot.Period_Start) + "-" + Format_Dd_Mm_Yyyy(snapshot.Period_End));
 
   if (snapshot.Filter) {
     line("");

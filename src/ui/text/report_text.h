@@ -11,12 +11,12 @@
 #include "processing/statistics.h"
 
 struct Report_Snapshot {
-  Civil_Date_Time Built_At;       // the moment of building (local time)
-  std::string Long_Time;          // its time of day in the user's long time format
-  double Period_Start = 0;        // DTP_Start
-  double Period_End = 0;          // DTP_End
+  Civil_Date_Time Built_At;               // the moment of building (local time)
+  std::string Long_Time;                  // its time of day in the user's long time format
+  double Period_Start = 0;                // DTP_Start
+  double Period_End = 0;                  // DTP_End
   std::optional<Filter_Settings> Filter;  // the filter section, when there is one
-  Stat_Captions Captions;         // the statistics labels
+  Stat_Captions Captions;                 // the statistics labels
   const Table_Cells* Table = nullptr;     // the call table
 };
 
@@ -24,5 +24,4 @@ struct Report_Snapshot {
 std::string Pad_Right(std::string_view text, size_t width);
 
 // Hands every line of the report to `line`, in order.
-void Report_Build_Lines(const Report_Snapshot& snapshot,
-                        const std::function<void(std::string_view)>& line);
+void Report_Build_Lines(const Report_Snapshot& snapshot, const std::function<void(std::string_view)>& line);
