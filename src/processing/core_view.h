@@ -34,6 +34,8 @@ class Core_View {
   // Table_Fill with the rows already collected: rows[i] is the Text_Slot of the list's
   // node i (a sort job's worker collects them, so that the finishing tick does not walk
   // the store again). The default walks the list.
+  // The rows are handed over by value: the overrides move them into their tables.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual void Table_Fill_Rows(const Call_List& list, std::vector<const Record_Slot*> rows) {
     (void)rows;
     Table_Fill(list);

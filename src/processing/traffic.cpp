@@ -132,6 +132,8 @@ int64_t Lines_Needed(double erlangs, double blocking) {
   }
 }
 
+// Above the complexity limit on purpose: one pass over the records, kept together for speed.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, const Traffic_Period& period) {
   Traffic_Result r;
   r.Period = period;

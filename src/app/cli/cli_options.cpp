@@ -124,6 +124,8 @@ const char* Cli_Usage() {
          "  3 no day file of the period exists (the report is still written).\n";
 }
 
+// Above the complexity limit on purpose: one flat switch over the options.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 QString Parse_Cli(const QStringList& args, Cli_Options& o) {
   o = Cli_Options{};
   bool have_from = false, have_to = false;

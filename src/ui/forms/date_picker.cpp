@@ -47,8 +47,9 @@ void Date_Picker::Set_Date_Time(const QDateTime& moment) {
 }
 
 bool Date_Picker::focusNextPrevChild(bool next) {
-  // Tab leaves the picker from any section (the date edit would step through them).
-  return QWidget::focusNextPrevChild(next);
+  // Tab leaves the picker from any section (the date edit would step through them), so
+  // the date edit's own override is passed over on purpose.
+  return QWidget::focusNextPrevChild(next);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void Date_Picker::keyPressEvent(QKeyEvent* event) {

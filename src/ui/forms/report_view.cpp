@@ -393,6 +393,8 @@ void Report_View::Select_Word(Text_Pos p) {
   Set_Caret({p.Line, b}, true);
 }
 
+// Above the complexity limit on purpose: one flat table of keys.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void Report_View::keyPressEvent(QKeyEvent* e) {
   if (e == QKeySequence::SelectAll) return Select_All();
   if (e == QKeySequence::Copy) return Copy();

@@ -227,7 +227,7 @@ bool Traffic_Window::Save_Image(const QString& path) {
   const QPixmap image = Charts->grab();
   QSaveFile file(path);
   QString why;
-  if (!file.open(QIODevice::WriteOnly)) {
+  if (!file.open(QIODevice::WriteOnly)) {  // NOLINT(bugprone-branch-clone): two failures, one report
     why = file.errorString();
   } else if (!image.save(&file, "PNG")) {
     why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("ошибка записи PNG");

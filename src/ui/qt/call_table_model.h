@@ -65,7 +65,7 @@ class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
   // The record of each record row in table order (row k presents element k - 1).
   const std::vector<const Record_Slot*>& Snapshot() const { return Slots; }
   // Bytes the model holds for its rows (the snapshot), for measurements.
-  size_t Memory_Bytes() const { return Slots.capacity() * sizeof(const Record_Slot*); }
+  size_t Memory_Bytes() const { return Slots.capacity() * sizeof(void*); }  // one pointer a row
 
   // --- QAbstractTableModel: record rows only; the title row is the header ---
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -185,6 +185,8 @@ void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquo
   if (!Row_Split_Regular(text, cells)) Row_Split_Scan(text, cells, unquoted);
 }
 
+// Above the complexity limit on purpose: the general cutter's one loop.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void Row_Split_Scan(std::string_view text, Row_Views& cells, std::string& unquoted) {
   cells.fill(std::string_view{});
   unquoted.clear();
