@@ -73,6 +73,9 @@ Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   // The busy hour's band lies over the bars, translucent.
   for (size_t i = 0; i < Busy_Band.size(); ++i) {
     Busy_Band[i] = new QAreaSeries(new QLineSeries, new QLineSeries);
+    // An area series does not own its edges: the band does.
+    Busy_Band[i]->upperSeries()->setParent(Busy_Band[i]);
+    Busy_Band[i]->lowerSeries()->setParent(Busy_Band[i]);
     Busy_Band[i]->setName(QStringLiteral("час наибольшей нагрузки"));
     Busy_Band[i]->setColor(QColor(255, 200, 0, 80));
     Busy_Band[i]->setBorderColor(QColor(200, 120, 0));
