@@ -86,22 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The store's invariants.
   int64_t reachable = 0;
-  const Call_Node* last = nullptr;
-  for (const Call_Node* n = core.List().Head; n; n = n->Next) {
+  if (!core.List().In_Read_Order()) Fail("the list presents an order of its own after loading");
+  core.List().Walk([&](const Record_Slot* slot) {
     ++reachable;
-    last = n;
-    if (n->Own_Slot != n->Text_Slot) Fail("Text_Slot differs from Own_Slot after loading");
-    const Record_Slot& slot = *n->Text_Slot;
-    if (slot.Length() > 127) Fail("slot length above 127");
-    for (int i = slot.Length() + 1; i < 128; ++i)
-      if (slot.Bytes[i] != 0) Fail("slot byte past the record is not zero");
-    for (char c : slot.Text())
+    if (slot->Length() > 127) Fail("slot length above 127");
+    for (char c : slot->Text())
       if (c == '\n' || c == '\r') Fail("stored record holds a CR or LF");
-    if (n->Dirty != 1) Fail("Dirty is not 1 after loading");
-  }
-  if (reachable != core.List().Count) Fail("Count differs from the nodes reachable from Head");
-  if ((core.List().Head == nullptr) != (core.List().Count == 0)) Fail("Head is none but Count is not 0");
-  if (core.List().Tail != last) Fail("Tail is not the last node");
+  });
+  if (reachable != core.List().Count) Fail("Count differs from the records walked");
 
   // The counters.
   const Stat_Counters& s = core.Stats();
@@ -117,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (view.Other_Messages > 1) Fail("more than one message for one day file");
 
   core.Store_Free();
-  if (core.List().Head || core.List().Tail || core.List().Count) Fail("the store is not empty after Call_List_Free");
+  int64_t left = 0;
+  core.List().Walk([&](const Record_Slot*) { ++left; });
+  if (left || core.List().Count) Fail("the store is not empty after Call_List_Free");
   return 0;
 }

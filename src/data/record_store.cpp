@@ -7,9 +7,10 @@
 #include "data/file_access.h"
 
 namespace {
-// Records per chunk: 8 MiB of slots and 2 MiB of nodes, in blocks that the system
-// can back with huge pages; pages that are never written cost no memory.
-constexpr size_t Chunk_Records = 65536;
+// 8 MiB chunks, in blocks that the system can back with huge pages; pages that are
+// never written cost no memory. A slot never crosses a chunk's end: at most 127 bytes
+// of a chunk stay unused.
+constexpr size_t Chunk_Bytes = size_t{8} << 20;
 }  // namespace
 
 void Call_List::Block_Free::operator()(void* block) const { Big_Block_Free(block); }
@@ -18,57 +19,52 @@ Call_List::~Call_List() = default;
 
 size_t Call_List::Memory_Bytes() const {
   // The pages in use: the chunks' blocks are only committed as far as they are written.
-  size_t total = 0;
-  for (const Chunk& c : Chunks) total += c.Used * (sizeof(Record_Slot) + sizeof(Call_Node));
+  size_t total = Order.capacity() * sizeof(Order[0]);
+  for (const Chunk& c : Chunks) total += c.Used;
   return total;
 }
 
-void Call_List::Take(Record_Slot*& slot, Call_Node*& node) {
-  if (Chunks.empty() || Chunks.back().Used == Chunks.back().Size) {
+uint8_t* Call_List::Take(size_t size) {
+  if (Chunks.empty() || Chunks.back().Size - Chunks.back().Used < size) {
+    Chunks.reserve(Chunks.size() + 1);  // may throw before a block is taken
     Chunk c;
-    // Not cleared here: every slot is written in full (record, then zeros) when it is taken.
-    c.Slots.reset(static_cast<Record_Slot*>(Big_Block_Alloc(Chunk_Records * sizeof(Record_Slot))));
-    c.Nodes.reset(static_cast<Call_Node*>(Big_Block_Alloc(Chunk_Records * sizeof(Call_Node))));
-    c.Size = Chunk_Records;
+    c.Bytes.reset(static_cast<uint8_t*>(Big_Block_Alloc(Chunk_Bytes)));
+    c.Size = Chunk_Bytes;
     Chunks.push_back(std::move(c));
   }
   Chunk& c = Chunks.back();
-  slot = c.Slots.get() + c.Used;
-  node = c.Nodes.get() + c.Used;
-  ++c.Used;
+  uint8_t* slot = c.Bytes.get() + c.Used;
+  c.Used += size;
+  return slot;
 }
+
+void Call_List::Present(const std::vector<const Record_Slot*>& rows) {
+  std::vector<const Record_Slot*> order(rows);
+  Order.swap(order);
+}
+
+void Call_List::Present_Read_Order() { std::vector<const Record_Slot*>().swap(Order); }
 
 void Call_List_Add(Call_List& list, std::string_view line) {
   if (list.Fail_Countdown == 0) throw std::bad_alloc();
   if (list.Fail_Countdown > 0) --list.Fail_Countdown;
 
-  Record_Slot* slot;
-  Call_Node* node;
-  list.Take(slot, node);
-
-  if (list.Head == nullptr)
-    list.Head = node;
-  else
-    list.Tail->Next = node;
-  list.Tail = node;
-
-  node->Next = nullptr;
-  node->Own_Slot = slot;
-  node->Text_Slot = slot;
-  size_t length = std::min<size_t>(127, line.size());
-  slot->Bytes[0] = static_cast<uint8_t>(length);
-  if (length) std::memcpy(slot->Bytes + 1, line.data(), length);
-  std::memset(slot->Bytes + 1 + length, 0, sizeof(slot->Bytes) - 1 - length);
-  node->Dirty = 1;
+  const size_t length = std::min<size_t>(127, line.size());
+  // A list that presents an order of its own presents the new record last; its room
+  // comes first, so that a failure leaves nothing half appended.
+  if (!list.Order.empty() && list.Order.size() == list.Order.capacity()) list.Order.reserve(2 * list.Order.size());
+  uint8_t* slot = list.Take(1 + length);
+  slot[0] = static_cast<uint8_t>(length);
+  if (length) std::memcpy(slot + 1, line.data(), length);
+  if (!list.Order.empty()) list.Order.push_back(reinterpret_cast<const Record_Slot*>(slot));
   ++list.Count;
 }
 
 void Call_List_Free(Call_List& list) {
-  // Slots and nodes live in the chunks; releasing the chunks releases every
-  // slot exactly once, whatever permutation of Text_Slot grouping left.
+  // Every slot lives in a chunk; releasing the chunks releases each exactly once,
+  // whatever order grouping left.
   list.Chunks.clear();
   list.Chunks.shrink_to_fit();
-  list.Head = nullptr;
-  list.Tail = nullptr;
+  list.Present_Read_Order();
   list.Count = 0;
 }

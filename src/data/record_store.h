@@ -1,27 +1,33 @@
 #pragma once
-// The record store: a singly linked list of nodes, each owning one 128-byte slot.
-// Grouping exchanges which slot a node presents (Text_Slot) and never relinks nodes.
-// Nodes and slots come from large chunks, released together; a slot's bytes past
-// its record are zero.
+// The record store. Records are packed one after another in large chunks, each as a
+// Record_Slot: one length byte, then the record's characters, nothing more. A record's
+// place in read order stands for its node: node i owns the i-th slot (its own slot) and
+// presents a slot that is the same one unless a grouping sort has set an order of its
+// own (a permutation of the own slots, one reference per node). Grouping never moves a
+// record, so the read order can always be restored and every slot has exactly one owner.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-// Byte 0: the record's length L (0..127); bytes 1..L: its characters; the rest are zero.
-struct Record_Slot {
-  uint8_t Bytes[128];
-  uint8_t Length() const { return Bytes[0]; }
-  std::string_view Text() const { return {reinterpret_cast<const char*>(Bytes + 1), Bytes[0]}; }
-};
-static_assert(sizeof(Record_Slot) == 128);
+// One stored record where it lies in the store: byte 0 is its length L (0..127),
+// bytes 1..L are its characters. Slots are never built, only pointed at.
+class Record_Slot {
+ public:
+  Record_Slot() = delete;
+  Record_Slot(const Record_Slot&) = delete;
+  Record_Slot& operator=(const Record_Slot&) = delete;
 
-struct Call_Node {
-  Call_Node* Next;
-  Record_Slot* Own_Slot;   // obtained at creation, owned, never changes
-  Record_Slot* Text_Slot;  // the record this node presents now
-  int32_t Dirty;           // used only by the grouping sort
+  uint8_t Length() const { return Size; }
+  // The slot's bytes: [0] the length, [1..Length()] the characters.
+  const uint8_t* Raw() const { return reinterpret_cast<const uint8_t*>(this); }
+  std::string_view Text() const { return {reinterpret_cast<const char*>(this) + 1, Size}; }
+  // Byte `pos` of the slot (pos >= 1: the record's character pos), 0 past the record.
+  uint8_t Byte(size_t pos) const { return pos <= Size ? Raw()[pos] : 0; }
+
+ private:
+  uint8_t Size;
 };
 
 class Call_List {
@@ -31,11 +37,31 @@ class Call_List {
   Call_List& operator=(const Call_List&) = delete;
   ~Call_List();
 
-  Call_Node* Head = nullptr;
-  Call_Node* Tail = nullptr;
   int32_t Count = 0;
 
-  // Bytes held by the store's chunks (for measurements).
+  // A place in read order, to go on walking after more records were appended.
+  struct Cursor {
+    size_t Chunk = 0;
+    size_t Offset = 0;
+  };
+
+  // f(const Record_Slot*) for each own slot from `from` on, in read order; returns the
+  // place after the last one.
+  template <class F>
+  Cursor Walk_Own(F&& f, Cursor from = {}) const;
+  // f(const Record_Slot*) for the slot each node presents, in list order.
+  template <class F>
+  void Walk(F&& f) const;
+  // True while every node presents its own slot.
+  bool In_Read_Order() const { return Order.empty(); }
+
+  // From now on node i presents rows[i]; rows must be a permutation of the own slots.
+  // Throws std::bad_alloc (the list is unchanged then).
+  void Present(const std::vector<const Record_Slot*>& rows);
+  // Every node presents its own slot again.
+  void Present_Read_Order();
+
+  // Bytes held by the store's chunks and its order (for measurements).
   size_t Memory_Bytes() const;
 
   // Test hook: after this many more successful appends every append fails with
@@ -45,25 +71,51 @@ class Call_List {
  private:
   friend void Call_List_Add(Call_List&, std::string_view);
   friend void Call_List_Free(Call_List&);
-  // A slot and a node for one more record, from the last chunk or a new one.
-  void Take(Record_Slot*& slot, Call_Node*& node);
+  // Room for one more slot of `size` bytes, in the last chunk or a new one.
+  uint8_t* Take(size_t size);
 
   struct Block_Free {
     void operator()(void* block) const;
   };
   struct Chunk {
-    std::unique_ptr<Record_Slot, Block_Free> Slots;
-    std::unique_ptr<Call_Node, Block_Free> Nodes;
+    std::unique_ptr<uint8_t, Block_Free> Bytes;
     size_t Size = 0;
-    size_t Used = 0;  // records whose slot and node are taken
+    size_t Used = 0;  // bytes taken by slots, from the start
   };
   std::vector<Chunk> Chunks;
+  // The slot each node presents, when a grouping sort has set an order; empty while
+  // every node presents its own.
+  std::vector<const Record_Slot*> Order;
   long Fail_Countdown = -1;
 };
 
-// Append one record: a slot, then a node; the first min(127, size) bytes of line are kept.
-// Throws std::bad_alloc when memory runs out; nothing is linked then.
+// Append one record; the first min(127, size) bytes of line are kept.
+// Throws std::bad_alloc when memory runs out; nothing is appended then.
 void Call_List_Add(Call_List& list, std::string_view line);
 
-// Release every node and slot; Head and Tail become none and Count 0.
+// Release every slot; the list is empty and in read order again.
 void Call_List_Free(Call_List& list);
+
+template <class F>
+Call_List::Cursor Call_List::Walk_Own(F&& f, Cursor from) const {
+  for (; from.Chunk < Chunks.size(); ++from.Chunk, from.Offset = 0) {
+    const Chunk& c = Chunks[from.Chunk];
+    const uint8_t* bytes = c.Bytes.get();
+    while (from.Offset < c.Used) {
+      const auto* slot = reinterpret_cast<const Record_Slot*>(bytes + from.Offset);
+      from.Offset += 1u + slot->Length();
+      f(slot);
+    }
+    if (from.Chunk + 1 == Chunks.size()) break;  // stay at the end of the last chunk
+  }
+  return from;
+}
+
+template <class F>
+void Call_List::Walk(F&& f) const {
+  if (Order.empty()) {
+    Walk_Own(f);
+  } else {
+    for (const Record_Slot* slot : Order) f(slot);
+  }
+}

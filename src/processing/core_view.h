@@ -31,8 +31,8 @@ class Core_View {
   // the table as it is).
   virtual void Table_Reset() = 0;
   virtual void Table_Fill(const Call_List& list) = 0;
-  // Table_Fill with the rows already collected: rows[i] is the Text_Slot of the list's
-  // node i (a sort job's worker collects them, so that the finishing tick does not walk
+  // Table_Fill with the rows already collected: rows[i] is the slot the list's node i
+  // presents (a sort job's worker collects them, so that the finishing tick does not walk
   // the store again). The default walks the list.
   // The rows are handed over by value: the overrides move them into their tables.
   // NOLINTNEXTLINE(performance-unnecessary-value-param)

@@ -10,6 +10,20 @@
 
 namespace {
 
+// The key bytes of a record: `len` bytes from slot byte `pos`, zeros past its end.
+void Key_Bytes(const Record_Slot* slot, size_t pos, size_t len, uint8_t* out) {
+  for (size_t k = 0; k < len; ++k) out[k] = slot->Byte(pos + k);
+}
+
+// A key of up to four bytes and the record's place in the current order, as one
+// unsigned integer that compares like the key, equal keys in their current order.
+uint64_t Make_Small_Key(const Record_Slot* slot, size_t pos, size_t len, uint32_t place) {
+  uint8_t bytes[4] = {};
+  Key_Bytes(slot, pos, len, bytes);
+  const uint64_t key = (uint64_t{bytes[0]} << 24) | (uint64_t{bytes[1]} << 16) | (uint64_t{bytes[2]} << 8) | bytes[3];
+  return (key << 32) | place;
+}
+
 // A key of up to ten bytes as two unsigned integers that compare like the bytes,
 // with the record's place in the current order to keep equal keys in that order.
 struct Short_Key {
@@ -23,9 +37,9 @@ struct Short_Key {
   }
 };
 
-Short_Key Make_Short_Key(const uint8_t* key, size_t length, uint32_t place) {
+Short_Key Make_Short_Key(const Record_Slot* slot, size_t pos, size_t len, uint32_t place) {
   uint8_t bytes[10] = {};
-  std::memcpy(bytes, key, length);
+  Key_Bytes(slot, pos, len, bytes);
   uint64_t high = 0;
   for (int i = 0; i < 8; ++i) high = (high << 8) | bytes[i];
   uint16_t low = static_cast<uint16_t>((bytes[8] << 8) | bytes[9]);
@@ -50,23 +64,12 @@ class Cancel_Check {
   uint32_t Calls = 0;
 };
 
-// Every node presents rows[i] (i in list order); the exchange sort leaves only the
-// first node marked.
-void Present(Call_List& list, const std::vector<const Record_Slot*>& rows) {
-  size_t i = 0;
-  for (Call_Node* n = list.Head; n && i < rows.size(); n = n->Next, ++i) {
-    // The rows are the list's own slots, handed round read-only.
-    n->Text_Slot = const_cast<Record_Slot*>(rows[i]);
-    n->Dirty = n == list.Head ? 1 : 0;
-  }
-}
-
 }  // namespace
 
 std::vector<const Record_Slot*> Presented_Slots(const Call_List& list) {
   std::vector<const Record_Slot*> rows;
   rows.reserve(static_cast<size_t>(std::max<int32_t>(list.Count, 0)));
-  for (const Call_Node* n = list.Head; n; n = n->Next) rows.push_back(n->Text_Slot);
+  list.Walk([&](const Record_Slot* slot) { rows.push_back(slot); });
   return rows;
 }
 
@@ -77,12 +80,25 @@ bool Order_By_Key(std::vector<const Record_Slot*>& rows, int column, const std::
   Cancel_Check check(cancel);
 
   // The order a stable exchange sort gives: ascending keys, equal keys in their
-  // current order. Bytes past a record's end are the slot's zero bytes.
+  // current order. Bytes past a record's end count as zeros.
   try {
-    if (len <= 10) {
+    if (len <= 4) {
+      // Key and place in one integer; sorted, each carries its slot to its new place.
+      std::vector<uint64_t> keys(rows.size());
+      for (size_t i = 0; i < rows.size(); ++i) {
+        keys[i] = Make_Small_Key(rows[i], pos, len, static_cast<uint32_t>(i));
+        check();
+      }
+      std::sort(keys.begin(), keys.end(), [&](uint64_t a, uint64_t b) {
+        check();
+        return a < b;
+      });
+      for (uint64_t& k : keys) k = reinterpret_cast<uintptr_t>(rows[static_cast<uint32_t>(k)]);
+      for (size_t i = 0; i < rows.size(); ++i) rows[i] = reinterpret_cast<const Record_Slot*>(keys[i]);
+    } else if (len <= 10) {
       std::vector<Short_Key> keys(rows.size());
       for (size_t i = 0; i < rows.size(); ++i) {
-        keys[i] = Make_Short_Key(rows[i]->Bytes + pos, len, static_cast<uint32_t>(i));
+        keys[i] = Make_Short_Key(rows[i], pos, len, static_cast<uint32_t>(i));
         check();
       }
       std::sort(keys.begin(), keys.end(), [&](const Short_Key& a, const Short_Key& b) {
@@ -97,7 +113,11 @@ bool Order_By_Key(std::vector<const Record_Slot*>& rows, int column, const std::
       std::iota(order.begin(), order.end(), 0u);
       std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         check();
-        return std::memcmp(rows[a]->Bytes + pos, rows[b]->Bytes + pos, len) < 0;
+        for (size_t k = 0; k < len; ++k) {
+          const uint8_t x = rows[a]->Byte(pos + k), y = rows[b]->Byte(pos + k);
+          if (x != y) return x < y;
+        }
+        return false;
       });
       std::vector<const Record_Slot*> sorted(rows.size());
       for (size_t i = 0; i < rows.size(); ++i) sorted[i] = rows[order[i]];
@@ -111,16 +131,13 @@ bool Order_By_Key(std::vector<const Record_Slot*>& rows, int column, const std::
 
 void Sort_By_Key(Call_List& list, int column) {
   if (column == 0) {
-    for (Call_Node* n = list.Head; n; n = n->Next) {
-      n->Dirty = 1;
-      n->Text_Slot = n->Own_Slot;
-    }
+    list.Present_Read_Order();
     return;
   }
   if (list.Count < 2) return;
   std::vector<const Record_Slot*> rows = Presented_Slots(list);
   Order_By_Key(rows, column);
-  Present(list, rows);
+  list.Present(rows);
 }
 
 // ---------------------------------------------------------------- the worker
@@ -190,7 +207,7 @@ void Grouping_Worker::Compute(Call_List& list, const std::array<bool, 16>& flags
     // Column 0 comes last and brings back the read order whatever the other columns
     // did before it: they cannot change the outcome.
     Rows.reserve(static_cast<size_t>(std::max<int32_t>(list.Count, 0)));
-    for (const Call_Node* n = list.Head; n; n = n->Next) Rows.push_back(n->Own_Slot);
+    list.Walk_Own([&](const Record_Slot* slot) { Rows.push_back(slot); });
     column_done(1);
   } else {
     Rows = Presented_Slots(list);
@@ -211,12 +228,10 @@ void Grouping_Worker::Compute(Call_List& list, const std::array<bool, 16>& flags
 
   // From here on the job is complete: the list takes the order.
   if (flags[0]) {
-    for (Call_Node* n = list.Head; n; n = n->Next) {
-      n->Dirty = 1;
-      n->Text_Slot = n->Own_Slot;
-    }
+    list.Present_Read_Order();
   } else if (reordered) {
-    Present(list, Rows);
+    Allocation();
+    list.Present(Rows);
   }
   if (Hook) Hook(Stage::Written, Cancel);
   Finish(Outcome::Done);

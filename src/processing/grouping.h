@@ -11,14 +11,14 @@
 // Column -> grouping check box: the nine columns that can be grouped by.
 inline constexpr std::array<int, 9> Group_Columns{0, 1, 2, 3, 4, 8, 9, 11, 14};
 
-// Column 0: every node presents its own slot again (read order), Dirty := 1.
+// Column 0: every node presents its own slot again (read order).
 // Column c >= 1: a stable ascending order of the records by the key bytes of field c - 1
-// (Field_Len[c-1] bytes from Field_Pos[c-1] of the slot; bytes past a record are the
-// slot's zero bytes), unsigned byte comparison. Only Text_Slot and Dirty change; the
-// order is the one a stable exchange sort gives.
+// (Field_Len[c-1] bytes from Field_Pos[c-1] of the slot; bytes past a record count as
+// zeros), unsigned byte comparison. Only the slots the nodes present change; the order
+// is the one a stable exchange sort gives.
 void Sort_By_Key(Call_List& list, int column);
 
-// The presented slots in list order (Text_Slot of every node). Throws std::bad_alloc.
+// The presented slots in list order. Throws std::bad_alloc.
 std::vector<const Record_Slot*> Presented_Slots(const Call_List& list);
 
 // Reorders rows stably by the key of column c >= 1, as Sort_By_Key does on a list.
@@ -28,10 +28,10 @@ bool Order_By_Key(std::vector<const Record_Slot*>& rows, int column, const std::
 
 // The order of one sort job (columns 15 down to 0, those with a flag set), computed on
 // a thread of its own over the nodes' slot references. Until the job is joined nothing
-// else may change the list or read its nodes' Text_Slot and Dirty; the slots' bytes
-// stay readable throughout (the table reads them). The list is written only when the
-// whole order is known and the job was not cancelled before: every node's Text_Slot
-// and Dirty are then exactly what Sort_By_Key column by column would have left.
+// else may change the list or walk it; the slots' bytes stay readable throughout (the
+// table reads them). The list is written only when the whole order is known and the
+// job was not cancelled before: the nodes then present exactly what Sort_By_Key column
+// by column would have left.
 class Grouping_Worker {
  public:
   enum class Outcome : int { Running, Done, Cancelled, Out_Of_Memory };

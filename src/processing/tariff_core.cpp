@@ -46,7 +46,7 @@ void Tariff_Core::Store_Free() {
   Sorter.Join(true);
   View.Table_Reset();
   std::vector<const Record_Slot*>().swap(Rows);
-  Rows_Tail = nullptr;
+  Rows_Next = {};
   Call_List_Free(Records);
 }
 
@@ -119,8 +119,7 @@ void Tariff_Core::Job_Tick() {
 
 void Tariff_Core::Collect_Rows() {
   if (!Rows_Complete) return;
-  const Call_Node* n = Rows_Tail ? Rows_Tail->Next : Records.Head;
-  if (!n) return;
+  if (static_cast<size_t>(Records.Count) == Rows.size()) return;
   try {
     if (Rows.capacity() == 0 && Day_Cursor <= Last_Day) {
       // Room for the whole period at the pace of the days read so far, and a quarter
@@ -129,10 +128,8 @@ void Tariff_Core::Collect_Rows() {
       const double days = std::trunc(Last_Day - First_Day) + 1;
       Rows.reserve(static_cast<size_t>(static_cast<double>(Records.Count) / days_read * days * 1.25));
     }
-    for (; n; n = n->Next) {
-      Rows.push_back(n->Text_Slot);
-      Rows_Tail = n;
-    }
+    // Update and filter jobs start from an empty store, which stays in read order.
+    Rows_Next = Records.Walk_Own([&](const Record_Slot* slot) { Rows.push_back(slot); }, Rows_Next);
   } catch (const std::bad_alloc&) {
     // The finishing tick walks the store instead.
     Rows_Complete = false;
@@ -158,7 +155,7 @@ void Tariff_Core::Job_Finish() {
       else
         View.Table_Fill(Records);
       std::vector<const Record_Slot*>().swap(Rows);
-      Rows_Tail = nullptr;
+      Rows_Next = {};
     } else {
       View.Table_Fill(Records);
     }

@@ -44,8 +44,8 @@ class Tariff_Core {
   const Stat_Counters& Stats() const { return Counters; }
   const std::array<bool, 16>& Sort_Flags() const { return Group_Flags; }
   int32_t Sort_Cursor() const { return Column_Cursor; }
-  // The record store. While a sort job runs its worker owns the nodes' Text_Slot and
-  // Dirty: read them only when the job is idle.
+  // The record store. While a sort job runs its worker owns the order the nodes
+  // present: walk the list only when the job is idle.
   const Call_List& List() const { return Records; }
   // PB_Do as last handed to the view.
   int PB_Min() const { return Bar_Min; }
@@ -133,8 +133,8 @@ class Tariff_Core {
   // The table's rows of an update or filter job, collected tick by tick as the days are
   // read, so that the finishing tick hands them over instead of walking the store.
   std::vector<const Record_Slot*> Rows;
-  const Call_Node* Rows_Tail = nullptr;  // the last node whose row is collected
-  bool Rows_Complete = false;            // false after a failed memory request: Table_Fill walks
+  Call_List::Cursor Rows_Next;  // the first record whose row is not collected yet
+  bool Rows_Complete = false;   // false after a failed memory request: Table_Fill walks
   void Collect_Rows();
   std::optional<Filter_Settings> Finished_Filter;
   Record_Sink* Sink = nullptr;

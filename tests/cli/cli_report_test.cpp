@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/cli/cli_main.h"
+#include "app/cli/headless_view.h"
 #include "call_table_model.h"
 #include "common/csv_records.h"
 #include "common/day_files.h"
@@ -108,13 +109,14 @@ Cli_Terminal Cp1251_Locale() {
 }
 
 Cli_Result Cli(std::vector<std::string> args, const Cli_Terminal& terminal = Cp1251_Locale(),
-               const std::function<void()>& after_counting = {}) {
+               const std::function<void()>& after_counting = {},
+               const std::function<void(Tariff_Core&)>& core_ready = {}) {
   args.insert(args.begin(), "tariff-report");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   std::ostringstream out, err;
   Cli_Result r;
-  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err, terminal, after_counting);
+  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err, terminal, after_counting, core_ready);
   r.Out = out.str();
   r.Err = err.str();
   return r;
@@ -380,6 +382,21 @@ TEST_F(Cli_Report, Group_Orders_The_Rows) {
       EXPECT_LE(key(rows[i - 1]), key(rows[i])) << "row " << i + 1;
     }
   }
+}
+
+// No memory for the grouping: the message, and the report of every record in read
+// order, as the window would keep showing them.
+TEST_F(Cli_Report, Group_Without_Memory_Keeps_Every_Row_In_Read_Order) {
+  const std::vector<std::string> base{"--from", "2024-05-01", "--to", "2024-05-02",
+                                      "--dir",  Dir(),        "--at", "2024-06-01 14:30:05"};
+  auto grouped = base;
+  grouped.insert(grouped.end(), {"--group", "type"});
+  const Cli_Result plain = Cli(base);
+  const Cli_Result failed =
+      Cli(grouped, Cp1251_Locale(), {}, [](Tariff_Core& core) { core.Sort_Worker().Fail_Allocations_After(1); });
+  EXPECT_EQ(failed.Err, "Error: " + Cp1251_To_Terminal(Memory_Message()) + "\n");
+  ASSERT_GT(Row_Lines(plain.Out).size(), 100u);
+  EXPECT_EQ(Row_Lines(failed.Out), Row_Lines(plain.Out));
 }
 
 TEST_F(Cli_Report, Day_Directory_From_Dir_Or_Settings) {

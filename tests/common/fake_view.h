@@ -62,7 +62,7 @@ class Fake_View : public Core_View {
   // --- helpers ---
   static std::vector<std::string> List_Texts(const Call_List& list) {
     std::vector<std::string> texts;
-    for (const Call_Node* n = list.Head; n; n = n->Next) texts.emplace_back(n->Text_Slot->Text());
+    list.Walk([&](const Record_Slot* slot) { texts.emplace_back(slot->Text()); });
     return texts;
   }
 

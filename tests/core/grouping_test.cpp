@@ -41,10 +41,7 @@ TEST(Grouping, Column_Zero_Restores_Read_Order) {
   ASSERT_NE(Texts(list), read);
   Sort_By_Key(list, 0);
   EXPECT_EQ(Texts(list), read);
-  for (const Call_Node* n = list.Head; n; n = n->Next) {
-    EXPECT_EQ(n->Text_Slot, n->Own_Slot);
-    EXPECT_EQ(n->Dirty, 1);
-  }
+  EXPECT_TRUE(list.In_Read_Order());
 }
 
 TEST(Grouping, Keys_Compare_As_Unsigned_Bytes) {
@@ -66,12 +63,12 @@ TEST(Grouping, Key_Past_A_Short_Record_Reads_Zero_Bytes) {
 TEST(Grouping, Nothing_To_Sort) {
   Call_List empty;
   Sort_By_Key(empty, 1);
-  EXPECT_EQ(empty.Head, nullptr);
+  EXPECT_TRUE(Texts(empty).empty());
   EXPECT_EQ(empty.Count, 0);
   Call_List one;
   Call_List_Add(one, "x");
   Sort_By_Key(one, 1);
-  EXPECT_EQ(one.Head->Text_Slot, one.Head->Own_Slot);
+  EXPECT_TRUE(one.In_Read_Order());
   EXPECT_EQ(one.Count, 1);
 }
 
@@ -81,7 +78,8 @@ void Reference_Sort(std::vector<const Record_Slot*>& order, int column) {
   const int pos = Field_Pos[column - 1], len = Field_Len[column - 1];
   auto greater = [&](const Record_Slot* a, const Record_Slot* b) {
     for (int k = 0; k < len; ++k) {
-      const uint8_t x = a->Bytes[pos + k], y = b->Bytes[pos + k];
+      const uint8_t x = k + pos <= a->Length() ? a->Raw()[pos + k] : 0;
+      const uint8_t y = k + pos <= b->Length() ? b->Raw()[pos + k] : 0;
       if (x != y) return x > y;
     }
     return false;
@@ -98,7 +96,7 @@ void Reference_Sort(std::vector<const Record_Slot*>& order, int column) {
 
 std::vector<const Record_Slot*> Presented(const Call_List& list) {
   std::vector<const Record_Slot*> v;
-  for (const Call_Node* n = list.Head; n; n = n->Next) v.push_back(n->Text_Slot);
+  list.Walk([&](const Record_Slot* slot) { v.push_back(slot); });
   return v;
 }
 
@@ -114,13 +112,8 @@ TEST(Grouping, Matches_A_Stable_Exchange_Sort) {
       for (auto& ch : line) ch = alphabet[rng() % 3 == 0 ? rng() % 6 : rng() % 2];
       Call_List_Add(list, line);
     }
-    std::vector<Call_Node*> nodes;
-    std::vector<Record_Slot*> own;
-    for (Call_Node* n = list.Head; n; n = n->Next) {
-      nodes.push_back(n);
-      own.push_back(n->Own_Slot);
-    }
-    const Call_Node *head = list.Head, *tail = list.Tail;
+    std::vector<const Record_Slot*> own;
+    list.Walk_Own([&](const Record_Slot* slot) { own.push_back(slot); });
 
     std::vector<const Record_Slot*> expected = Presented(list);
     for (int step = 0; step < 6; ++step) {
@@ -132,19 +125,13 @@ TEST(Grouping, Matches_A_Stable_Exchange_Sort) {
         Reference_Sort(expected, column);
       ASSERT_EQ(Presented(list), expected) << "round " << round << " step " << step << " column " << column;
     }
-    // Only the presented slots moved: nodes, owners, ends and count are as they were,
+    // Only the presented slots moved: the owned slots and the count are as they were,
     // and the presented slots are a permutation of the owned ones.
-    EXPECT_EQ(list.Head, head);
-    EXPECT_EQ(list.Tail, tail);
     EXPECT_EQ(list.Count, 300);
-    std::vector<const Record_Slot*> presented, owned(own.begin(), own.end());
-    size_t i = 0;
-    for (Call_Node* n = list.Head; n; n = n->Next, ++i) {
-      ASSERT_LT(i, nodes.size());
-      EXPECT_EQ(n, nodes[i]);
-      EXPECT_EQ(n->Own_Slot, own[i]);
-      presented.push_back(n->Text_Slot);
-    }
+    std::vector<const Record_Slot*> owned_now;
+    list.Walk_Own([&](const Record_Slot* slot) { owned_now.push_back(slot); });
+    EXPECT_EQ(owned_now, own);
+    std::vector<const Record_Slot*> presented = Presented(list), owned = own;
     std::sort(presented.begin(), presented.end());
     std::sort(owned.begin(), owned.end());
     EXPECT_EQ(presented, owned);
@@ -219,7 +206,7 @@ TEST_F(Sort_Job_Test, No_Or_One_Record_Still_Takes_Seventeen_Ticks) {
   EXPECT_EQ(Sort({1, 9, 14}), 17);
   EXPECT_EQ(view.Table_Rows(), std::vector<std::string>{"only"});
   EXPECT_EQ(Sort({}), 17);
-  EXPECT_EQ(core.List().Head->Text_Slot, core.List().Head->Own_Slot);
+  EXPECT_TRUE(core.List().In_Read_Order());
 }
 
 TEST_F(Sort_Job_Test, Flags_Are_Read_When_The_Job_Starts) {
@@ -236,7 +223,7 @@ TEST_F(Sort_Job_Test, Flags_Are_Read_When_The_Job_Starts) {
 }
 
 // The job's worker gives exactly what Sort_By_Key column by column gives (columns 15
-// down to 0), the Dirty marks included.
+// down to 0).
 TEST(Grouping_Worker, Gives_The_Order_Of_Sort_By_Key_Column_By_Column) {
   std::mt19937 rng(7);
   for (int round = 0; round < 8; ++round) {
@@ -257,10 +244,6 @@ TEST(Grouping_Worker, Gives_The_Order_Of_Sort_By_Key_Column_By_Column) {
     for (int c = 15; c >= 0; --c)
       if (flags[c]) Sort_By_Key(by_columns, c);
     EXPECT_EQ(Texts(by_worker), Texts(by_columns)) << "round " << round;
-    std::vector<int> dirty_worker, dirty_columns;
-    for (const Call_Node* n = by_worker.Head; n; n = n->Next) dirty_worker.push_back(n->Dirty);
-    for (const Call_Node* n = by_columns.Head; n; n = n->Next) dirty_columns.push_back(n->Dirty);
-    EXPECT_EQ(dirty_worker, dirty_columns) << "round " << round;
     const std::vector<const Record_Slot*> rows = worker.Take_Rows();
     EXPECT_EQ(rows, Presented_Slots(by_worker)) << "the rows for the table, in list order";
   }
@@ -331,12 +314,13 @@ TEST_F(Sort_Job_Test, Ending_The_Program_During_A_Sort_Job_Joins_Its_Worker) {
   SUCCEED();
 }
 
-// A failed memory request for the job's vectors (the rows, then a column's keys):
+// A failed memory request for the job's vectors (the rows, a column's keys, the list's
+// new order):
 // the memory message, the job ends, the table and the store as they were.
 TEST_F(Sort_Job_Test, Memory_Failure_In_The_Sort_Ends_The_Job_With_Nothing_Lost) {
   Load(W("02 a\r\n01 b\r\n03 c\r\n"));
   const std::vector<std::string> read = {W("02 a"), W("01 b"), W("03 c")};
-  for (long fail_after : {0L, 1L, 2L}) {
+  for (long fail_after : {0L, 1L, 2L, 3L}) {
     view.Clear_Records();
     core.Sort_Worker().Fail_Allocations_After(fail_after);
     view.Groups = {};

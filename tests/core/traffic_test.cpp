@@ -36,7 +36,7 @@ struct Table {
   std::vector<const Record_Slot*> Slots;
   explicit Table(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) Call_List_Add(List, line);
-    for (Call_Node* n = List.Head; n; n = n->Next) Slots.push_back(n->Text_Slot);
+    List.Walk([&](const Record_Slot* slot) { Slots.push_back(slot); });
   }
 };
 

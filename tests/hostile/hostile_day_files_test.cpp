@@ -364,12 +364,13 @@ TEST_F(Hostile_Fixture, Day_File_Growing_While_Read) {
   EXPECT_EQ(core.Stats().Lines_Read, core.List().Count);
   EXPECT_GE(core.List().Count, Initial);
   EXPECT_LE(core.List().Count, Initial + Appended);
-  int i = 0;
+  std::vector<std::string_view> records;
+  core.List().Walk([&](const Record_Slot* slot) { records.push_back(slot->Text()); });
   bool last_whole = true;
-  for (const Call_Node* n = core.List().Head; n; n = n->Next, ++i) {
-    const std::string expected = line(i).substr(0, 127);
-    const std::string_view got = n->Text_Slot->Text();
-    if (n->Next)
+  for (size_t i = 0; i < records.size(); ++i) {
+    const std::string expected = line(static_cast<int>(i)).substr(0, 127);
+    const std::string_view got = records[i];
+    if (i + 1 < records.size())
       ASSERT_EQ(got, expected) << "record " << i;
     else {
       ASSERT_EQ(got, expected.substr(0, got.size())) << "last record " << i;

@@ -151,7 +151,7 @@ TEST_F(Traffic_Window_Test, During_An_Update_Covers_The_Records_Read_So_Far) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Traffic().Records, Form->Core.List().Count);
   std::vector<const Record_Slot*> read;
-  for (const Call_Node* n = Form->Core.List().Head; n; n = n->Next) read.push_back(n->Text_Slot);
+  Form->Core.List().Walk([&](const Record_Slot* slot) { read.push_back(slot); });
   Expect_Charts_Hold(*w, Expected(read));
   Tick_To_Idle();
 }

@@ -223,7 +223,7 @@ std::string Day_Directory(QString dir) {
 }  // namespace
 
 int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const Cli_Terminal& terminal,
-             const std::function<void()>& after_counting) {
+             const std::function<void()>& after_counting, const std::function<void(Tariff_Core&)>& core_ready) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
@@ -270,6 +270,7 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const 
   view.Filter = options.Filter;
   view.Groups = options.Group;
 
+  if (core_ready) core_ready(core);
   Progress_Line progress(err, terminal.Err_Is_Terminal && !options.Quiet, terminal.Progress_Delay_Ms);
   view.Before_Message = [&] { progress.Clear(); };
   // Without grouping the rows are read from the day files a second time (the order
@@ -284,8 +285,13 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const 
   core.Set_Record_Sink(nullptr);
   const bool no_day_files = core.Stats().Files_Read == 0;
   if (options.Any_Group) {
+    // No screen shows the table while the order is computed: its rows go now, so that
+    // they and the job's own rows are never held at once. A job that fails leaves the
+    // list's order as it was, and the table takes it again.
+    view.Table_Reset();
     core.Job_Start(jsSort);
     Run_Job(core, view, nullptr);
+    if (view.Table.Snapshot().empty()) view.Table_Fill(core.List());
   }
   if (after_counting) after_counting();
 

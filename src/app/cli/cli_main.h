@@ -7,6 +7,8 @@
 
 #include "cli_options.h"
 
+class Tariff_Core;
+
 // Exit status: 0 done, 1 the report could not be written (also: a day file became
 // shorter or disappeared while it was read), 2 bad arguments, 3 not one day file of the
 // period exists (the report is written all the same).
@@ -27,7 +29,9 @@ struct Cli_Terminal {
 };
 
 // argv[1..argc-1] in the terminal's encoding. The report goes to `out` unless --output
-// names a file; messages, usage and errors go to `err`. after_counting (tests) runs after
-// the day files have been read once, before the report is written.
+// names a file; messages, usage and errors go to `err`. Test hooks: core_ready runs
+// once the core is set up, before its first job; after_counting runs after the day
+// files have been read once, before the report is written.
 int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const Cli_Terminal& terminal = {},
-             const std::function<void()>& after_counting = {});
+             const std::function<void()>& after_counting = {},
+             const std::function<void(Tariff_Core&)>& core_ready = {});

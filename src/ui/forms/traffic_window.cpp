@@ -146,7 +146,7 @@ Traffic_Result Traffic_Window::Traffic_Now(const Tariff_Core& core, const Call_T
   if (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) {
     std::vector<const Record_Slot*> read;
     read.reserve(static_cast<size_t>(std::max(core.List().Count, 0)));
-    for (const Call_Node* node = core.List().Head; node; node = node->Next) read.push_back(node->Text_Slot);
+    core.List().Walk([&](const Record_Slot* slot) { read.push_back(slot); });
     return Traffic_Compute(read, period);
   }
   return Traffic_Compute(table.Snapshot(), period);

@@ -27,12 +27,10 @@ void Call_Table_Model::Table_Fill(const Call_List& list) {
   if (list.Count <= 0) return;  // the table keeps exactly what it shows
   Fail_Point();
 
-  // The snapshot, in list order. The walk stops at the list's end even if Count
-  // promised more nodes.
+  // The snapshot, in list order.
   std::vector<const Record_Slot*> fresh;
   fresh.reserve(static_cast<size_t>(list.Count));
-  for (const Call_Node* node = list.Head; node && fresh.size() < static_cast<size_t>(list.Count); node = node->Next)
-    fresh.push_back(node->Text_Slot);
+  list.Walk([&](const Record_Slot* slot) { fresh.push_back(slot); });
   Take_Rows(fresh);
 }
 
@@ -67,8 +65,7 @@ void Call_Table_Model::Take_Rows(std::vector<const Record_Slot*>& rows) {
 std::string_view Call_Table_Model::Row_Text(int row, char* buffer) const {
   if (row < 1 || static_cast<size_t>(row) > Slots.size()) return {};
   const Record_Slot* slot = Slots[row - 1];
-  const size_t length = slot->Bytes[0] & 0x7F;  // 0..127 by the store's rule
-  return Make_Row_Text(row, std::string_view(reinterpret_cast<const char*>(slot->Bytes + 1), length), buffer);
+  return Make_Row_Text(row, slot->Text(), buffer);
 }
 
 Row_Cells Call_Table_Model::Row(int row) const {

@@ -2,13 +2,13 @@
 // The call table as a Qt item model (QtCore only): sixteen columns, the title row as
 // the horizontal header, one row per stored record.
 //
-// The model keeps no copy of the records. Table_Fill takes a snapshot of the nodes'
-// Text_Slot references in list order (one pointer per row); the cells of a row are
-// made when a view or the report asks for them: the row number, one blank and the
-// slot's record bytes, cut by Row_Split. This is safe because a slot's bytes cannot
+// The model keeps no copy of the records. Table_Fill takes a snapshot of the slots the
+// list presents, in list order (one pointer per row); the cells of a row are made when
+// a view or the report asks for them: the row number, one blank and the slot's record
+// bytes, cut by Row_Split. This is safe because a slot's bytes cannot
 // change until the next Call_List_Free, and the store is freed only after the table
 // has been emptied by Table_Reset (the core frees its store only through an operation
-// that resets the table first). A sort job only permutes Text_Slot references, so the
+// that resets the table first). A sort job only permutes slot references, so the
 // table shows the old order until the job's Table_Fill.
 #include <QAbstractTableModel>
 #include <QString>
