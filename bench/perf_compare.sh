@@ -30,7 +30,7 @@ for tool in hyperfine mawk python3 /usr/bin/time; do
 done
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARIFF_GUI=OFF -DTARIFF_TESTS=OFF >/dev/null
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF -DTARIFF_GUI=OFF -DTARIFF_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target tariff-report tariff-gen bench_window_memory -j2 >/dev/null
 report=$(find "$build" -name tariff-report -type f -perm -u+x | head -n1)

@@ -22,7 +22,7 @@ for tool in mawk python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "year_compare: $tool is missing" >&2; exit 1; }
 done
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF >/dev/null
 fi
 cmake --build "$build" --target bench_year tariff-gen -j2 >/dev/null
 bench=$(find "$build" -name bench_year -type f -perm -u+x | head -n1)
