@@ -82,7 +82,8 @@ hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$json" \
 
 # Peak resident memory: the full report, the grouped report, and the same program over
 # days without files (its start: libraries, the table model, no records).
-peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'; }
+# (The program's status is not looked at: over days without files it is 3.)
+peak_kb() { { /usr/bin/time -v "$@" 2>&1 >/dev/null || true; } | awk -F': ' '/Maximum resident set size/ {print $2}'; }
 eval "full_kb=\$(peak_kb $report $common)"
 eval "group_kb=\$(peak_kb $report $common --group module,type)"
 eval "base_kb=\$(peak_kb $report --from 1990-01-01 --to 1990-01-30 --dir $data --quiet)"

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -41,7 +42,48 @@ void Append_Utf8(std::string& out, uint32_t cp) {
   }
 }
 
+// The UTF-8 bytes of each Windows-1251 byte 0x80..0xFF: two or three, then their count.
+struct Utf8_Of_High {
+  std::array<std::array<char, 4>, 128> Bytes{};
+  Utf8_Of_High() {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      std::string s;
+      Append_Utf8(s, Code_Point(static_cast<uint8_t>(b)));
+      std::array<char, 4>& entry = Bytes[b - 0x80];
+      std::memcpy(entry.data(), s.data(), s.size());
+      entry[3] = static_cast<char>(s.size());
+    }
+  }
+};
+
 }  // namespace
+
+void Cp1251_Append_Utf8(std::string& out, std::string_view bytes) {
+  static const Utf8_Of_High table;
+  const size_t start = out.size();
+  out.resize(start + 3 * bytes.size());  // at most three bytes for each
+  char* w = out.data() + start;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    // Eight ASCII bytes at a time, while there are eight.
+    for (uint64_t word; end - p >= 8; p += 8, w += 8) {
+      std::memcpy(&word, p, 8);
+      if (word & 0x8080808080808080u) break;
+      std::memcpy(w, p, 8);
+    }
+    if (p == end) break;
+    const auto byte = static_cast<uint8_t>(*p++);
+    if (byte < 0x80) {
+      *w++ = static_cast<char>(byte);
+    } else {
+      const std::array<char, 4>& entry = table.Bytes[byte - 0x80];
+      std::memcpy(w, entry.data(), 3);
+      w += entry[3];
+    }
+  }
+  out.resize(static_cast<size_t>(w - out.data()));
+}
 
 std::string Utf8_To_1251(std::string_view utf8) {
   std::string out;
@@ -95,6 +137,6 @@ std::string Utf8_To_1251(std::string_view utf8) {
 std::string Cp1251_To_Utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (char c : bytes) Append_Utf8(out, Code_Point(static_cast<uint8_t>(c)));
+  Cp1251_Append_Utf8(out, bytes);
   return out;
 }

@@ -28,6 +28,22 @@ TEST(Call_Record, Cp1251_Round_Trip) {
   EXPECT_EQ(Cp1251_To_Utf8("\xA8\xE0 \xDFz"), "Ёа Яz");
 }
 
+// Every byte but the unassigned 0x98, alone and in runs between ASCII, comes back.
+TEST(Call_Record, Cp1251_Every_Byte_Round_Trips) {
+  std::string all;
+  for (int b = 1; b <= 0xFF; ++b)
+    if (b != 0x98) all += static_cast<char>(b);
+  const std::string mixed = "ab" + all.substr(120, 20) + "cd" + all.substr(200) + "e";
+  for (const std::string& bytes : {all, mixed}) {
+    std::string appended = "x";
+    Cp1251_Append_Utf8(appended, bytes);
+    EXPECT_EQ(appended, "x" + Cp1251_To_Utf8(bytes));
+    EXPECT_EQ(Utf8_To_1251(Cp1251_To_Utf8(bytes)), bytes);
+  }
+  EXPECT_EQ(Cp1251_To_Utf8("\x98"), "\xEF\xBF\xBD");
+  EXPECT_EQ(Cp1251_To_Utf8("\xB9\x88"), "№€");
+}
+
 TEST(Call_Record, Field_Text_Of_A_Full_Line) {
   const std::string line = Lettered_Line();
   ASSERT_EQ(line.size(), 122u);

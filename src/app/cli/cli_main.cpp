@@ -67,7 +67,7 @@ class Report_Output {
     if (Encoding == Report_Encoding::Cp1251)
       Buffer.append(line);
     else
-      Buffer.append(Cp1251_To_Utf8(line));
+      Cp1251_Append_Utf8(Buffer, line);
     Buffer.append(Line_End);
     if (Buffer.size() >= Buffer_Size) Flush();
   }
