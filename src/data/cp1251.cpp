@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Unicode code points of the Windows-1251 bytes 0x80..0xBF (0 = unassigned).
@@ -58,31 +62,49 @@ struct Utf8_Of_High {
 
 }  // namespace
 
-void Cp1251_Append_Utf8(std::string& out, std::string_view bytes) {
+size_t Cp1251_Write_Utf8(std::string_view bytes, char* out) {
   static const Utf8_Of_High table;
-  const size_t start = out.size();
-  out.resize(start + 3 * bytes.size());  // at most three bytes for each
-  char* w = out.data() + start;
+  char* w = out;
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
-  while (p < end) {
-    // Eight ASCII bytes at a time, while there are eight.
-    for (uint64_t word; end - p >= 8; p += 8, w += 8) {
-      std::memcpy(&word, p, 8);
-      if (word & 0x8080808080808080u) break;
-      std::memcpy(w, p, 8);
+  auto high = [&] {  // the byte at p is not ASCII
+    const std::array<char, 4>& entry = table.Bytes[static_cast<uint8_t>(*p++) - 0x80];
+    std::memcpy(w, entry.data(), 3);
+    w += entry[3];
+  };
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: all of them when they are ASCII, else the ASCII ones
+  // before the first that is not, then the bytes that are not. Writing sixteen is
+  // safe: the room left is three times the bytes left.
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), x);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(x));
+    if (mask == 0) {
+      p += 16;
+      w += 16;
+      continue;
     }
-    if (p == end) break;
-    const auto byte = static_cast<uint8_t>(*p++);
-    if (byte < 0x80) {
-      *w++ = static_cast<char>(byte);
-    } else {
-      const std::array<char, 4>& entry = table.Bytes[byte - 0x80];
-      std::memcpy(w, entry.data(), 3);
-      w += entry[3];
-    }
+    const auto ascii = static_cast<unsigned>(__builtin_ctz(mask));
+    p += ascii;
+    w += ascii;
+    do high();
+    while (p < end && static_cast<uint8_t>(*p) >= 0x80);
   }
-  out.resize(static_cast<size_t>(w - out.data()));
+#endif
+  while (p < end) {
+    if (static_cast<uint8_t>(*p) < 0x80)
+      *w++ = *p++;
+    else
+      high();
+  }
+  return static_cast<size_t>(w - out);
+}
+
+void Cp1251_Append_Utf8(std::string& out, std::string_view bytes) {
+  const size_t start = out.size();
+  out.resize(start + 3 * bytes.size());
+  out.resize(start + Cp1251_Write_Utf8(bytes, out.data() + start));
 }
 
 std::string Utf8_To_1251(std::string_view utf8) {

@@ -10,5 +10,8 @@
 std::string Utf8_To_1251(std::string_view utf8);
 // Windows-1251 -> UTF-8. The unassigned byte 0x98 becomes U+FFFD.
 std::string Cp1251_To_Utf8(std::string_view bytes);
-// The same, appended to out: runs of ASCII are copied whole, other bytes from a table.
+// The same, written at out, which has room for 3 * bytes.size(); returns the number of
+// bytes written. Runs of ASCII are copied whole, other bytes from a table.
+size_t Cp1251_Write_Utf8(std::string_view bytes, char* out);
+// The same, appended to out.
 void Cp1251_Append_Utf8(std::string& out, std::string_view bytes);

@@ -29,19 +29,15 @@ class Line_Cutter {
   }
 
   // The next line of the block; `line` is valid until the next call. The usual case,
-  // a whole line in the block with at most a CR before its LF, is taken here.
+  // a whole line in the block with at most a CR right before its LF, is taken here.
   Cut Next(std::string_view& line) {
     if (!Started && !Ended) {
-      const size_t left = static_cast<size_t>(Block_End - Pos);
-      const char* lf = left ? static_cast<const char*>(std::memchr(Pos, '\n', left)) : nullptr;
-      if (lf) {
-        size_t size = static_cast<size_t>(lf - Pos);
-        if (size > 0 && Pos[size - 1] == '\r') --size;
-        if (!std::memchr(Pos, '\r', size) && !std::memchr(Pos, Ctrl_Z, size)) {
-          line = std::string_view(Pos, size < Kept_Length ? size : Kept_Length);
-          Pos = lf + 1;
-          return Cut::Line;
-        }
+      const char* stop = First_Stop(Pos, Block_End);
+      if (stop && (*stop == '\n' || (*stop == '\r' && stop + 1 < Block_End && stop[1] == '\n'))) {
+        const auto size = static_cast<size_t>(stop - Pos);
+        line = std::string_view(Pos, size < Kept_Length ? size : Kept_Length);
+        Pos = stop + (*stop == '\n' ? 1 : 2);
+        return Cut::Line;
       }
     }
     return Next_Bytes(line);
@@ -53,6 +49,8 @@ class Line_Cutter {
 
  private:
   static constexpr char Ctrl_Z = 26;
+  // The first LF, CR or Ctrl-Z in [p, end), or none.
+  static const char* First_Stop(const char* p, const char* end);
   // Byte by byte: carriage returns, Ctrl-Z, and lines that span blocks.
   Cut Next_Bytes(std::string_view& line);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 #include "common/day_files.h"
@@ -40,6 +41,21 @@ TEST(Call_Record, Cp1251_Every_Byte_Round_Trips) {
     EXPECT_EQ(appended, "x" + Cp1251_To_Utf8(bytes));
     EXPECT_EQ(Utf8_To_1251(Cp1251_To_Utf8(bytes)), bytes);
   }
+  // Long and short runs of each kind, against the bytes converted one at a time.
+  std::mt19937 rng(1251);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes, expected;
+    const int runs = static_cast<int>(rng() % 8);
+    for (int r = 0; r < runs; ++r) {
+      const bool ascii = rng() % 2 == 0;
+      for (size_t k = rng() % 40; k > 0; --k) {
+        const char c = static_cast<char>(ascii ? 1 + rng() % 127 : 0x80 + rng() % 128);
+        bytes += c;
+        expected += Cp1251_To_Utf8(std::string(1, c));
+      }
+    }
+    ASSERT_EQ(Cp1251_To_Utf8(bytes), expected) << "round " << round;
+  }
   EXPECT_EQ(Cp1251_To_Utf8("\x98"), "\xEF\xBF\xBD");
   EXPECT_EQ(Cp1251_To_Utf8("\xB9\x88"), "№€");
 }
@@ -75,6 +91,7 @@ TEST(Call_Record, Call_Type_Index) {
   } cases[] = {{"вн", 0},  {"вх", 1}, {"ис", 2}, {"тр", 3},  {"ВН", -1},
                {"Вн", -1}, {"в", -1}, {"", -1},  {"xx", -1}, {"нв", -1}};
   for (const auto& c : cases) EXPECT_EQ(Call_Type_Index(W(c.code)), c.index) << c.code;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Call_Type_Index(Call_Type_Code[i]), i);
 }
 
 TEST(Call_Record, Dur_To_Sec) {

@@ -38,7 +38,7 @@ class Report_Output {
  public:
   Report_Output(std::ostream& out, Report_Encoding encoding, std::string_view line_end)
       : Out(out), Encoding(encoding), Line_End(line_end) {
-    Buffer.reserve(Buffer_Size + 512);
+    Buffer.resize(Buffer_Size);
   }
 
   // Opens --output; false with the reason when it cannot be.
@@ -64,17 +64,26 @@ class Report_Output {
   }
 
   void Line(std::string_view line) {
-    if (Encoding == Report_Encoding::Cp1251)
-      Buffer.append(line);
-    else
-      Cp1251_Append_Utf8(Buffer, line);
-    Buffer.append(Line_End);
-    if (Buffer.size() >= Buffer_Size) Flush();
+    const bool utf8 = Encoding != Report_Encoding::Cp1251;
+    const size_t room = (utf8 ? 3 * line.size() : line.size()) + Line_End.size();
+    if (Buffer.size() - Used < room) {
+      Flush();
+      if (Buffer.size() < room) Buffer.resize(room);
+    }
+    char* w = Buffer.data() + Used;
+    if (utf8) {
+      w += Cp1251_Write_Utf8(line, w);
+    } else {
+      std::memcpy(w, line.data(), line.size());
+      w += line.size();
+    }
+    std::memcpy(w, Line_End.data(), Line_End.size());
+    Used = static_cast<size_t>(w - Buffer.data()) + Line_End.size();
   }
 
   // Drops what is not written yet; a file named by --output does not appear.
   void Cancel() {
-    Buffer.clear();
+    Used = 0;
     Failed = true;
     if (auto* save = dynamic_cast<QSaveFile*>(File.get())) save->cancelWriting();
   }
@@ -132,26 +141,27 @@ class Report_Output {
   }
 
   void Flush() {
-    if (Buffer.empty()) return;
+    if (Used == 0) return;
     if (!Failed) {
       if (File) {
-        Failed = File->write(Buffer.data(), static_cast<qint64>(Buffer.size())) != static_cast<qint64>(Buffer.size());
+        Failed = File->write(Buffer.data(), static_cast<qint64>(Used)) != static_cast<qint64>(Used);
         if (Failed) Write_Error = File->errorString();
       } else {
         errno = 0;
-        Out.write(Buffer.data(), static_cast<std::streamsize>(Buffer.size()));
+        Out.write(Buffer.data(), static_cast<std::streamsize>(Used));
         Failed = !Out;
         if (Failed) Stdout_Errno = errno;
       }
     }
-    Buffer.clear();
+    Used = 0;
   }
 
   std::ostream& Out;
   Report_Encoding Encoding;
   std::string Line_End;
   std::unique_ptr<QFileDevice> File;
-  std::string Buffer;
+  std::string Buffer;  // its first Used bytes are waiting to be written
+  size_t Used = 0;
   bool Failed = false;
   QString Write_Error;
   int Stdout_Errno = 0;  // the system's reason when standard output failed, if it gave one
