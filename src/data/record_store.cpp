@@ -26,7 +26,7 @@ size_t Call_List::Memory_Bytes() const {
 
 uint8_t* Call_List::Take(size_t size) {
   if (Chunks.empty() || Chunks.back().Size - Chunks.back().Used < size) {
-    Chunks.reserve(Chunks.size() + 1);  // may throw before a block is taken
+    if (Chunks.size() == Chunks.capacity()) Chunks.reserve(2 * Chunks.size() + 8);  // before a block is taken
     Chunk c;
     c.Bytes.reset(static_cast<uint8_t*>(Big_Block_Alloc(Chunk_Bytes)));
     c.Size = Chunk_Bytes;
