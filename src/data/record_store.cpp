@@ -19,7 +19,7 @@ Call_List::~Call_List() = default;
 
 size_t Call_List::Memory_Bytes() const {
   // The pages in use: the chunks' blocks are only committed as far as they are written.
-  size_t total = Order.capacity() * sizeof(Order[0]);
+  size_t total = Order.capacity() * sizeof(std::uintptr_t);  // one slot address a node
   for (const Chunk& c : Chunks) total += c.Used;
   return total;
 }

@@ -30,6 +30,12 @@ class Record_Slot {
   uint8_t Size;
 };
 
+// A place in a list's read order, to go on walking after more records were appended.
+struct Call_List_Cursor {
+  size_t Chunk = 0;
+  size_t Offset = 0;
+};
+
 class Call_List {
  public:
   Call_List() = default;
@@ -39,11 +45,7 @@ class Call_List {
 
   int32_t Count = 0;
 
-  // A place in read order, to go on walking after more records were appended.
-  struct Cursor {
-    size_t Chunk = 0;
-    size_t Offset = 0;
-  };
+  using Cursor = Call_List_Cursor;
 
   // f(const Record_Slot*) for each own slot from `from` on, in read order; returns the
   // place after the last one.
