@@ -10,9 +10,13 @@ const std::array<std::string, 4> Call_Type_Code{Utf8_To_1251("вн"), Utf8_To_12
 
 int Call_Type_Index(std::string_view code) {
   if (code.size() != 2) return -1;
-  // The codes' two bytes as one number each, in Call_Type_Code's order (checked by a test).
-  static constexpr uint16_t Codes[4] = {0xE2ED, 0xE2F5, 0xE8F1, 0xF2F0};
-  const auto key = static_cast<uint16_t>((static_cast<uint8_t>(code[0]) << 8) | static_cast<uint8_t>(code[1]));
+  auto key_of = [](std::string_view two) {
+    return static_cast<uint16_t>((static_cast<uint8_t>(two[0]) << 8) | static_cast<uint8_t>(two[1]));
+  };
+  // The codes' two bytes as one number each, in Call_Type_Code's order.
+  static const std::array<uint16_t, 4> Codes{key_of(Call_Type_Code[0]), key_of(Call_Type_Code[1]),
+                                             key_of(Call_Type_Code[2]), key_of(Call_Type_Code[3])};
+  const uint16_t key = key_of(code);
   for (int i = 0; i < 4; ++i)
     if (key == Codes[i]) return i;
   return -1;

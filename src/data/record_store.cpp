@@ -38,11 +38,6 @@ uint8_t* Call_List::Take(size_t size) {
   return slot;
 }
 
-void Call_List::Present(const std::vector<const Record_Slot*>& rows) {
-  std::vector<const Record_Slot*> order(rows);
-  Order.swap(order);
-}
-
 void Call_List::Present_Read_Order() { std::vector<const Record_Slot*>().swap(Order); }
 
 void Call_List_Add(Call_List& list, std::string_view line) {

@@ -58,8 +58,7 @@ class Call_List {
   bool In_Read_Order() const { return Order.empty(); }
 
   // From now on node i presents rows[i]; rows must be a permutation of the own slots.
-  // Throws std::bad_alloc (the list is unchanged then).
-  void Present(const std::vector<const Record_Slot*>& rows);
+  void Present(std::vector<const Record_Slot*> rows) { Order.swap(rows); }
   // Every node presents its own slot again.
   void Present_Read_Order();
 

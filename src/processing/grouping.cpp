@@ -1,10 +1,10 @@
 #include "processing/grouping.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <numeric>
 #include <system_error>
+#include <utility>
 
 #include "data/call_record.h"
 
@@ -137,7 +137,7 @@ void Sort_By_Key(Call_List& list, int column) {
   if (list.Count < 2) return;
   std::vector<const Record_Slot*> rows = Presented_Slots(list);
   Order_By_Key(rows, column);
-  list.Present(rows);
+  list.Present(std::move(rows));
 }
 
 // ---------------------------------------------------------------- the worker
@@ -231,7 +231,7 @@ void Grouping_Worker::Compute(Call_List& list, const std::array<bool, 16>& flags
     list.Present_Read_Order();
   } else if (reordered) {
     Allocation();
-    list.Present(Rows);
+    list.Present(Rows);  // a copy: Rows go to the table
   }
   if (Hook) Hook(Stage::Written, Cancel);
   Finish(Outcome::Done);
