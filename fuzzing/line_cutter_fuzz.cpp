@@ -9,36 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/line_rule.h"
 #include "fuzz_support.h"
 #include "processing/line_cutter.h"
 
 namespace {
-
-// The rule: a line ends at a LF, CRs are dropped, a Ctrl-Z at the start of a line
-// ends the file and inside a line ends its text, Kept_Length characters are kept.
-std::vector<std::string> Rule_Lines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool started = false, cut = false;
-  for (char c : bytes) {
-    if (c == '\n') {
-      lines.push_back(line.substr(0, Line_Cutter::Kept_Length));
-      line.clear();
-      started = cut = false;
-      continue;
-    }
-    started = true;
-    if (c == '\r' || cut) continue;
-    if (c == 26) {
-      if (line.empty()) return lines;
-      cut = true;
-      continue;
-    }
-    line.push_back(c);
-  }
-  if (started) lines.push_back(line.substr(0, Line_Cutter::Kept_Length));
-  return lines;
-}
 
 std::vector<std::string> Cut_Lines(std::string_view bytes, size_t block_a, size_t block_b) {
   Line_Cutter cutter;

@@ -7,37 +7,13 @@
 #include <vector>
 
 #include "common/day_files.h"
+#include "common/line_rule.h"
 #include "processing/day_lines.h"
 #include "processing/line_cutter.h"
 
 using namespace test_files;
 
 namespace {
-
-// The rule, one byte at a time.
-std::vector<std::string> Rule_Lines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool started = false, cut = false;
-  for (char c : bytes) {
-    if (c == '\n') {
-      lines.push_back(line.substr(0, Line_Cutter::Kept_Length));
-      line.clear();
-      started = cut = false;
-      continue;
-    }
-    started = true;
-    if (c == '\r' || cut) continue;
-    if (c == 26) {
-      if (line.empty()) return lines;
-      cut = true;
-      continue;
-    }
-    line.push_back(c);
-  }
-  if (started) lines.push_back(line.substr(0, Line_Cutter::Kept_Length));
-  return lines;
-}
 
 // The cutter's lines when the bytes arrive in blocks of `block` bytes.
 std::vector<std::string> Cut_Lines(std::string_view bytes, size_t block) {
