@@ -45,25 +45,14 @@ files=("$data"/2024*.txt)
 bytes=$(cat "${files[@]}" | wc -c)
 records=$(cat "${files[@]}" | wc -l)
 
-# The four call types in Windows-1251: "вн" internal, "ис" outgoing, "вх" incoming,
-# "тр" transit. Type at characters 4-5, talk duration DD:HH:MM:SS at 63-73.
-cat >"$data/stats.awk" <<'AWK'
-{
-  t = substr($0, 4, 2); d = substr($0, 63, 11)
-  s = substr(d, 1, 2) * 86400 + substr(d, 4, 2) * 3600 + substr(d, 7, 2) * 60 + substr(d, 10, 2)
-  if (t == "\342\355") { n1++; s1 += s }
-  else if (t == "\350\361") { n2++; s2 += s }
-  else if (t == "\342\365") { n3++; s3 += s }
-  else if (t == "\362\360") { n4++; s4 += s }
-}
-END { printf "%d %d %d %d %d %d %d %d\n", n1, s1, n2, s2, n3, s3, n4, s4 }
-AWK
+# The four type counts and talk-time sums.
+awk_script="$root/bench/stats.awk"
 
 list="$data/files.txt"
 printf '%s\n' "${files[@]}" >"$list"
 common="--from $from --to $to --dir $data --quiet --at '2024-02-01 08:00:00'"
 cmd_cat="cat \$(cat $list) > /dev/null"
-cmd_awk="LC_ALL=C mawk -f $data/stats.awk \$(cat $list) > /dev/null"
+cmd_awk="LC_ALL=C mawk -f $awk_script \$(cat $list) > /dev/null"
 cmd_full="$report $common > /dev/null"
 cmd_group="$report $common --group module,type > /dev/null"
 # The whole line is sort's field 1: its separator is a byte that no record holds.

@@ -36,24 +36,14 @@ files=()
 for ((i = 0; i < days; i++)); do files+=("$data/$(date -u -d "$from + $i days" +%Y%m%d).txt"); done
 bytes=$(cat "${files[@]}" | wc -c)
 
-cat >"$data/stats.awk" <<'AWK'
-{
-  t = substr($0, 4, 2); d = substr($0, 63, 11)
-  s = substr(d, 1, 2) * 86400 + substr(d, 4, 2) * 3600 + substr(d, 7, 2) * 60 + substr(d, 10, 2)
-  if (t == "\342\355") { n1++; s1 += s }
-  else if (t == "\350\361") { n2++; s2 += s }
-  else if (t == "\342\365") { n3++; s3 += s }
-  else if (t == "\362\360") { n4++; s4 += s }
-}
-END { printf "%d %d %d %d %d %d %d %d\n", n1, s1, n2, s2, n3, s3, n4, s4 }
-AWK
+awk_script="$root/bench/stats.awk"
 
 out="$data/runs.txt"
 : >"$out"
 cat "${files[@]}" >/dev/null  # into the page cache
 for ((r = 1; r <= runs; r++)); do
   echo "load before run $r: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
-  LC_ALL=C /usr/bin/time -f "mawk %e %U %S" -a -o "$out" mawk -f "$data/stats.awk" "${files[@]}" >/dev/null
+  LC_ALL=C /usr/bin/time -f "mawk %e %U %S" -a -o "$out" mawk -f "$awk_script" "${files[@]}" >/dev/null
   "$bench" --dir "$data" --from "$from" --to "$to" | tee -a "$out" >&2
 done
 
