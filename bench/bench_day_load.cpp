@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "data/date_time.h"
 #include "processing/tariff_core.h"
+#include "resident.h"
 #include "sample_days.h"
 
 namespace {
@@ -47,15 +46,6 @@ struct Sample_File {
 };
 Sample_File Sample;
 
-long Resident_Pages() {
-  long size = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident;
-}
-
 void Make_Sample(long calls) {
   Sample.Dir = std::filesystem::temp_directory_path() /
                ("tariff-bench-day-load-" + std::to_string(static_cast<long>(::getpid())));
@@ -78,12 +68,10 @@ void Measure_Rss() {
   Null_View view;
   Tariff_Core core(view);
   core.Set_Tariff_Dir(Sample.Tariff_Dir);
-  const long before = Resident_Pages();
+  const long before = Resident_Bytes();
   core.Day_Load(Sample.Name);
-  const long after = Resident_Pages();
-  if (core.List().Count > 0)
-    Sample.Rss_Per_Record =
-        static_cast<double>(after - before) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / core.List().Count;
+  const long after = Resident_Bytes();
+  if (core.List().Count > 0) Sample.Rss_Per_Record = static_cast<double>(after - before) / core.List().Count;
   core.Store_Free();
 }
 

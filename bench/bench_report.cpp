@@ -14,7 +14,7 @@
 #include "data/date_time.h"
 #include "data/record_store.h"
 #include "report_text.h"
-#include "sample_days.h"
+#include "sample_table.h"
 
 #ifdef BENCH_REPORT_WINDOW
 #include <QApplication>
@@ -24,46 +24,11 @@
 
 namespace {
 
-// A store of generated records over a run of days and the table that shows them.
-struct Sample_Table {
-  Call_List List;
-  Call_Table_Model Model;
-  explicit Sample_Table(long rows) {
-    Sample_Rng rng(42);
-    const int calls_per_day = 20000;
-    for (long i = 0; i < rows; ++i) {
-      const int day = 1 + int(i / calls_per_day) % 28;
-      const int second = int((i % calls_per_day) * 86400L / calls_per_day);
-      Call_List_Add(List, Sample_Record(rng, 2024, 2, day, second));
-    }
-    Model.Table_Setup();
-    Model.Table_Fill(List);
-  }
-};
-
-const Sample_Table& Table_Of(long rows) {
-  static std::map<long, std::unique_ptr<Sample_Table>> tables;
-  auto& t = tables[rows];
-  if (!t) t = std::make_unique<Sample_Table>(rows);
-  return *t;
-}
-
-Report_Snapshot Snapshot_Of(const Table_Cells& table) {
-  Report_Snapshot s;
-  s.Built_At = Civil_Date_Time{2024, 3, 1, 9, 15, 0, 0};
-  s.Long_Time = "9:15:00";
-  s.Period_Start = Encode_Date(2024, 2, 1);
-  s.Period_End = Encode_Date(2024, 2, 28);
-  Stat_Counters stats;
-  stats.Inner_Count = 123456;
-  stats.Inner_Time = 9876543;
-  s.Captions = Stat_Texts(stats);
-  s.Table = &table;
-  return s;
-}
+// Records a day in the sample tables.
+constexpr int Calls_Per_Day = 20000;
 
 void BM_Report_Lines(benchmark::State& state) {
-  const Sample_Table& table = Table_Of(state.range(0));
+  const Sample_Table& table = Table_Of(state.range(0), Calls_Per_Day);
   const Report_Snapshot s = Snapshot_Of(table.Model);
   size_t bytes = 0;
   for (auto _ : state) {
@@ -78,12 +43,12 @@ BENCHMARK(BM_Report_Lines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisec
 
 #ifdef BENCH_REPORT_WINDOW
 void BM_Report_Window(benchmark::State& state) {
-  const Sample_Table& table = Table_Of(state.range(0));
+  const Sample_Table& table = Table_Of(state.range(0), Calls_Per_Day);
   const Report_Snapshot s = Snapshot_Of(table.Model);
   TForm_Print form;
   // The window shown once beforehand, as in the program, where the fonts and the
   // style are loaded long before the first report.
-  Report_Build(Snapshot_Of(Table_Of(1).Model), form);
+  Report_Build(Snapshot_Of(Table_Of(1, Calls_Per_Day).Model), form);
   for (auto _ : state) {
     Report_Build(s, form);
     benchmark::DoNotOptimize(form.RE_Print->Line_Count());
@@ -96,7 +61,7 @@ BENCHMARK(BM_Report_Window)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillise
 // For comparison, the plain text control the window had before its own view: the
 // report's text handed to a fresh control.
 void BM_Report_Set_Plain_Text(benchmark::State& state) {
-  const Sample_Table& table = Table_Of(state.range(0));
+  const Sample_Table& table = Table_Of(state.range(0), Calls_Per_Day);
   TForm_Print form;
   Report_Build(Snapshot_Of(table.Model), form);
   const QString text = form.RE_Print->toPlainText();

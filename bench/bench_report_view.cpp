@@ -31,62 +31,20 @@
 #include "data/date_time.h"
 #include "data/record_store.h"
 #include "report_text.h"
-#include "sample_days.h"
+#include "resident.h"
+#include "sample_table.h"
 #include "unit_print.h"
 
 namespace {
 
-struct Sample_Table {
-  Call_List List;
-  Call_Table_Model Model;
-  explicit Sample_Table(long rows) {
-    Sample_Rng rng(42);
-    const int calls_per_day = 40000;
-    for (long i = 0; i < rows; ++i) {
-      const int day = 1 + int(i / calls_per_day) % 28;
-      const int second = int((i % calls_per_day) * 86400L / calls_per_day);
-      Call_List_Add(List, Sample_Record(rng, 2024, 2, day, second));
-    }
-    Model.Table_Setup();
-    Model.Table_Fill(List);
-  }
-};
-
-const Sample_Table& Table_Of(long rows) {
-  static std::map<long, std::unique_ptr<Sample_Table>> tables;
-  auto& t = tables[rows];
-  if (!t) t = std::make_unique<Sample_Table>(rows);
-  return *t;
-}
-
-Report_Snapshot Snapshot_Of(const Table_Cells& table) {
-  Report_Snapshot s;
-  s.Built_At = Civil_Date_Time{2024, 3, 1, 9, 15, 0, 0};
-  s.Long_Time = "9:15:00";
-  s.Period_Start = Encode_Date(2024, 2, 1);
-  s.Period_End = Encode_Date(2024, 2, 28);
-  Stat_Counters stats;
-  stats.Inner_Count = 123456;
-  stats.Inner_Time = 9876543;
-  s.Captions = Stat_Texts(stats);
-  s.Table = &table;
-  return s;
-}
-
-long Resident_Bytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * sysconf(_SC_PAGESIZE);
-}
+// Records a day in the sample tables.
+constexpr int Calls_Per_Day = 40000;
 
 // One report window for the whole run, shown once beforehand as in the program.
 TForm_Print& Form() {
   static TForm_Print* form = [] {
     auto* f = new TForm_Print;
-    Report_Build(Snapshot_Of(Table_Of(1).Model), *f);
+    Report_Build(Snapshot_Of(Table_Of(1, Calls_Per_Day).Model), *f);
     f->RE_Print->viewport()->repaint();
     return f;
   }();
@@ -98,7 +56,7 @@ Report_View& View_With(long rows) {
   static long shown = -1;
   TForm_Print& form = Form();
   if (shown != rows) {
-    Report_Build(Snapshot_Of(Table_Of(rows).Model), form);
+    Report_Build(Snapshot_Of(Table_Of(rows, Calls_Per_Day).Model), form);
     shown = rows;
   }
   form.RE_Print->setFocus();
@@ -111,7 +69,7 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const
 }
 
 void BM_Report_Lines(benchmark::State& state) {
-  const Report_Snapshot s = Snapshot_Of(Table_Of(state.range(0)).Model);
+  const Report_Snapshot s = Snapshot_Of(Table_Of(state.range(0), Calls_Per_Day).Model);
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
@@ -122,7 +80,7 @@ void BM_Report_Lines(benchmark::State& state) {
 }
 
 void BM_To_First_Screen(benchmark::State& state) {
-  const Report_Snapshot s = Snapshot_Of(Table_Of(state.range(0)).Model);
+  const Report_Snapshot s = Snapshot_Of(Table_Of(state.range(0), Calls_Per_Day).Model);
   TForm_Print& form = Form();
   for (auto _ : state) {
     Report_Build(s, form);
@@ -133,12 +91,12 @@ void BM_To_First_Screen(benchmark::State& state) {
 
 void BM_Memory(benchmark::State& state) {
   const long rows = state.range(0);
-  const Report_Snapshot s = Snapshot_Of(Table_Of(rows).Model);
+  const Report_Snapshot s = Snapshot_Of(Table_Of(rows, Calls_Per_Day).Model);
   TForm_Print& form = Form();
   double rss = 0, held = 0, text = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Report_Build(Snapshot_Of(Table_Of(1).Model), form);  // the old report's memory freed
+    Report_Build(Snapshot_Of(Table_Of(1, Calls_Per_Day).Model), form);  // the old report's memory freed
     const long before = Resident_Bytes();
     state.ResumeTiming();
     Report_Build(s, form);

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <string>
 
-#include "call_table_model.h"
+#include "bench_view.h"
 #include "data/date_time.h"
 #include "processing/tariff_core.h"
 #include "sample_days.h"
@@ -29,32 +29,6 @@ long Calls_Per_Day = 50000;
 const double Day1 = Encode_Date(2024, 3, 1);
 const double Day2 = Encode_Date(2024, 3, 2);
 std::string Tariff_Dir;
-
-// The window's side of a tick without widgets: the statistics captions are kept,
-// the table goes into the real table model.
-class Bench_View : public Core_View {
- public:
-  double Start = Day1, End = Day1;
-  Filter_Settings Filter;
-  std::array<bool, 16> Groups{};
-  Stat_Captions Captions;
-  Call_Table_Model Model;
-  int Progress = 0;
-
-  double Period_Start() override { return Start; }
-  double Period_End() override { return End; }
-  void Show_Progress(int, int, int position) override { Progress = position; }
-  void Set_Job_Running(bool) override {}
-  void Show_Stats(const Stat_Captions& captions) override { Captions = captions; }
-  void Table_Reset() override { Model.Table_Reset(); }
-  void Table_Fill(const Call_List& list) override { Model.Table_Fill(list); }
-  void Table_Fill_Rows(const Call_List&, std::vector<const Record_Slot*> rows) override {
-    Model.Table_Fill_Rows(std::move(rows));
-  }
-  Filter_Settings Filter_Values() override { return Filter; }
-  std::array<bool, 16> Group_Checks() override { return Groups; }
-  void Message_Box(const std::string&) override {}
-};
 
 void Make_Days() {
   const auto dir = std::filesystem::temp_directory_path() /
@@ -76,6 +50,7 @@ void Remove_Days() {
 // One tick that reads one day: the job is started outside the measured time.
 void Day_Tick(benchmark::State& state, bool filtering) {
   Bench_View view;
+  view.Start = view.End = Day1;
   Tariff_Core core(view);
   core.Set_Tariff_Dir(Tariff_Dir);
   if (filtering) {
@@ -102,6 +77,7 @@ BENCHMARK(BM_Filter_Tick)->Unit(benchmark::kMillisecond);
 // The finishing tick of a two-day update: Table_Fill of every record.
 void BM_Finish_Tick(benchmark::State& state) {
   Bench_View view;
+  view.Start = Day1;
   view.End = Day2;
   Tariff_Core core(view);
   core.Set_Tariff_Dir(Tariff_Dir);
@@ -120,6 +96,7 @@ BENCHMARK(BM_Finish_Tick)->Unit(benchmark::kMillisecond);
 // The longest tick of a sort job by module and type over two days of records.
 void BM_Sort_Longest_Tick(benchmark::State& state) {
   Bench_View view;
+  view.Start = Day1;
   view.End = Day2;
   view.Groups[1] = view.Groups[2] = true;
   Tariff_Core core(view);

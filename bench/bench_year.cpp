@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "call_table_model.h"
+#include "bench_view.h"
 #include "data/date_time.h"
 #include "processing/tariff_core.h"
 
@@ -29,35 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double Timer_Interval_Ms = 20;
-
-// The window's side of a job without widgets: the statistics captions are kept, the
-// table goes into the real table model.
-class Bench_View : public Core_View {
- public:
-  double Start = 0, End = 0;
-  Filter_Settings Filter;
-  std::array<bool, 16> Groups{};
-  Stat_Captions Captions;
-  Call_Table_Model Model;
-  int Messages = 0;
-
-  double Period_Start() override { return Start; }
-  double Period_End() override { return End; }
-  void Show_Progress(int, int, int) override {}
-  void Set_Job_Running(bool) override {}
-  void Show_Stats(const Stat_Captions& captions) override { Captions = captions; }
-  void Table_Reset() override { Model.Table_Reset(); }
-  void Table_Fill(const Call_List& list) override { Model.Table_Fill(list); }
-  void Table_Fill_Rows(const Call_List&, std::vector<const Record_Slot*> rows) override {
-    Model.Table_Fill_Rows(std::move(rows));
-  }
-  Filter_Settings Filter_Values() override { return Filter; }
-  std::array<bool, 16> Group_Checks() override { return Groups; }
-  void Message_Box(const std::string& text) override {
-    ++Messages;
-    std::fprintf(stderr, "message: %zu bytes\n", text.size());
-  }
-};
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
