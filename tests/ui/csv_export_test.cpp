@@ -18,6 +18,7 @@
 #include "call_table_model.h"
 #include "common/csv_records.h"
 #include "common/day_files.h"
+#include "common/window_workdir.h"
 #include "csv_export.h"
 #include "data/date_time.h"
 #include "date_picker.h"
@@ -27,23 +28,15 @@ using namespace test_files;
 
 namespace {
 
-class Csv_Export_Window : public testing::Test {
+class Csv_Export_Window : public Window_Workdir_Test {
  protected:
-  Temp_Dir Temp;
-  std::string Days;
-  QString Old_Dir;
   std::unique_ptr<TForm_Main> Form;
   QString Chosen;               // the name the dialog returns
   QString Offered;              // the name the dialog offered
   std::vector<QString> Errors;  // what the error box showed
 
   void SetUp() override {
-    std::filesystem::create_directories(Temp.Path() / "days");
-    std::filesystem::create_directories(Temp.Path() / "work");
-    Days = (Temp.Path() / "days").string() + "/";
-    Write_File((Temp.Path() / "work" / "config.ini").string(), "tariffdir=" + Days + "\r\n");
-    Old_Dir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString((Temp.Path() / "work").string()));
+    Window_Workdir_Test::SetUp();
 
     // Two regular records, and one whose quoted items hold the separator and quotes.
     Record_Fields a, b;
@@ -73,7 +66,7 @@ class Csv_Export_Window : public testing::Test {
 
   void TearDown() override {
     Form.reset();
-    QDir::setCurrent(Old_Dir);
+    Window_Workdir_Test::TearDown();
   }
 
   std::string Export(const std::string& name) {

@@ -25,6 +25,7 @@
 #include "call_table_model.h"
 #include "click_label.h"
 #include "common/day_files.h"
+#include "common/window_workdir.h"
 #include "data/date_time.h"
 #include "date_picker.h"
 #include "masked_edit.h"
@@ -39,25 +40,13 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class Main_Window : public testing::Test {
+class Main_Window : public Window_Workdir_Test {
  protected:
-  Temp_Dir Temp;
-  std::string Days;  // the day-file directory with its trailing separator
-  QString Old_Dir;
   std::unique_ptr<TForm_Main> Form;
-
-  void SetUp() override {
-    std::filesystem::create_directories(Temp.Path() / "days");
-    std::filesystem::create_directories(Temp.Path() / "work");
-    Days = (Temp.Path() / "days").string() + "/";
-    Write_File((Temp.Path() / "work" / "config.ini").string(), "tariffdir=" + Days + "\r\n");
-    Old_Dir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString((Temp.Path() / "work").string()));
-  }
 
   void TearDown() override {
     Form.reset();
-    QDir::setCurrent(Old_Dir);
+    Window_Workdir_Test::TearDown();
   }
 
   // The window at its designed client size, shown and active.

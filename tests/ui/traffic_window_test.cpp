@@ -20,6 +20,7 @@
 
 #include "call_table_model.h"
 #include "common/day_files.h"
+#include "common/window_workdir.h"
 #include "data/date_time.h"
 #include "date_picker.h"
 #include "sample_days.h"
@@ -32,20 +33,12 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class Traffic_Window_Test : public testing::Test {
+class Traffic_Window_Test : public Window_Workdir_Test {
  protected:
-  Temp_Dir Temp;
-  std::string Days;
-  QString Old_Dir;
   std::unique_ptr<TForm_Main> Form;
 
   void SetUp() override {
-    std::filesystem::create_directories(Temp.Path() / "days");
-    std::filesystem::create_directories(Temp.Path() / "work");
-    Days = (Temp.Path() / "days").string() + "/";
-    Write_File((Temp.Path() / "work" / "config.ini").string(), "tariffdir=" + Days + "\r\n");
-    Old_Dir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString((Temp.Path() / "work").string()));
+    Window_Workdir_Test::SetUp();
     Sample_Options options;
     options.Calls_Per_Day = 300;
     options.Seed = 7;
@@ -59,7 +52,7 @@ class Traffic_Window_Test : public testing::Test {
 
   void TearDown() override {
     Form.reset();
-    QDir::setCurrent(Old_Dir);
+    Window_Workdir_Test::TearDown();
   }
 
   void Tick_To_Idle() {

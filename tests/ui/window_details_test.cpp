@@ -29,6 +29,7 @@
 #include "call_grid.h"
 #include "call_table_model.h"
 #include "common/day_files.h"
+#include "common/window_workdir.h"
 #include "data/date_time.h"
 #include "date_picker.h"
 #include "masked_edit.h"
@@ -42,27 +43,15 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class Window_Details : public testing::Test {
+class Window_Details : public Window_Workdir_Test {
  protected:
-  Temp_Dir Temp;
-  std::string Days;
-  QString Old_Dir;
   QLocale Old_Locale;
   std::unique_ptr<TForm_Main> Form;
-
-  void SetUp() override {
-    std::filesystem::create_directories(Temp.Path() / "days");
-    std::filesystem::create_directories(Temp.Path() / "work");
-    Days = (Temp.Path() / "days").string() + "/";
-    Write_File((Temp.Path() / "work" / "config.ini").string(), "tariffdir=" + Days + "\r\n");
-    Old_Dir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString((Temp.Path() / "work").string()));
-  }
 
   void TearDown() override {
     Form.reset();
     QLocale::setDefault(Old_Locale);
-    QDir::setCurrent(Old_Dir);
+    Window_Workdir_Test::TearDown();
   }
 
   void Open() {
