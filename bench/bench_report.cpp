@@ -10,16 +10,16 @@
 #include <memory>
 #include <string>
 
-#include "call_table_model.h"
 #include "data/date_time.h"
 #include "data/record_store.h"
-#include "report_text.h"
 #include "sample_table.h"
+#include "ui/qt/call_table_model.h"
+#include "ui/text/report_text.h"
 
 #ifdef BENCH_REPORT_WINDOW
 #include <QApplication>
 #include <QPlainTextEdit>
-#include "unit_print.h"
+#include "ui/forms/unit_print.h"
 #endif
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "call_table.h"
-#include "call_table_model.h"
 #include "data/record_store.h"
 #include "processing/grouping.h"
+#include "ui/qt/call_table_model.h"
+#include "ui/text/call_table.h"
 
 #ifdef TARIFF_HAVE_SAMPLE
 #include "sample_days.h"

@@ -25,13 +25,13 @@
 #include <memory>
 #include <string>
 
-#include "call_table_model.h"
 #include "data/date_time.h"
-#include "date_picker.h"
 #include "processing/traffic.h"
 #include "sample_days.h"
-#include "traffic_window.h"
-#include "unit_main.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/traffic_window.h"
+#include "ui/forms/unit_main.h"
+#include "ui/qt/call_table_model.h"
 
 namespace {
 

@@ -60,7 +60,7 @@ struct Job_Figures {
   long Ticks = 0;
 };
 
-Job_Figures Run(Tariff_Core& core, int kind, bool sleep_between) {
+Job_Figures Run(Tariff_Core& core, Job_Kind kind, bool sleep_between) {
   Job_Figures f;
   Clock::time_point t0 = Clock::now();
   core.Job_Start(kind);

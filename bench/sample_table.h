@@ -4,12 +4,12 @@
 #include <map>
 #include <memory>
 
-#include "call_table_model.h"
 #include "data/date_time.h"
 #include "data/record_store.h"
 #include "processing/statistics.h"
-#include "report_text.h"
 #include "sample_days.h"
+#include "ui/qt/call_table_model.h"
+#include "ui/text/report_text.h"
 
 struct Sample_Table {
   Call_List List;

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "call_table.h"
 #include "data/date_time.h"
 #include "fuzz_support.h"
-#include "report_text.h"
+#include "ui/text/call_table.h"
+#include "ui/text/report_text.h"
 
 namespace {
 

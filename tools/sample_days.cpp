@@ -61,7 +61,7 @@ void Put(std::string& record, int field, std::string_view value) {
 }
 
 std::string Format(const char* pattern, long a, long b, long c, long d = 0) {
-  char buffer[32];
+  char buffer[64];  // room for any four longs
   std::snprintf(buffer, sizeof buffer, pattern, a, b, c, d);
   return buffer;
 }
@@ -76,8 +76,19 @@ std::string Digits(Sample_Rng& rng, int count) {
   return s;
 }
 
+// A long-distance number: 8 and ten digits.
+std::string Long_Distance_Number(Sample_Rng& rng) {
+  std::string s(1, '8');
+  s += Digits(rng, 10);
+  return s;
+}
+
 // A city number of seven digits that does not begin with 0, 1 or 8.
-std::string City_Number(Sample_Rng& rng) { return std::to_string(rng.Between(2, 7)) + Digits(rng, 6); }
+std::string City_Number(Sample_Rng& rng) {
+  std::string s(1, static_cast<char>('0' + rng.Between(2, 7)));
+  s += Digits(rng, 6);
+  return s;
+}
 
 // Talk duration in seconds: mostly minutes, a long tail, a few calls over a day.
 long Talk_Seconds(Sample_Rng& rng) {
@@ -144,10 +155,10 @@ std::string Sample_Record(Sample_Rng& rng, int year, int month, int day, int sec
   std::string called;
   switch (kind) {
     case 2:  // outgoing: long distance or city
-      called = rng.Chance(400) ? "8" + Digits(rng, 10) : City_Number(rng);
+      called = rng.Chance(400) ? Long_Distance_Number(rng) : City_Number(rng);
       break;
     case 3:  // transit
-      called = "8" + Digits(rng, 10);
+      called = Long_Distance_Number(rng);
       break;
     case 4:  // service numbers
       called = Format("%02ld", rng.Between(1, 4), 0, 0) + (rng.Chance(300) ? "1" : "");

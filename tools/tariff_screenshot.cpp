@@ -24,13 +24,13 @@
 #include <fstream>
 #include <map>
 
-#include "call_grid.h"
-#include "click_label.h"
 #include "data/date_time.h"
-#include "date_picker.h"
-#include "pictures.h"
 #include "sample_days.h"
-#include "unit_main.h"
+#include "ui/forms/call_grid.h"
+#include "ui/forms/click_label.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/pictures.h"
+#include "ui/forms/unit_main.h"
 
 namespace {
 

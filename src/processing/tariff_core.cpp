@@ -50,7 +50,7 @@ void Tariff_Core::Store_Free() {
   Call_List_Free(Records);
 }
 
-void Tariff_Core::Job_Start(int32_t kind) {
+void Tariff_Core::Job_Start(Job_Kind kind) {
   if (kind == jsUpdate || kind == jsFilter) {
     Stat_Reset();
     Day_Cursor = View.Period_Start();

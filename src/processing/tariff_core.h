@@ -18,7 +18,10 @@
 #include "processing/record_sink.h"
 #include "processing/statistics.h"
 
-enum Job_Kind : int32_t { jsIdle = 0, jsUpdate = 1, jsFilter = 2, jsSort = 3 };
+// What the running job does; held as a signed 32-bit value. The names are used
+// unqualified, but a job kind never turns into a number, nor a number into one.
+enum class Job_Kind : int32_t { jsIdle = 0, jsUpdate = 1, jsFilter = 2, jsSort = 3 };
+using enum Job_Kind;
 
 // How long the window lets one tick of an update or filter job read further days
 // (it always reads at least one): short enough to leave the 20 ms timer's events
@@ -34,7 +37,7 @@ class Tariff_Core {
   ~Tariff_Core() = default;
 
   // --- state ---
-  int32_t Job_State() const { return State; }
+  Job_Kind Job_State() const { return State; }
   double Cur_Date() const { return Day_Cursor; }
   double End_Date() const { return Last_Day; }
   const std::string& Tariff_Dir() const { return Day_Dir; }
@@ -58,7 +61,7 @@ class Tariff_Core {
   void Start(const std::string& config_path = "config.ini");
 
   // --- jobs ---
-  void Job_Start(int32_t kind);
+  void Job_Start(Job_Kind kind);
   // One step of the running job. A tick that falls due while another tick is
   // still running (a message box of a tick runs a nested event loop) is dropped.
   // An update or filter tick reads one day, and further days while the tick's work
@@ -116,7 +119,7 @@ class Tariff_Core {
 
  private:
   Core_View& View;
-  int32_t State = jsIdle;
+  Job_Kind State = jsIdle;
   double Day_Cursor = 0;
   double Last_Day = 0;
   double First_Day = 0;  // the first day of the running update or filter job

@@ -21,15 +21,15 @@
 
 #include "app/cli/cli_main.h"
 #include "app/cli/headless_view.h"
-#include "call_table_model.h"
 #include "common/csv_records.h"
 #include "common/day_files.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
 #include "processing/day_lines.h"
 #include "processing/tariff_core.h"
-#include "report_text_qt.h"
 #include "sample_days.h"
+#include "ui/qt/call_table_model.h"
+#include "ui/qt/report_text_qt.h"
 
 using test_files::Read_File;
 using test_files::Temp_Dir;
@@ -77,7 +77,7 @@ std::string Window_Report(const std::string& dir, const Window_Settings& s) {
   view.Start = s.Start;
   view.End = s.End;
   view.Filter = s.Filter;
-  auto run = [&](int kind) {
+  auto run = [&](Job_Kind kind) {
     core.Job_Start(kind);
     while (core.Job_State() != jsIdle) core.Job_Tick();
   };

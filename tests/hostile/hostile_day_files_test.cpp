@@ -23,10 +23,10 @@
 
 #include <QString>
 
-#include "call_table_model.h"
 #include "common/day_files.h"
 #include "common/fake_view.h"
 #include "processing/tariff_core.h"
+#include "ui/qt/call_table_model.h"
 
 using namespace test_files;
 

@@ -29,7 +29,7 @@ std::string Day_Bytes(int day, int lines) {
 
 struct Memory_Case {
   const char* Name;
-  int32_t Kind;       // jsUpdate or jsFilter (no switch on: every line passes)
+  Job_Kind Kind;      // jsUpdate or jsFilter (no switch on: every line passes)
   long Fail_After;    // successful appends on day 1 before the failure
   int64_t Day1_Kept;  // records of day 1 that stay
 };

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "data/date_time.h"
-#include "unit_print.h"
+#include "ui/forms/unit_print.h"
 
 namespace {
 

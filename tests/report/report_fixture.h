@@ -3,7 +3,7 @@
 // period 01.05.2006 to 12.05.2006, all statistics zero, no filter section.
 #include "data/date_time.h"
 #include "processing/statistics.h"
-#include "report_text.h"
+#include "ui/text/report_text.h"
 
 inline Report_Snapshot Snapshot(const Table_Cells& table) {
   Report_Snapshot s;

@@ -11,8 +11,8 @@
 #include "data/date_time.h"
 #include "processing/tariff_core.h"
 #include "report_fixture.h"
-#include "report_text.h"
-#include "report_text_qt.h"
+#include "ui/qt/report_text_qt.h"
+#include "ui/text/report_text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "call_table_csv.h"
 #include "data/cp1251.h"
+#include "ui/text/call_table_csv.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "call_table_model.h"
 #include "common/day_files.h"
 #include "common/fake_view.h"
 #include "data/cp1251.h"
 #include "data/record_store.h"
 #include "processing/grouping.h"
 #include "processing/tariff_core.h"
+#include "ui/qt/call_table_model.h"
 
 namespace {
 
@@ -238,7 +238,7 @@ struct Table_Job : ::testing::Test {
     test_files::Write_Day(dir, 2024, 2, 1, "2 b\r\n3 c\r\n1 a\r\n");
     view.Start = view.End = Encode_Date(2024, 2, 1);
   }
-  void Run(int kind) {
+  void Run(Job_Kind kind) {
     core.Job_Start(kind);
     for (int i = 0; i < 100 && core.Job_State() != jsIdle; ++i) {
       core.Job_Wait();

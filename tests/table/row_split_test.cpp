@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "call_table.h"
-#include "call_table_model.h"
 #include "data/call_record.h"
 #include "data/cp1251.h"
+#include "ui/qt/call_table_model.h"
+#include "ui/text/call_table.h"
 
 namespace {
 

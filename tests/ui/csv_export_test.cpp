@@ -15,14 +15,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "call_table_model.h"
 #include "common/csv_records.h"
 #include "common/day_files.h"
 #include "common/window_workdir.h"
-#include "csv_export.h"
 #include "data/date_time.h"
-#include "date_picker.h"
-#include "unit_main.h"
+#include "ui/forms/csv_export.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/unit_main.h"
+#include "ui/qt/call_table_model.h"
 
 using namespace test_files;
 

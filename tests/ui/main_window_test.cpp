@@ -21,18 +21,18 @@
 #include <memory>
 #include <thread>
 
-#include "call_grid.h"
-#include "call_table_model.h"
-#include "click_label.h"
 #include "common/day_files.h"
 #include "common/window_workdir.h"
 #include "data/date_time.h"
-#include "date_picker.h"
-#include "masked_edit.h"
 #include "sample_days.h"
-#include "speed_button.h"
-#include "unit_main.h"
-#include "unit_print.h"
+#include "ui/forms/call_grid.h"
+#include "ui/forms/click_label.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/masked_edit.h"
+#include "ui/forms/speed_button.h"
+#include "ui/forms/unit_main.h"
+#include "ui/forms/unit_print.h"
+#include "ui/qt/call_table_model.h"
 
 using namespace test_files;
 

@@ -14,9 +14,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "code_page.h"
-#include "filter_panel.h"
-#include "masked_edit.h"
+#include "ui/forms/masked_edit.h"
+#include "ui/qt/code_page.h"
+#include "ui/qt/filter_panel.h"
 
 TEST(Masked_Edit, Translates_The_Layout_Masks_To_Qt) {
   const struct {

@@ -15,12 +15,12 @@
 
 #include "common/day_files.h"
 #include "data/date_time.h"
-#include "date_picker.h"
-#include "masked_edit.h"
 #include "sample_days.h"
-#include "speed_button.h"
-#include "unit_main.h"
-#include "unit_print.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/masked_edit.h"
+#include "ui/forms/speed_button.h"
+#include "ui/forms/unit_main.h"
+#include "ui/forms/unit_print.h"
 
 using namespace test_files;
 

@@ -18,14 +18,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "call_table_model.h"
 #include "common/day_files.h"
 #include "common/window_workdir.h"
 #include "data/date_time.h"
-#include "date_picker.h"
 #include "sample_days.h"
-#include "traffic_window.h"
-#include "unit_main.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/traffic_window.h"
+#include "ui/forms/unit_main.h"
+#include "ui/qt/call_table_model.h"
 
 using namespace test_files;
 

@@ -1,4 +1,4 @@
-#include "cli_main.h"
+#include "app/cli/cli_main.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,15 +16,15 @@
 #include <string>
 #include <string_view>
 
-#include "call_table_csv.h"
-#include "cli_options.h"
+#include "app/cli/cli_options.h"
+#include "app/cli/headless_view.h"
+#include "app/cli/streamed_rows.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
-#include "headless_view.h"
 #include "processing/tariff_core.h"
 #include "processing/traffic.h"
-#include "report_text_qt.h"
-#include "streamed_rows.h"
+#include "ui/qt/report_text_qt.h"
+#include "ui/text/call_table_csv.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <ostream>
 
-#include "cli_options.h"
+#include "app/cli/cli_options.h"
 
 class Tariff_Core;
 

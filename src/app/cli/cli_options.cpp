@@ -1,12 +1,12 @@
-#include "cli_options.h"
+#include "app/cli/cli_options.h"
 
 #include <QRegularExpression>
 
 #include <map>
 
-#include "code_page.h"
-#include "filter_panel.h"
 #include "processing/grouping.h"
+#include "ui/qt/code_page.h"
+#include "ui/qt/filter_panel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "headless_view.h"
+#include "app/cli/headless_view.h"
 
-#include "code_page.h"
+#include "ui/qt/code_page.h"
 
 Headless_View::Headless_View(std::ostream& messages) : Messages(messages) { Table.Table_Setup(); }
 

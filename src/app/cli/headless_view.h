@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "call_table_model.h"
 #include "processing/core_view.h"
+#include "ui/qt/call_table_model.h"
 
 class Headless_View : public Core_View {
  public:

@@ -1,8 +1,8 @@
 // tariff-report: the window's report of a period, from the command line.
 #include <iostream>
 
-#include "cli_main.h"
-#include "terminal.h"
+#include "app/cli/cli_main.h"
+#include "app/cli/terminal.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

@@ -1,4 +1,4 @@
-#include "streamed_rows.h"
+#include "app/cli/streamed_rows.h"
 
 #include <filesystem>
 #include <limits>

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "call_table.h"
 #include "processing/day_lines.h"
 #include "processing/filter.h"
 #include "processing/record_sink.h"
+#include "ui/text/call_table.h"
 
 // What the counting pass found: the day files opened, with their sizes, in order, and
 // the number of accepted lines.

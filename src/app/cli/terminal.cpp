@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "app/cli/terminal.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -4,9 +4,9 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "qt_translation.h"
-#include "unit_main.h"
-#include "unit_print.h"
+#include "ui/forms/qt_translation.h"
+#include "ui/forms/unit_main.h"
+#include "ui/forms/unit_print.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -1,12 +1,12 @@
-#include "call_grid.h"
+#include "ui/forms/call_grid.h"
 
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
 
-#include "call_table.h"
-#include "call_table_model.h"
+#include "ui/qt/call_table_model.h"
+#include "ui/text/call_table.h"
 
 void Call_Cell_Delegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;

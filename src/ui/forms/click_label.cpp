@@ -1,4 +1,4 @@
-#include "click_label.h"
+#include "ui/forms/click_label.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "csv_export.h"
+#include "ui/forms/csv_export.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QSaveFile>
 
-#include "call_table_csv.h"
-#include "code_page.h"
+#include "ui/qt/code_page.h"
+#include "ui/text/call_table_csv.h"
 
 bool Save_Table_Csv(const Table_Cells& table, const QString& path, QString& error) {
   QSaveFile file(path);

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "call_table.h"
+#include "ui/text/call_table.h"
 
 class QFileDialog;
 class QWidget;

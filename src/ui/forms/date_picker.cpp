@@ -1,4 +1,4 @@
-#include "date_picker.h"
+#include "ui/forms/date_picker.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -6,7 +6,7 @@
 #include <QLocale>
 
 #include "data/date_time.h"
-#include "report_text_qt.h"
+#include "ui/qt/report_text_qt.h"
 
 Date_Picker::Date_Picker(QWidget* parent) : QDateEdit(parent) {
   setCalendarPopup(true);

@@ -1,4 +1,4 @@
-#include "masked_edit.h"
+#include "ui/forms/masked_edit.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "ui/forms/pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

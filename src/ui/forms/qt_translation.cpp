@@ -1,4 +1,4 @@
-#include "qt_translation.h"
+#include "ui/forms/qt_translation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The report view: draws the visible lines of the report and edits them lightly.
-#include "report_view.h"
+#include "ui/forms/report_view.h"
 
-#include "code_page.h"
+#include "ui/qt/code_page.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -14,7 +14,7 @@
 #include <QString>
 #include <string_view>
 
-#include "report_store.h"
+#include "ui/text/report_store.h"
 
 class Report_View : public QAbstractScrollArea {
   Q_OBJECT

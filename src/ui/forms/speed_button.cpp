@@ -1,4 +1,4 @@
-#include "speed_button.h"
+#include "ui/forms/speed_button.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

@@ -1,4 +1,4 @@
-#include "traffic_window.h"
+#include "ui/forms/traffic_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,9 +24,9 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 
-#include "call_table_model.h"
-#include "code_page.h"
 #include "processing/tariff_core.h"
+#include "ui/qt/call_table_model.h"
+#include "ui/qt/code_page.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "unit_main.h"
+#include "ui/forms/unit_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,20 +15,20 @@
 #include <algorithm>
 #include <optional>
 
-#include "call_grid.h"
-#include "call_table_model.h"
-#include "click_label.h"
-#include "code_page.h"
-#include "csv_export.h"
-#include "date_picker.h"
-#include "filter_panel.h"
-#include "masked_edit.h"
-#include "pictures.h"
-#include "report_text_qt.h"
-#include "speed_button.h"
-#include "traffic_window.h"
-#include "unit_print.h"
-#include "wait_cursor.h"
+#include "ui/forms/call_grid.h"
+#include "ui/forms/click_label.h"
+#include "ui/forms/csv_export.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/masked_edit.h"
+#include "ui/forms/pictures.h"
+#include "ui/forms/speed_button.h"
+#include "ui/forms/traffic_window.h"
+#include "ui/forms/unit_print.h"
+#include "ui/forms/wait_cursor.h"
+#include "ui/qt/call_table_model.h"
+#include "ui/qt/code_page.h"
+#include "ui/qt/filter_panel.h"
+#include "ui/qt/report_text_qt.h"
 
 namespace {
 

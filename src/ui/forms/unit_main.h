@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "filter_panel.h"
 #include "processing/core_view.h"
 #include "processing/tariff_core.h"
+#include "ui/qt/filter_panel.h"
 
 class QAction;
 class QCheckBox;

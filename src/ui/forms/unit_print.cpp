@@ -1,6 +1,6 @@
 // The report window: the report text in a fixed-pitch font, with print, save as,
 // select all and copy.
-#include "unit_print.h"
+#include "ui/forms/unit_print.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +22,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "wait_cursor.h"
+#include "ui/forms/wait_cursor.h"
 
 namespace {
 

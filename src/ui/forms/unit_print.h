@@ -4,8 +4,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include "report_text.h"
-#include "report_view.h"
+#include "ui/forms/report_view.h"
+#include "ui/text/report_text.h"
 
 class QAction;
 class QCloseEvent;

@@ -1,7 +1,7 @@
 // The call table model: a snapshot of slot references, cells split on demand.
-#include "call_table_model.h"
+#include "ui/qt/call_table_model.h"
 
-#include "code_page.h"
+#include "ui/qt/code_page.h"
 
 #include <charconv>
 #include <cstring>

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "call_table.h"
 #include "data/record_store.h"
+#include "ui/text/call_table.h"
 
 class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
   Q_OBJECT

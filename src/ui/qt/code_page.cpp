@@ -1,4 +1,4 @@
-#include "code_page.h"
+#include "ui/qt/code_page.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

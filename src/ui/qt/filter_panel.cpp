@@ -1,6 +1,6 @@
-#include "filter_panel.h"
+#include "ui/qt/filter_panel.h"
 
-#include "code_page.h"
+#include "ui/qt/code_page.h"
 
 namespace Filter_Panel {
 

@@ -1,10 +1,10 @@
 // The moment of building a report, written in the user's regional settings.
-#include "report_text_qt.h"
+#include "ui/qt/report_text_qt.h"
 
 #include <QLocale>
 #include <QString>
 
-#include "code_page.h"
+#include "ui/qt/code_page.h"
 
 namespace {
 

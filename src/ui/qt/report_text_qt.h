@@ -6,7 +6,7 @@
 
 #include "processing/core_view.h"
 #include "processing/tariff_core.h"
-#include "report_text.h"
+#include "ui/text/report_text.h"
 
 // The locale whose formats the Russian interface writes dates and times in: the
 // default locale (the system's, unless the program set another) when its language

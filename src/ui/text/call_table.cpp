@@ -1,5 +1,5 @@
 // The call table's column constants and the cutting of a row text into cells.
-#include "call_table.h"
+#include "ui/text/call_table.h"
 
 #include <bit>
 #include <charconv>

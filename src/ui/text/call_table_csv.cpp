@@ -1,4 +1,4 @@
-#include "call_table_csv.h"
+#include "ui/text/call_table_csv.h"
 
 #include "data/cp1251.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "call_table.h"
+#include "ui/text/call_table.h"
 
 // One CSV field: quoted when it holds the separator, a double quote, CR or LF (a
 // double quote inside is doubled), otherwise as it stands.

@@ -1,5 +1,5 @@
 // The report text as compact lines with undo; see report_store.h.
-#include "report_store.h"
+#include "ui/text/report_store.h"
 
 #include <algorithm>
 #include <cstddef>

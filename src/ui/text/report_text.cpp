@@ -1,6 +1,6 @@
 // The report text: title, moment of building, period, filter section, statistics,
 // column headings and one line per row of the call table.
-#include "report_text.h"
+#include "ui/text/report_text.h"
 
 #include <algorithm>
 #include <array>

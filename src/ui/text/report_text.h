@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "call_table.h"
 #include "data/date_time.h"
 #include "processing/filter.h"
 #include "processing/statistics.h"
+#include "ui/text/call_table.h"
 
 struct Report_Snapshot {
   Civil_Date_Time Built_At;               // the moment of building (local time)
