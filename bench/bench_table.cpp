@@ -10,7 +10,7 @@
 #include <string>
 
 #include "data/record_store.h"
-#include "processing/grouping.h"
+#include "processing/sort_job.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/text/call_table.h"
 

@@ -6,7 +6,7 @@
 
 #include "data/call_record.h"
 #include "data/cp1251.h"
-#include "processing/grouping.h"
+#include "processing/sort_job.h"
 
 std::string Memory_Message() {
   return Utf8_To_1251(
@@ -147,7 +147,7 @@ void Tariff_Core::Job_Finish() {
   bool memory_short = false;
   try {
     if (State == jsSort) {
-      if (Sorter.Join(true) == Grouping_Worker::Outcome::Done) View.Table_Fill_Rows(Records, Sorter.Take_Rows());
+      if (Sorter.Join(true) == Sort_Worker::Outcome::Done) View.Table_Fill_Rows(Records, Sorter.Take_Rows());
     } else if (State == jsUpdate || State == jsFilter) {
       Collect_Rows();  // also the records of a day whose message box was open at "Остановить"
       if (Rows_Complete)
@@ -198,7 +198,7 @@ void Tariff_Core::Sort_Prepare() {
 }
 
 void Tariff_Core::Sort_Step() {
-  if (Sorter.Next_Column() < 0 && Sorter.Result() == Grouping_Worker::Outcome::Out_Of_Memory) {
+  if (Sorter.Next_Column() < 0 && Sorter.Result() == Sort_Worker::Outcome::Out_Of_Memory) {
     Job_Finish();  // the table and the store as they were
     View.Message_Box(Memory_Message());
     return;

@@ -14,8 +14,8 @@
 #include "data/settings.h"
 #include "processing/core_view.h"
 #include "processing/filter.h"
-#include "processing/grouping.h"
 #include "processing/record_sink.h"
+#include "processing/sort_job.h"
 #include "processing/statistics.h"
 
 // What the running job does; held as a signed 32-bit value. The names are used
@@ -115,7 +115,7 @@ class Tariff_Core {
   // The store's: after this many more appends every append fails for lack of memory.
   void Fail_Appends_After(long appends) { Records.Fail_Appends_After(appends); }
   // The sort job's worker (its hooks).
-  Grouping_Worker& Sort_Worker() { return Sorter; }
+  Sort_Worker& Sort_Job_Worker() { return Sorter; }
 
  private:
   Core_View& View;
@@ -128,7 +128,7 @@ class Tariff_Core {
   std::array<bool, 16> Group_Flags{};
   int32_t Column_Cursor = 15;
   Call_List Records;
-  Grouping_Worker Sorter;  // after Records: it is joined before the store goes
+  Sort_Worker Sorter;  // after Records: it is joined before the store goes
   int Bar_Min = 0, Bar_Max = 100, Bar_Position = 0;
   std::chrono::microseconds Tick_Budget{0};
   bool Tick_Running = false;

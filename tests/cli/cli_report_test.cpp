@@ -393,7 +393,7 @@ TEST_F(Cli_Report, Group_Without_Memory_Keeps_Every_Row_In_Read_Order) {
   grouped.insert(grouped.end(), {"--group", "type"});
   const Cli_Result plain = Cli(base);
   const Cli_Result failed =
-      Cli(grouped, Cp1251_Locale(), {}, [](Tariff_Core& core) { core.Sort_Worker().Fail_Allocations_After(1); });
+      Cli(grouped, Cp1251_Locale(), {}, [](Tariff_Core& core) { core.Sort_Job_Worker().Fail_Allocations_After(1); });
   EXPECT_EQ(failed.Err, "Error: " + Cp1251_To_Terminal(Memory_Message()) + "\n");
   ASSERT_GT(Row_Lines(plain.Out).size(), 100u);
   EXPECT_EQ(Row_Lines(failed.Out), Row_Lines(plain.Out));

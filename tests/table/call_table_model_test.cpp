@@ -12,7 +12,7 @@
 #include "common/fake_view.h"
 #include "data/cp1251.h"
 #include "data/record_store.h"
-#include "processing/grouping.h"
+#include "processing/sort_job.h"
 #include "processing/tariff_core.h"
 #include "ui/qt/call_table_model.h"
 
@@ -273,8 +273,8 @@ TEST_F(Table_Job, TableShowsTheOldOrderUntilTheSortJobEnds) {
   const std::vector<std::string> before = view.Shown();
   ASSERT_EQ(before, (std::vector<std::string>{"1 2 b", "2 3 c", "3 1 a"}));
   std::atomic<bool> written{false}, release{false};
-  core.Sort_Worker().Hook = [&](Grouping_Worker::Stage stage, const std::atomic<bool>& cancel) {
-    if (stage != Grouping_Worker::Stage::Written) return;
+  core.Sort_Job_Worker().Hook = [&](Sort_Worker::Stage stage, const std::atomic<bool>& cancel) {
+    if (stage != Sort_Worker::Stage::Written) return;
     written = true;
     while (!release && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };

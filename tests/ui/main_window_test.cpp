@@ -416,7 +416,7 @@ TEST_F(Main_Window, Exit_During_A_Sort_Job_Ends_Cleanly) {
   QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
   Tick_To_Idle();
   std::atomic<bool> held{false};
-  Form->Core.Sort_Worker().Hook = [&](Grouping_Worker::Stage, const std::atomic<bool>& cancel) {
+  Form->Core.Sort_Job_Worker().Hook = [&](Sort_Worker::Stage, const std::atomic<bool>& cancel) {
     held = true;
     while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a sort that takes long
   };

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "processing/grouping.h"
+#include "processing/sort_columns.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/filter_panel.h"
 

@@ -13,7 +13,7 @@
 #include "common/day_files.h"
 #include "common/fake_view.h"
 #include "data/call_record.h"
-#include "processing/grouping.h"
+#include "processing/sort_job.h"
 #include "processing/tariff_core.h"
 
 using namespace test_files;
@@ -224,7 +224,7 @@ TEST_F(Sort_Job_Test, Flags_Are_Read_When_The_Job_Starts) {
 
 // The job's worker gives exactly what Sort_By_Key column by column gives (columns 15
 // down to 0).
-TEST(Grouping_Worker, Gives_The_Order_Of_Sort_By_Key_Column_By_Column) {
+TEST(Sort_Worker, Gives_The_Order_Of_Sort_By_Key_Column_By_Column) {
   std::mt19937 rng(7);
   for (int round = 0; round < 8; ++round) {
     Call_List by_worker, by_columns;
@@ -238,9 +238,9 @@ TEST(Grouping_Worker, Gives_The_Order_Of_Sort_By_Key_Column_By_Column) {
     Sort_By_Key(by_columns, 2);
     std::array<bool, 16> flags{};
     for (int c : Group_Columns) flags[c] = rng() % (round == 7 ? 1000 : 3) == 0 || (round == 6 && c == 0);
-    Grouping_Worker worker;
+    Sort_Worker worker;
     worker.Start(by_worker, flags);
-    ASSERT_EQ(worker.Join(false), Grouping_Worker::Outcome::Done);
+    ASSERT_EQ(worker.Join(false), Sort_Worker::Outcome::Done);
     for (int c = 15; c >= 0; --c)
       if (flags[c]) Sort_By_Key(by_columns, c);
     EXPECT_EQ(Texts(by_worker), Texts(by_columns)) << "round " << round;
@@ -250,7 +250,7 @@ TEST(Grouping_Worker, Gives_The_Order_Of_Sort_By_Key_Column_By_Column) {
 }
 
 // The cancel flag is looked at inside a long sort, not only between columns.
-TEST(Grouping_Worker, A_Raised_Cancel_Flag_Stops_A_Long_Sort) {
+TEST(Sort_Worker, A_Raised_Cancel_Flag_Stops_A_Long_Sort) {
   Call_List list;
   for (int i = 0; i < 100000; ++i) Call_List_Add(list, std::to_string(i * 7919 % 100000));
   std::vector<const Record_Slot*> rows = Presented_Slots(list);
@@ -264,8 +264,8 @@ TEST(Grouping_Worker, A_Raised_Cancel_Flag_Stops_A_Long_Sort) {
 struct Gate {
   std::atomic<bool> Release{false};
   std::atomic<bool> Reached{false};
-  void Install(Grouping_Worker& worker, Grouping_Worker::Stage at) {
-    worker.Hook = [this, at](Grouping_Worker::Stage stage, const std::atomic<bool>& cancel) {
+  void Install(Sort_Worker& worker, Sort_Worker::Stage at) {
+    worker.Hook = [this, at](Sort_Worker::Stage stage, const std::atomic<bool>& cancel) {
       if (stage != at) return;
       Reached = true;
       while (!Release && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -277,7 +277,7 @@ TEST_F(Sort_Job_Test, Stop_Cancels_And_Leaves_Table_And_Store_As_They_Were) {
   Load(W("02 a\r\n01 b\r\n03 c\r\n"));
   const std::vector<std::string> read = {W("02 a"), W("01 b"), W("03 c")};
   Gate gate;
-  gate.Install(core.Sort_Worker(), Grouping_Worker::Stage::Started);
+  gate.Install(core.Sort_Job_Worker(), Sort_Worker::Stage::Started);
   view.Groups = {};
   view.Groups[1] = true;
   core.Job_Start(jsSort);
@@ -292,7 +292,7 @@ TEST_F(Sort_Job_Test, Stop_Cancels_And_Leaves_Table_And_Store_As_They_Were) {
   EXPECT_EQ(Texts(core.List()), read);
   EXPECT_TRUE(view.Messages.empty());
   // The next sort job runs to its end.
-  core.Sort_Worker().Hook = nullptr;
+  core.Sort_Job_Worker().Hook = nullptr;
   EXPECT_EQ(Sort({1}), 17);
   EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{W("01 b"), W("02 a"), W("03 c")}));
 }
@@ -305,7 +305,7 @@ TEST_F(Sort_Job_Test, Ending_The_Program_During_A_Sort_Job_Joins_Its_Worker) {
   other->Job_Start(jsUpdate);
   while (other->Job_State() != jsIdle) other->Job_Tick();
   Gate gate;
-  gate.Install(other->Sort_Worker(), Grouping_Worker::Stage::Started);
+  gate.Install(other->Sort_Job_Worker(), Sort_Worker::Stage::Started);
   view.Groups[1] = true;
   other->Job_Start(jsSort);
   other->Job_Tick();
@@ -322,7 +322,7 @@ TEST_F(Sort_Job_Test, Memory_Failure_In_The_Sort_Ends_The_Job_With_Nothing_Lost)
   const std::vector<std::string> read = {W("02 a"), W("01 b"), W("03 c")};
   for (long fail_after : {0L, 1L, 2L, 3L}) {
     view.Clear_Records();
-    core.Sort_Worker().Fail_Allocations_After(fail_after);
+    core.Sort_Job_Worker().Fail_Allocations_After(fail_after);
     view.Groups = {};
     view.Groups[1] = view.Groups[2] = true;
     core.Job_Start(jsSort);
@@ -336,7 +336,7 @@ TEST_F(Sort_Job_Test, Memory_Failure_In_The_Sort_Ends_The_Job_With_Nothing_Lost)
     EXPECT_EQ(view.Fill_Count(), 0) << fail_after;
     EXPECT_EQ(Texts(core.List()), read) << fail_after;
   }
-  core.Sort_Worker().Fail_Allocations_After(-1);
+  core.Sort_Job_Worker().Fail_Allocations_After(-1);
   view.Messages.clear();
   EXPECT_EQ(Sort({1}), 17);
   EXPECT_TRUE(view.Messages.empty());

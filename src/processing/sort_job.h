@@ -7,9 +7,7 @@
 #include <thread>
 #include <vector>
 #include "data/record_store.h"
-
-// Column -> grouping check box: the nine columns that can be grouped by.
-inline constexpr std::array<int, 9> Group_Columns{0, 1, 2, 3, 4, 8, 9, 11, 14};
+#include "processing/sort_columns.h"
 
 // Column 0: every node presents its own slot again (read order).
 // Column c >= 1: a stable ascending order of the records by the key bytes of field c - 1
@@ -32,14 +30,14 @@ bool Order_By_Key(std::vector<const Record_Slot*>& rows, int column, const std::
 // table reads them). The list is written only when the whole order is known and the
 // job was not cancelled before: the nodes then present exactly what Sort_By_Key column
 // by column would have left.
-class Grouping_Worker {
+class Sort_Worker {
  public:
   enum class Outcome : int { Running, Done, Cancelled, Out_Of_Memory };
 
-  Grouping_Worker() = default;
-  Grouping_Worker(const Grouping_Worker&) = delete;
-  Grouping_Worker& operator=(const Grouping_Worker&) = delete;
-  ~Grouping_Worker() { Join(true); }
+  Sort_Worker() = default;
+  Sort_Worker(const Sort_Worker&) = delete;
+  Sort_Worker& operator=(const Sort_Worker&) = delete;
+  ~Sort_Worker() { Join(true); }
 
   // Starts the job (a running one is cancelled and joined first). When no thread can
   // be started the order is computed before Start returns.

@@ -1,4 +1,4 @@
-#include "processing/grouping.h"
+#include "processing/sort_job.h"
 
 #include <algorithm>
 #include <new>
@@ -142,20 +142,20 @@ void Sort_By_Key(Call_List& list, int column) {
 
 // ---------------------------------------------------------------- the worker
 
-void Grouping_Worker::Start(Call_List& list, const std::array<bool, 16>& flags) {
+void Sort_Worker::Start(Call_List& list, const std::array<bool, 16>& flags) {
   Join(true);
   Cancel.store(false);
   Rows.clear();
   State.store(static_cast<int>(Outcome::Running));
   Next.store(15);
   try {
-    Thread = std::thread(&Grouping_Worker::Run, this, std::ref(list), flags);
+    Thread = std::thread(&Sort_Worker::Run, this, std::ref(list), flags);
   } catch (const std::system_error&) {
     Run(list, flags);  // no thread to be had: the order is computed here and now
   }
 }
 
-void Grouping_Worker::Wait_For(int column) const {
+void Sort_Worker::Wait_For(int column) const {
   for (;;) {
     const int next = Next.load(std::memory_order_acquire);
     if (next < column) return;
@@ -163,25 +163,25 @@ void Grouping_Worker::Wait_For(int column) const {
   }
 }
 
-Grouping_Worker::Outcome Grouping_Worker::Join(bool cancel) {
+Sort_Worker::Outcome Sort_Worker::Join(bool cancel) {
   if (cancel) Cancel.store(true);
   if (Thread.joinable()) Thread.join();
   return Result();
 }
 
-void Grouping_Worker::Allocation() {
+void Sort_Worker::Allocation() {
   if (Fail_Countdown == 0) throw std::bad_alloc();
   if (Fail_Countdown > 0) --Fail_Countdown;
 }
 
-void Grouping_Worker::Finish(Outcome outcome) {
+void Sort_Worker::Finish(Outcome outcome) {
   if (outcome != Outcome::Done) std::vector<const Record_Slot*>().swap(Rows);
   State.store(static_cast<int>(outcome), std::memory_order_release);
   Next.store(-1, std::memory_order_release);
   Next.notify_all();
 }
 
-void Grouping_Worker::Run(Call_List& list, std::array<bool, 16> flags) {
+void Sort_Worker::Run(Call_List& list, std::array<bool, 16> flags) {
   try {
     if (Hook) Hook(Stage::Started, Cancel);
     Compute(list, flags);
@@ -190,7 +190,7 @@ void Grouping_Worker::Run(Call_List& list, std::array<bool, 16> flags) {
   }
 }
 
-void Grouping_Worker::Compute(Call_List& list, const std::array<bool, 16>& flags) {
+void Sort_Worker::Compute(Call_List& list, const std::array<bool, 16>& flags) {
   auto cancelled = [&] {
     if (!Cancel.load(std::memory_order_relaxed)) return false;
     Finish(Outcome::Cancelled);
