@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/sort_by_key.h"
 #include "data/record_store.h"
 #include "processing/sort_job.h"
 #include "ui/qt/call_table_model.h"

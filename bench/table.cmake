@@ -6,3 +6,4 @@ if(TARGET tariff_sample)
   target_link_libraries(bench_table PRIVATE tariff_sample)
   target_compile_definitions(bench_table PRIVATE TARIFF_HAVE_SAMPLE=1)
 endif()
+target_include_directories(bench_table PRIVATE ${PROJECT_SOURCE_DIR}/tests)  # common/sort_by_key.h

@@ -129,23 +129,12 @@ bool Order_By_Key(std::vector<const Record_Slot*>& rows, int column, const std::
   return true;
 }
 
-void Sort_By_Key(Call_List& list, int column) {
-  if (column == 0) {
-    list.Present_Read_Order();
-    return;
-  }
-  if (list.Count < 2) return;
-  std::vector<const Record_Slot*> rows = Presented_Slots(list);
-  Order_By_Key(rows, column);
-  list.Present(std::move(rows));
-}
-
 // ---------------------------------------------------------------- the worker
 
-void Sort_Worker::Start(Call_List& list, const std::array<bool, 16>& flags) {
+void Sort_Worker::Start(const Call_List& list, const std::array<bool, 16>& flags) {
   Join(true);
   Cancel.store(false);
-  Rows.clear();
+  Order = {};
   State.store(static_cast<int>(Outcome::Running));
   Next.store(15);
   try {
@@ -169,19 +158,28 @@ Sort_Worker::Outcome Sort_Worker::Join(bool cancel) {
   return Result();
 }
 
+void Sort_Worker::Apply(Call_List& list, const Sort_Order& order) {
+  if (order.Read_Order) {
+    list.Present_Read_Order();
+  } else if (order.Reordered) {
+    Allocation();
+    list.Present(order.Rows);
+  }
+}
+
 void Sort_Worker::Allocation() {
   if (Fail_Countdown == 0) throw std::bad_alloc();
   if (Fail_Countdown > 0) --Fail_Countdown;
 }
 
 void Sort_Worker::Finish(Outcome outcome) {
-  if (outcome != Outcome::Done) std::vector<const Record_Slot*>().swap(Rows);
+  if (outcome != Outcome::Done) Order = {};
   State.store(static_cast<int>(outcome), std::memory_order_release);
   Next.store(-1, std::memory_order_release);
   Next.notify_all();
 }
 
-void Sort_Worker::Run(Call_List& list, std::array<bool, 16> flags) {
+void Sort_Worker::Run(const Call_List& list, std::array<bool, 16> flags) {
   try {
     if (Hook) Hook(Stage::Started, Cancel);
     Compute(list, flags);
@@ -190,7 +188,7 @@ void Sort_Worker::Run(Call_List& list, std::array<bool, 16> flags) {
   }
 }
 
-void Sort_Worker::Compute(Call_List& list, const std::array<bool, 16>& flags) {
+void Sort_Worker::Compute(const Call_List& list, const std::array<bool, 16>& flags) {
   auto cancelled = [&] {
     if (!Cancel.load(std::memory_order_relaxed)) return false;
     Finish(Outcome::Cancelled);
@@ -202,37 +200,32 @@ void Sort_Worker::Compute(Call_List& list, const std::array<bool, 16>& flags) {
   };
 
   Allocation();
-  bool reordered = false;
+  std::vector<const Record_Slot*>& rows = Order.Rows;
   if (flags[0]) {
     // Column 0 comes last and brings back the read order whatever the other columns
     // did before it: they cannot change the outcome.
-    Rows.reserve(static_cast<size_t>(std::max<int32_t>(list.Count, 0)));
-    list.Walk_Own([&](const Record_Slot* slot) { Rows.push_back(slot); });
+    rows.reserve(static_cast<size_t>(std::max<int32_t>(list.Count, 0)));
+    list.Walk_Own([&](const Record_Slot* slot) { rows.push_back(slot); });
     column_done(1);
   } else {
-    Rows = Presented_Slots(list);
+    rows = Presented_Slots(list);
     for (int column = 15; column >= 1; --column) {
       if (cancelled()) return;
-      if (flags[column] && Rows.size() >= 2) {
+      if (flags[column] && rows.size() >= 2) {
         Allocation();
-        if (!Order_By_Key(Rows, column, &Cancel)) {
+        if (!Order_By_Key(rows, column, &Cancel)) {
           Finish(Outcome::Cancelled);
           return;
         }
-        reordered = true;
+        Order.Reordered = true;
       }
       column_done(column);
     }
   }
   if (cancelled()) return;
 
-  // From here on the job is complete: the list takes the order.
-  if (flags[0]) {
-    list.Present_Read_Order();
-  } else if (reordered) {
-    Allocation();
-    list.Present(Rows);  // a copy: Rows go to the table
-  }
-  if (Hook) Hook(Stage::Written, Cancel);
+  // The job is complete; the user-interface thread gives the list the order (Apply).
+  Order.Read_Order = flags[0];
+  if (Hook) Hook(Stage::Computed, Cancel);
   Finish(Outcome::Done);
 }

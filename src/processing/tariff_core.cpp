@@ -147,7 +147,12 @@ void Tariff_Core::Job_Finish() {
   bool memory_short = false;
   try {
     if (State == jsSort) {
-      if (Sorter.Join(true) == Sort_Worker::Outcome::Done) View.Table_Fill_Rows(Records, Sorter.Take_Rows());
+      if (Sorter.Join(true) == Sort_Worker::Outcome::Done) {
+        // The worker computed the order; the list takes it here, on this thread.
+        Sort_Order order = Sorter.Take_Order();
+        Sorter.Apply(Records, order);
+        View.Table_Fill_Rows(Records, std::move(order.Rows));
+      }
     } else if (State == jsUpdate || State == jsFilter) {
       Collect_Rows();  // also the records of a day whose message box was open at "Остановить"
       if (Rows_Complete)
@@ -211,9 +216,4 @@ void Tariff_Core::Sort_Step() {
   Bar_Position = 15 - Column_Cursor;
   Show_Progress();
   Column_Cursor = Column_Cursor - 1;
-}
-
-void Tariff_Core::Sort_By_Key(int column) {
-  Sorter.Join(true);
-  ::Sort_By_Key(Records, column);
 }

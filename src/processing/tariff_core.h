@@ -47,13 +47,9 @@ class Tariff_Core {
   const Stat_Counters& Stats() const { return Counters; }
   const std::array<bool, 16>& Sort_Flags() const { return Group_Flags; }
   int32_t Sort_Cursor() const { return Column_Cursor; }
-  // The record store. While a sort job runs its worker owns the order the nodes
-  // present: walk the list only when the job is idle.
+  // The record store. While a sort job runs its worker reads the list; nothing
+  // changes it until the job ends.
   const Call_List& List() const { return Records; }
-  // PB_Do as last handed to the view.
-  int PB_Min() const { return Bar_Min; }
-  int PB_Max() const { return Bar_Max; }
-  int PB_Position() const { return Bar_Position; }
 
   // --- start ---
   // The core's part of the window's creation: job idle, settings read from
@@ -99,7 +95,6 @@ class Tariff_Core {
   // --- grouping sort ---
   void Sort_Prepare();
   void Sort_Step();
-  void Sort_By_Key(int column);
 
   // --- report ---
   // The filter values that the report's filter section shows: the current ones

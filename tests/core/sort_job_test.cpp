@@ -12,6 +12,7 @@
 
 #include "common/day_files.h"
 #include "common/fake_view.h"
+#include "common/sort_by_key.h"
 #include "data/call_record.h"
 #include "processing/sort_job.h"
 #include "processing/tariff_core.h"
@@ -241,11 +242,14 @@ TEST(Sort_Worker, Gives_The_Order_Of_Sort_By_Key_Column_By_Column) {
     Sort_Worker worker;
     worker.Start(by_worker, flags);
     ASSERT_EQ(worker.Join(false), Sort_Worker::Outcome::Done);
+    const std::vector<std::string> before = Texts(by_worker);
+    const Sort_Order order = worker.Take_Order();
+    EXPECT_EQ(Texts(by_worker), before) << "the worker only reads the list";
+    worker.Apply(by_worker, order);
     for (int c = 15; c >= 0; --c)
       if (flags[c]) Sort_By_Key(by_columns, c);
     EXPECT_EQ(Texts(by_worker), Texts(by_columns)) << "round " << round;
-    const std::vector<const Record_Slot*> rows = worker.Take_Rows();
-    EXPECT_EQ(rows, Presented_Slots(by_worker)) << "the rows for the table, in list order";
+    EXPECT_EQ(order.Rows, Presented_Slots(by_worker)) << "the rows for the table, in list order";
   }
 }
 

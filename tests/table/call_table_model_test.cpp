@@ -10,6 +10,7 @@
 
 #include "common/day_files.h"
 #include "common/fake_view.h"
+#include "common/sort_by_key.h"
 #include "data/cp1251.h"
 #include "data/record_store.h"
 #include "processing/sort_job.h"
@@ -274,7 +275,7 @@ TEST_F(Table_Job, TableShowsTheOldOrderUntilTheSortJobEnds) {
   ASSERT_EQ(before, (std::vector<std::string>{"1 2 b", "2 3 c", "3 1 a"}));
   std::atomic<bool> written{false}, release{false};
   core.Sort_Job_Worker().Hook = [&](Sort_Worker::Stage stage, const std::atomic<bool>& cancel) {
-    if (stage != Sort_Worker::Stage::Written) return;
+    if (stage != Sort_Worker::Stage::Computed) return;
     written = true;
     while (!release && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
