@@ -12,12 +12,14 @@
 //   bench_traffic [--calls=N] [--days=N] [benchmark options]
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +31,7 @@
 #include "processing/traffic.h"
 #include "sample_days.h"
 #include "ui/forms/date_picker.h"
+#include "ui/forms/speed_button.h"
 #include "ui/forms/traffic_window.h"
 #include "ui/forms/unit_main.h"
 #include "ui/qt/call_table_model.h"
@@ -56,11 +59,22 @@ void Make_Days() {
   QDir::setCurrent(QString::fromStdString(Work.string()));
 }
 
+// The main window's control of this name (the names of the window's design).
+template <class T>
+T* Control(const char* name) {
+  T* control = Form->findChild<T*>(QString::fromLatin1(name));
+  if (!control) {
+    std::fprintf(stderr, "the main window has no %s\n", name);
+    std::exit(1);
+  }
+  return control;
+}
+
 void Run_Update() {
-  Form->DTP_Start->Set_Value(First_Day);
-  Form->DTP_End->Set_Value(First_Day + Days - 1);
-  Form->SB_Update_Click();
-  while (Form->Core.Job_State() != jsIdle) Form->Timer_Do_Timer();
+  Control<Date_Picker>("DTP_Start")->Set_Value(First_Day);
+  Control<Date_Picker>("DTP_End")->Set_Value(First_Day + Days - 1);
+  Control<Speed_Button>("SB_Update")->click();
+  while (Form->Core().Job_State() != jsIdle) Form->Timer_Do_Timer();
 }
 
 void BM_Update_Job(benchmark::State& state) {
@@ -76,17 +90,19 @@ void BM_Update_Job(benchmark::State& state) {
   Update_Seconds = total / static_cast<double>(state.iterations());
   Update_Fastest = fastest;
   state.counters["fastest_ms"] = fastest * 1e3;
-  state.counters["records"] = static_cast<double>(Form->Core.List().Count);
+  state.counters["records"] = static_cast<double>(Form->Core().List().Count);
 }
 BENCHMARK(BM_Update_Job)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_Traffic(benchmark::State& state) {
-  if (Form->Core.List().Count == 0) Run_Update();
+  if (Form->Core().List().Count == 0) Run_Update();
   double total = 0, fastest = 1e300;
   Traffic_Result t;
+  const double start = Control<Date_Picker>("DTP_Start")->Value();
+  const double end = Control<Date_Picker>("DTP_End")->Value();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    t = Traffic_Window::Traffic_Now(Form->Core, *Form->Table_Model, Form->DTP_Start->Value(), Form->DTP_End->Value());
+    t = Traffic_Window::Traffic_Now(Form->Core(), Form->Table_Model(), start, end);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
     total += s;
@@ -107,19 +123,19 @@ BENCHMARK(BM_Traffic)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillise
 
 // "Нагрузка..." until the window is on the screen and painted.
 double Open_Window() {
+  QAction* traffic = Control<QAction>("N31");
   const auto t0 = std::chrono::steady_clock::now();
-  Form->N31->trigger();
-  Form->Form_Traffic->repaint();
+  traffic->trigger();
+  Form->Form_Traffic()->repaint();
   QApplication::processEvents();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_Window_First_Open(benchmark::State& state) {
-  if (Form->Core.List().Count == 0) Run_Update();
+  if (Form->Core().List().Count == 0) Run_Update();
   for (auto _ : state) {
     state.PauseTiming();
-    delete Form->Form_Traffic;
-    Form->Form_Traffic = nullptr;
+    delete Form->Form_Traffic();  // the next "Нагрузка..." creates it again
     state.ResumeTiming();
     state.SetIterationTime(Open_Window());
   }
@@ -127,7 +143,7 @@ void BM_Window_First_Open(benchmark::State& state) {
 BENCHMARK(BM_Window_First_Open)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_Window_Reopen(benchmark::State& state) {
-  if (Form->Core.List().Count == 0) Run_Update();
+  if (Form->Core().List().Count == 0) Run_Update();
   Open_Window();
   for (auto _ : state) state.SetIterationTime(Open_Window());
 }
@@ -151,7 +167,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Make_Days();
   Form = std::make_unique<TForm_Main>();
-  Form->Quit_On_Close = false;
+  Form->Set_Quit_On_Close(false);
   Form->show();
   QApplication::processEvents();
 

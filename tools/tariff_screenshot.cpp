@@ -21,15 +21,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
 #include "data/date_time.h"
 #include "sample_days.h"
 #include "ui/forms/call_grid.h"
-#include "ui/forms/click_label.h"
 #include "ui/forms/date_picker.h"
 #include "ui/forms/pictures.h"
+#include "ui/forms/speed_button.h"
+#include "ui/forms/titled_panel.h"
 #include "ui/forms/unit_main.h"
 
 namespace {
@@ -46,6 +48,23 @@ int Usage() {
 }
 
 double Day_Value(const QDate& d) { return Encode_Date(d.year(), d.month(), d.day()); }
+
+// The main window's control of this name (the names of the window's design).
+template <class T>
+T* Control(const TForm_Main& form, const char* name) {
+  T* control = form.findChild<T*>(QString::fromLatin1(name));
+  if (!control) {
+    std::fprintf(stderr, "the main window has no %s\n", name);
+    std::exit(1);
+  }
+  return control;
+}
+
+// Runs the job a speed button starts, tick after tick, to its end.
+void Run_Job(TForm_Main& form, const char* button) {
+  Control<Speed_Button>(form, button)->click();
+  while (form.Core().Job_State() != jsIdle) form.Timer_Do_Timer();
+}
 
 }  // namespace
 
@@ -127,7 +146,7 @@ int main(int argc, char* argv[]) {
   QDir::setCurrent(work);
 
   TForm_Main form;
-  form.Quit_On_Close = false;
+  form.Set_Quit_On_Close(false);
   int width = 1024, height = 765;
   if (opt.count(QStringLiteral("--size"))) {
     const QStringList wh = opt[QStringLiteral("--size")].split(QLatin1Char('x'));
@@ -139,46 +158,41 @@ int main(int argc, char* argv[]) {
   form.resize(width, height);
   QApplication::processEvents();
 
-  form.DTP_Start->Set_Value(Day_Value(from));
-  form.DTP_End->Set_Value(Day_Value(to));
-  if (!opt.count(QStringLiteral("--no-update"))) {
-    form.SB_Update_Click();
-    while (form.Core.Job_State() != jsIdle) form.Timer_Do_Timer();
-  }
+  Control<Date_Picker>(form, "DTP_Start")->Set_Value(Day_Value(from));
+  Control<Date_Picker>(form, "DTP_End")->Set_Value(Day_Value(to));
+  if (!opt.count(QStringLiteral("--no-update"))) Run_Job(form, "SB_Update");
   if (opt.count(QStringLiteral("--group"))) {
-    const std::map<QString, QCheckBox*> boxes{
-        {QStringLiteral("index"), form.CB_G_Index},   {QStringLiteral("module"), form.CB_G_Module},
-        {QStringLiteral("type"), form.CB_G_Type},     {QStringLiteral("state"), form.CB_G_Do},
-        {QStringLiteral("release"), form.CB_G_Break}, {QStringLiteral("date"), form.CB_G_DataT},
-        {QStringLiteral("time"), form.CB_G_TimeT},    {QStringLiteral("calling"), form.CB_G_LineO},
-        {QStringLiteral("called"), form.CB_G_LineI}};
+    const std::map<QString, const char*> boxes{
+        {QStringLiteral("index"), "CB_G_Index"},   {QStringLiteral("module"), "CB_G_Module"},
+        {QStringLiteral("type"), "CB_G_Type"},     {QStringLiteral("state"), "CB_G_Do"},
+        {QStringLiteral("release"), "CB_G_Break"}, {QStringLiteral("date"), "CB_G_DataT"},
+        {QStringLiteral("time"), "CB_G_TimeT"},    {QStringLiteral("calling"), "CB_G_LineO"},
+        {QStringLiteral("called"), "CB_G_LineI"}};
     for (const QString& name : opt[QStringLiteral("--group")].split(QLatin1Char(','))) {
       auto it = boxes.find(name.trimmed());
       if (it == boxes.end()) return Usage();
-      it->second->setChecked(true);
+      Control<QCheckBox>(form, it->second)->setChecked(true);
     }
-    form.SB_Sort_Click();
-    while (form.Core.Job_State() != jsIdle) form.Timer_Do_Timer();
+    Run_Job(form, "SB_Sort");
   }
   if (opt.count(QStringLiteral("--fold"))) {
+    const std::map<QString, const char*> panels{{QStringLiteral("filter"), "P_Filter"},
+                                                {QStringLiteral("group"), "P_Group"},
+                                                {QStringLiteral("stat"), "P_Stat"}};
     for (const QString& name : opt[QStringLiteral("--fold")].split(QLatin1Char(','))) {
-      if (name == QLatin1String("filter"))
-        form.L_Filter_DblClick();
-      else if (name == QLatin1String("group"))
-        form.L_Group_DblClick();
-      else if (name == QLatin1String("stat"))
-        form.L_Stat_DblClick();
-      else
-        return Usage();
+      auto it = panels.find(name);
+      if (it == panels.end()) return Usage();
+      Control<Titled_Panel>(form, it->second)->Panel_Fold();
     }
   }
-  form.SG_Call->setFocus();
+  auto* grid = Control<Call_Grid>(form, "SG_Call");
+  grid->setFocus();
   QApplication::processEvents();
   if (opt.count(QStringLiteral("--scroll"))) {
     // Scrolls the table: "X,Y" scroll-bar positions (columns are scrolled by pixels).
     const QStringList xy = opt[QStringLiteral("--scroll")].split(QLatin1Char(','));
-    form.SG_Call->horizontalScrollBar()->setValue(xy.value(0).toInt());
-    form.SG_Call->verticalScrollBar()->setValue(xy.value(1).toInt());
+    grid->horizontalScrollBar()->setValue(xy.value(0).toInt());
+    grid->verticalScrollBar()->setValue(xy.value(1).toInt());
     QApplication::processEvents();
   }
 
@@ -194,6 +208,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
     return 1;
   }
-  std::printf("%s: %dx%d, %d records\n", qPrintable(out), form.width(), form.height(), form.Core.List().Count);
+  std::printf("%s: %dx%d, %d records\n", qPrintable(out), form.width(), form.height(), form.Core().List().Count);
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "common/csv_records.h"
 #include "common/day_files.h"
+#include "common/find_child.h"
 #include "common/window_workdir.h"
 #include "data/date_time.h"
 #include "ui/forms/csv_export.h"
@@ -48,20 +49,19 @@ class Csv_Export_Window : public Window_Workdir_Test {
     Write_File(Days + "20240201.txt", Make_Record(a) + "\r\n" + Make_Record(b) + "\r\n" + odd + "\r\n");
 
     Form = std::make_unique<TForm_Main>();
-    Form->Quit_On_Close = false;
-    Form->DTP_Start->Set_Value(Encode_Date(2024, 2, 1));
-    Form->DTP_End->Set_Value(Encode_Date(2024, 2, 1));
-    Form->Core.Job_Start(jsUpdate);
-    while (Form->Core.Job_State() != jsIdle) Form->Core.Job_Tick();
+    Form->Set_Quit_On_Close(false);
+    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 2, 1));
+    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 2, 1));
+    Form->Core().Job_Start(jsUpdate);
+    while (Form->Core().Job_State() != jsIdle) Form->Core().Job_Tick();
 
-    Form->Export_Csv = new Csv_Export(Form.get());
-    Form->Export_Csv->Dialog_Run = [this](QFileDialog& dialog) {
+    Form->Export_Csv().Dialog_Run = [this](QFileDialog& dialog) {
       Offered = dialog.selectedFiles().value(0);
       if (Chosen.isEmpty()) return false;
       dialog.selectFile(Chosen);
       return true;
     };
-    Form->Export_Csv->Error_Box = [this](const QString& message) { Errors.push_back(message); };
+    Form->Export_Csv().Error_Box = [this](const QString& message) { Errors.push_back(message); };
   }
 
   void TearDown() override {
@@ -71,7 +71,7 @@ class Csv_Export_Window : public Window_Workdir_Test {
 
   std::string Export(const std::string& name) {
     Chosen = QString::fromStdString(Temp.File(name));
-    Form->N22->trigger();
+    Child<QAction>(*Form, "N22")->trigger();
     return Read_File(Temp.File(name));
   }
 
@@ -79,10 +79,10 @@ class Csv_Export_Window : public Window_Workdir_Test {
   std::vector<std::vector<std::string>> Table() {
     std::vector<std::vector<std::string>> rows(1);
     for (int c = 0; c < 16; ++c)
-      rows[0].push_back(Form->Table_Model->headerData(c, Qt::Horizontal).toString().toStdString());
-    for (int r = 1; r <= Form->Table_Model->rowCount(); ++r) {
+      rows[0].push_back(Form->Table_Model().headerData(c, Qt::Horizontal).toString().toStdString());
+    for (int r = 1; r <= Form->Table_Model().rowCount(); ++r) {
       rows.emplace_back();
-      for (int c = 0; c < 16; ++c) rows.back().push_back(Form->Table_Model->Cell_Text(c, r).toStdString());
+      for (int c = 0; c < 16; ++c) rows.back().push_back(Form->Table_Model().Cell_Text(c, r).toStdString());
     }
     return rows;
   }
@@ -91,15 +91,15 @@ class Csv_Export_Window : public Window_Workdir_Test {
 }  // namespace
 
 TEST_F(Csv_Export_Window, Sits_Between_Report_And_Exit) {
-  const QList<QAction*> actions = Form->N1->actions();
+  const QList<QAction*> actions = Child<QMenu>(*Form, "N1")->actions();
   ASSERT_EQ(actions.size(), 3);
-  EXPECT_EQ(actions[0], Form->N21);
-  EXPECT_EQ(actions[1], Form->N22);
-  EXPECT_EQ(actions[2], Form->N20);
-  EXPECT_EQ(Form->N22->text(), QString::fromUtf8("&Экспорт в CSV..."));
-  EXPECT_EQ(Form->Export_Csv->Dialog->acceptMode(), QFileDialog::AcceptSave);
-  EXPECT_TRUE(Form->Export_Csv->Dialog->nameFilters().value(0).contains(QStringLiteral("*.csv")));
-  EXPECT_EQ(Form->Export_Csv->Dialog->windowTitle(), QString::fromUtf8("Экспорт в CSV"));
+  EXPECT_EQ(actions[0], Child<QAction>(*Form, "N21"));
+  EXPECT_EQ(actions[1], Child<QAction>(*Form, "N22"));
+  EXPECT_EQ(actions[2], Child<QAction>(*Form, "N20"));
+  EXPECT_EQ(Child<QAction>(*Form, "N22")->text(), QString::fromUtf8("&Экспорт в CSV..."));
+  EXPECT_EQ(Form->Export_Csv().Dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_TRUE(Form->Export_Csv().Dialog->nameFilters().value(0).contains(QStringLiteral("*.csv")));
+  EXPECT_EQ(Form->Export_Csv().Dialog->windowTitle(), QString::fromUtf8("Экспорт в CSV"));
 }
 
 TEST_F(Csv_Export_Window, Writes_The_Table_For_A_Spreadsheet) {
@@ -119,7 +119,7 @@ TEST_F(Csv_Export_Window, Writes_The_Table_For_A_Spreadsheet) {
 
   // The next export offers the name chosen last; cancelling writes nothing.
   Chosen.clear();
-  Form->N22->trigger();
+  Child<QAction>(*Form, "N22")->trigger();
   EXPECT_EQ(Offered, QString::fromStdString(Temp.File("calls.csv")));
 }
 

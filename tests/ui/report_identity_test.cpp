@@ -4,6 +4,7 @@
 // the command-line program writes for the same period, options and moment.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "common/day_files.h"
+#include "common/find_child.h"
 #include "data/date_time.h"
 #include "sample_days.h"
 #include "ui/forms/date_picker.h"
@@ -37,8 +39,8 @@ struct Identity_Case {
 void Wait_For_Idle(TForm_Main& form) {
   QElapsedTimer clock;
   clock.start();
-  while (form.Core.Job_State() != jsIdle && clock.elapsed() < 30000) QTest::qWait(5);
-  ASSERT_EQ(form.Core.Job_State(), jsIdle);
+  while (form.Core().Job_State() != jsIdle && clock.elapsed() < 30000) QTest::qWait(5);
+  ASSERT_EQ(form.Core().Job_State(), jsIdle);
 }
 
 TEST(Report_Identity, Window_Saves_What_The_Command_Line_Writes) {
@@ -61,12 +63,13 @@ TEST(Report_Identity, Window_Saves_What_The_Command_Line_Writes) {
       {"filter and group",
        {QStringLiteral("--module"), QStringLiteral("0"), QStringLiteral("--group"), QStringLiteral("module,type")},
        [](TForm_Main& f) {
-         f.CB_F_Module->setChecked(true);
-         f.ME_F_Module->setFocus();
-         f.ME_F_Module->setCursorPosition(0);
-         QTest::keyClicks(f.ME_F_Module, QStringLiteral("0"));
-         f.CB_G_Module->setChecked(true);
-         f.CB_G_Type->setChecked(true);
+         Child<QCheckBox>(f, "CB_F_Module")->setChecked(true);
+         auto* module = Child<Masked_Edit>(f, "ME_F_Module");
+         module->setFocus();
+         module->setCursorPosition(0);
+         QTest::keyClicks(module, QStringLiteral("0"));
+         Child<QCheckBox>(f, "CB_G_Module")->setChecked(true);
+         Child<QCheckBox>(f, "CB_G_Type")->setChecked(true);
        },
        true,
        true},
@@ -74,24 +77,24 @@ TEST(Report_Identity, Window_Saves_What_The_Command_Line_Writes) {
   for (const Identity_Case& c : cases) {
     SCOPED_TRACE(c.Name);
     auto form = std::make_unique<TForm_Main>();
-    form->Quit_On_Close = false;
-    form->Clock = [moment] { return moment; };
-    form->Form_Print = new TForm_Print(form.get());
+    form->Set_Quit_On_Close(false);
+    form->Set_Clock([moment] { return moment; });
+    form->Form_Print();
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->DTP_Start->Set_Value(Encode_Date(2024, 5, 1));
-    form->DTP_End->Set_Value(Encode_Date(2024, 5, 3));
+    Child<Date_Picker>(*form, "DTP_Start")->Set_Value(Encode_Date(2024, 5, 1));
+    Child<Date_Picker>(*form, "DTP_End")->Set_Value(Encode_Date(2024, 5, 3));
     c.Set(*form);
-    QTest::mouseClick(c.Filter_Job ? form->SB_Filter : form->SB_Update, Qt::LeftButton);
+    QTest::mouseClick(Child<Speed_Button>(*form, c.Filter_Job ? "SB_Filter" : "SB_Update"), Qt::LeftButton);
     Wait_For_Idle(*form);
     if (c.Sort_Job) {
-      QTest::mouseClick(form->SB_Sort, Qt::LeftButton);
+      QTest::mouseClick(Child<Speed_Button>(*form, "SB_Sort"), Qt::LeftButton);
       Wait_For_Idle(*form);
     }
-    form->N21->trigger();
+    Child<QAction>(*form, "N21")->trigger();
     const QString saved = QString::fromStdString((temp.Path() / "window.txt").string());
-    ASSERT_TRUE(form->Form_Print->Save_Text(saved));
+    ASSERT_TRUE(form->Form_Print().Save_Text(saved));
 
     QProcess cli;
     cli.start(QStringLiteral(TARIFF_REPORT_EXE),

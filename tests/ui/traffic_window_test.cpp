@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -19,10 +20,12 @@
 #include <memory>
 
 #include "common/day_files.h"
+#include "common/find_child.h"
 #include "common/window_workdir.h"
 #include "data/date_time.h"
 #include "sample_days.h"
 #include "ui/forms/date_picker.h"
+#include "ui/forms/speed_button.h"
 #include "ui/forms/traffic_window.h"
 #include "ui/forms/unit_main.h"
 #include "ui/qt/call_table_model.h"
@@ -44,10 +47,10 @@ class Traffic_Window_Test : public Window_Workdir_Test {
     options.Seed = 7;
     Write_Sample_Days(Days, Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 3), options);
     Form = std::make_unique<TForm_Main>();
-    Form->Quit_On_Close = false;
+    Form->Set_Quit_On_Close(false);
     Form->show();
-    Form->DTP_Start->Set_Value(Encode_Date(2024, 3, 1));
-    Form->DTP_End->Set_Value(Encode_Date(2024, 3, 3));
+    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 1));
+    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 3));
   }
 
   void TearDown() override {
@@ -56,13 +59,14 @@ class Traffic_Window_Test : public Window_Workdir_Test {
   }
 
   void Tick_To_Idle() {
-    for (int i = 0; i < 1000 && Form->Core.Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
-    ASSERT_EQ(Form->Core.Job_State(), jsIdle);
+    for (int i = 0; i < 1000 && Form->Core().Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
+    ASSERT_EQ(Form->Core().Job_State(), jsIdle);
   }
 
   // The traffic that the window should show: the table's records over the pickers' period.
   Traffic_Result Expected(const std::vector<const Record_Slot*>& records) {
-    return Traffic_Compute(records, Traffic_Period_Of(Form->DTP_Start->Value(), Form->DTP_End->Value()));
+    return Traffic_Compute(records, Traffic_Period_Of(Child<Date_Picker>(*Form, "DTP_Start")->Value(),
+                                                      Child<Date_Picker>(*Form, "DTP_End")->Value()));
   }
 
   static void Expect_Charts_Hold(const Traffic_Window& w, const Traffic_Result& t) {
@@ -96,25 +100,25 @@ TEST_F(Traffic_Window_Test, Menu_Analysis_Follows_File) {
   ASSERT_EQ(menus.size(), 2);
   EXPECT_EQ(menus[0]->text(), Q("&Файл"));
   EXPECT_EQ(menus[1]->text(), Q("&Анализ"));
-  ASSERT_EQ(Form->N30->actions().size(), 1);
-  EXPECT_EQ(Form->N30->actions()[0]->text(), Q("&Нагрузка..."));
-  EXPECT_EQ(Form->N1->actions().size(), 3);  // "&Отчет", "&Экспорт в CSV...", "&Выход"
+  ASSERT_EQ(Child<QMenu>(*Form, "N30")->actions().size(), 1);
+  EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[0]->text(), Q("&Нагрузка..."));
+  EXPECT_EQ(Child<QMenu>(*Form, "N1")->actions().size(), 3);  // "&Отчет", "&Экспорт в CSV...", "&Выход"
 }
 
 TEST_F(Traffic_Window_Test, Opens_After_An_Update_With_The_Computed_Series) {
-  Form->SB_Update_Click();
+  Child<Speed_Button>(*Form, "SB_Update")->click();
   Tick_To_Idle();
-  ASSERT_GE(Form->Table_Model->Snapshot().size(), 900u);
-  Form->N31->trigger();
-  Traffic_Window* w = Form->Form_Traffic;
+  ASSERT_GE(Form->Table_Model().Snapshot().size(), 900u);
+  Child<QAction>(*Form, "N31")->trigger();
+  Traffic_Window* w = Form->Form_Traffic();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), Q("Нагрузка"));
   EXPECT_EQ(w->windowModality(), Qt::NonModal);
   EXPECT_TRUE(Form->isEnabled());
 
-  const Traffic_Result t = Expected(Form->Table_Model->Snapshot());
-  EXPECT_EQ(w->Traffic().Records, static_cast<int64_t>(Form->Table_Model->Snapshot().size()));
+  const Traffic_Result t = Expected(Form->Table_Model().Snapshot());
+  EXPECT_EQ(w->Traffic().Records, static_cast<int64_t>(Form->Table_Model().Snapshot().size()));
   EXPECT_EQ(t.Days.size(), 3u);
   EXPECT_EQ(w->Day_Axis->categoriesLabels(), (QStringList{"01.03", "02.03", "03.03"}));
   EXPECT_GT(t.Busy_Erlangs, 0);
@@ -127,31 +131,31 @@ TEST_F(Traffic_Window_Test, Opens_After_An_Update_With_The_Computed_Series) {
   EXPECT_TRUE(copied.startsWith(Q("Нагрузка за период: 01.03.2024-03.03.2024, суток: 3\n"))) << copied.toStdString();
 
   // Opening again reuses the window and recomputes.
-  Form->N31->trigger();
-  EXPECT_EQ(Form->Form_Traffic, w);
+  Child<QAction>(*Form, "N31")->trigger();
+  EXPECT_EQ(Form->Form_Traffic(), w);
 }
 
 TEST_F(Traffic_Window_Test, During_An_Update_Covers_The_Records_Read_So_Far) {
-  Form->Core.Set_Tick_Budget(std::chrono::microseconds(0));  // one day a tick
-  Form->SB_Update_Click();
+  Form->Core().Set_Tick_Budget(std::chrono::microseconds(0));  // one day a tick
+  Child<Speed_Button>(*Form, "SB_Update")->click();
   Form->Timer_Do_Timer();
   Form->Timer_Do_Timer();
-  ASSERT_EQ(Form->Core.Job_State(), jsUpdate);
-  ASSERT_GT(Form->Core.List().Count, 0);
-  ASSERT_TRUE(Form->Table_Model->Snapshot().empty());
-  Form->N31->trigger();
-  Traffic_Window* w = Form->Form_Traffic;
+  ASSERT_EQ(Form->Core().Job_State(), jsUpdate);
+  ASSERT_GT(Form->Core().List().Count, 0);
+  ASSERT_TRUE(Form->Table_Model().Snapshot().empty());
+  Child<QAction>(*Form, "N31")->trigger();
+  Traffic_Window* w = Form->Form_Traffic();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->Traffic().Records, Form->Core.List().Count);
+  EXPECT_EQ(w->Traffic().Records, Form->Core().List().Count);
   std::vector<const Record_Slot*> read;
-  Form->Core.List().Walk([&](const Record_Slot* slot) { read.push_back(slot); });
+  Form->Core().List().Walk([&](const Record_Slot* slot) { read.push_back(slot); });
   Expect_Charts_Hold(*w, Expected(read));
   Tick_To_Idle();
 }
 
 TEST_F(Traffic_Window_Test, Empty_Table_Shows_No_Traffic) {
-  Form->N31->trigger();
-  Traffic_Window* w = Form->Form_Traffic;
+  Child<QAction>(*Form, "N31")->trigger();
+  Traffic_Window* w = Form->Form_Traffic();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Traffic().Records, 0);
   for (int h = 0; h < 24; ++h) EXPECT_EQ(w->Hour_Sets[Tt_Internal]->at(h), 0);
@@ -160,10 +164,10 @@ TEST_F(Traffic_Window_Test, Empty_Table_Shows_No_Traffic) {
 }
 
 TEST_F(Traffic_Window_Test, Saves_The_Charts_As_Png) {
-  Form->SB_Update_Click();
+  Child<Speed_Button>(*Form, "SB_Update")->click();
   Tick_To_Idle();
-  Form->N31->trigger();
-  Traffic_Window* w = Form->Form_Traffic;
+  Child<QAction>(*Form, "N31")->trigger();
+  Traffic_Window* w = Form->Form_Traffic();
   ASSERT_NE(w, nullptr);
   const QString path = QString::fromStdString(Temp.File("traffic.png"));
   w->Save_Dialog_Run = [&] { return path; };

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/day_files.h"
+#include "common/find_child.h"
 #include "common/window_workdir.h"
 #include "data/date_time.h"
 #include "ui/forms/call_grid.h"
@@ -56,7 +57,7 @@ class Window_Details : public Window_Workdir_Test {
 
   void Open() {
     Form = std::make_unique<TForm_Main>();
-    Form->Quit_On_Close = false;
+    Form->Set_Quit_On_Close(false);
     Form->show();
     QApplication::setActiveWindow(Form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -70,16 +71,16 @@ class Window_Details : public Window_Workdir_Test {
     for (int i = 0; i < per_day; ++i) bytes += Make_Record(Record_Fields{}) + "\r\n";
     for (int d = 1; d <= 3; ++d) Write_File(Days + Stamp(2024, 3, d) + ".txt", bytes);
     Open();
-    Form->DTP_Start->Set_Value(Encode_Date(2024, 3, 1));
-    Form->DTP_End->Set_Value(Encode_Date(2024, 3, 3));
-    QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
-    Form->Timer_Do->stop();
-    for (int i = 0; i < 10 && Form->Core.Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
-    ASSERT_EQ(Form->Core.Job_State(), jsIdle);
+    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 1));
+    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 3));
+    QTest::mouseClick(Child<Speed_Button>(*Form, "SB_Update"), Qt::LeftButton);
+    Child<QTimer>(*Form, "Timer_Do")->stop();
+    for (int i = 0; i < 10 && Form->Core().Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
+    ASSERT_EQ(Form->Core().Job_State(), jsIdle);
   }
 
-  QModelIndex Current() const { return Form->SG_Call->currentIndex(); }
-  QModelIndex Cell(int row, int column) const { return Form->Table_Model->index(row, column); }
+  QModelIndex Current() const { return Child<Call_Grid>(*Form, "SG_Call")->currentIndex(); }
+  QModelIndex Cell(int row, int column) const { return Form->Table_Model().index(row, column); }
 };
 
 // ---------------------------------------------------------------- Qt's texts
@@ -119,11 +120,12 @@ TEST_F(Window_Details, Qt_Dialogs_And_Menus_Speak_Russian_Once_The_Translation_I
 
 TEST_F(Window_Details, The_Title_Row_Uses_The_Grid_Font) {
   Open();
-  const QFontInfo grid(Form->SG_Call->font());
+  const Call_Grid* table = Child<Call_Grid>(*Form, "SG_Call");
+  const QFontInfo grid(table->font());
   EXPECT_TRUE(grid.fixedPitch());
-  EXPECT_EQ(Form->SG_Call->font().pointSize(), 8);
+  EXPECT_EQ(table->font().pointSize(), 8);
   // The titles are drawn on the headers' viewports, in the fixed column's header too.
-  for (QHeaderView* header : {Form->SG_Call->horizontalHeader(), Form->SG_Call->Fixed_Column()->horizontalHeader()}) {
+  for (QHeaderView* header : {table->horizontalHeader(), table->Fixed_Column()->horizontalHeader()}) {
     const QFontInfo title(header->viewport()->font());
     EXPECT_EQ(title.family().toStdString(), grid.family().toStdString());
     EXPECT_EQ(title.pixelSize(), grid.pixelSize());
@@ -142,7 +144,7 @@ TEST_F(Window_Details, Date_Pickers_Write_Russian_Dates_That_Fit_Their_Field) {
     SCOPED_TRACE(name);
     QLocale::setDefault(QLocale(QString::fromLatin1(name)));
     Open();
-    for (Date_Picker* picker : {Form->DTP_Start, Form->DTP_End}) {
+    for (Date_Picker* picker : {Child<Date_Picker>(*Form, "DTP_Start"), Child<Date_Picker>(*Form, "DTP_End")}) {
       EXPECT_EQ(picker->locale().language(), QLocale::Russian);
       EXPECT_EQ(picker->calendarWidget()->locale().language(), QLocale::Russian);
       EXPECT_EQ(picker->calendarWidget()->firstDayOfWeek(), Qt::Monday);
@@ -164,44 +166,46 @@ TEST_F(Window_Details, Date_Pickers_Write_Russian_Dates_That_Fit_Their_Field) {
 
 TEST_F(Window_Details, The_Call_Table_Has_The_Focus_At_Start) {
   Open();
-  EXPECT_TRUE(Form->SG_Call->hasFocus());
-  EXPECT_EQ(QApplication::focusWidget(), Form->SG_Call);
+  EXPECT_TRUE(Child<Call_Grid>(*Form, "SG_Call")->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), Child<Call_Grid>(*Form, "SG_Call"));
   EXPECT_EQ(Current(), Cell(0, 1));  // the empty record row, first column after the number
 }
 
 TEST_F(Window_Details, A_Date_Picker_Is_One_Tab_Stop_And_The_Arrows_Move_Between_Its_Parts) {
   Open();
-  Form->ME_F_ETalk->setFocus();
+  auto* from = Child<Date_Picker>(*Form, "DTP_Start");
+  auto* to = Child<Date_Picker>(*Form, "DTP_End");
+  Child<Masked_Edit>(*Form, "ME_F_ETalk")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_TRUE(Form->DTP_Start->hasFocus());
-  EXPECT_EQ(Form->DTP_Start->currentSection(), QDateTimeEdit::DaySection);
+  ASSERT_TRUE(from->hasFocus());
+  EXPECT_EQ(from->currentSection(), QDateTimeEdit::DaySection);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-  EXPECT_EQ(Form->DTP_Start->currentSection(), QDateTimeEdit::MonthSection);
-  EXPECT_TRUE(Form->DTP_Start->hasFocus());
+  EXPECT_EQ(from->currentSection(), QDateTimeEdit::MonthSection);
+  EXPECT_TRUE(from->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // from the middle section
-  ASSERT_TRUE(Form->DTP_End->hasFocus());
+  ASSERT_TRUE(to->hasFocus());
   for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-  EXPECT_EQ(Form->DTP_End->currentSection(), QDateTimeEdit::YearSection);  // stops at the last
-  EXPECT_TRUE(Form->DTP_End->hasFocus());
+  EXPECT_EQ(to->currentSection(), QDateTimeEdit::YearSection);  // stops at the last
+  EXPECT_TRUE(to->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-  EXPECT_EQ(Form->DTP_End->currentSection(), QDateTimeEdit::MonthSection);
+  EXPECT_EQ(to->currentSection(), QDateTimeEdit::MonthSection);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-  EXPECT_TRUE(Form->DTP_Start->hasFocus());
+  EXPECT_TRUE(from->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_TRUE(Form->CB_G_Index->hasFocus());
+  EXPECT_TRUE(Child<QCheckBox>(*Form, "CB_G_Index")->hasFocus());
   // Up still changes the selected part.
-  Form->DTP_Start->Set_Value(Encode_Date(2026, 12, 10));
-  Form->DTP_Start->setFocus(Qt::TabFocusReason);
+  from->Set_Value(Encode_Date(2026, 12, 10));
+  from->setFocus(Qt::TabFocusReason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-  EXPECT_EQ(Form->DTP_Start->date(), QDate(2026, 12, 11));
+  EXPECT_EQ(from->date(), QDate(2026, 12, 11));
 }
 
 // ---------------------------------------------------------------- the current cell
 
 TEST_F(Window_Details, The_Current_Cell_Stays_Out_Of_The_Number_Column) {
   Open_With_Records();
-  Call_Grid* grid = Form->SG_Call;
+  Call_Grid* grid = Child<Call_Grid>(*Form, "SG_Call");
   grid->setFocus();
   grid->setCurrentIndex(Cell(2, 2));
   const struct {
@@ -214,7 +218,7 @@ TEST_F(Window_Details, The_Current_Cell_Stays_Out_Of_The_Number_Column) {
     EXPECT_EQ(Current(), Cell(k.row, k.column)) << QTest::toString(k.key);
   }
   // A click on a number leaves the current cell where it is; the grid has the focus.
-  Form->CB_F_Out->setFocus();
+  Child<QCheckBox>(*Form, "CB_F_Out")->setFocus();
   QTableView* numbers = grid->Fixed_Column();
   QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, numbers->visualRect(Cell(5, 0)).center());
   EXPECT_EQ(Current(), Cell(3, 1));
@@ -233,8 +237,9 @@ TEST_F(Window_Details, The_Current_Cell_Stays_Out_Of_The_Number_Column) {
 
 TEST_F(Window_Details, After_A_Fill_The_Keys_Start_In_Column_1) {
   Open_With_Records();  // the fill leaves no current cell
-  Form->SG_Call->setFocus();
-  QTest::keyClick(Form->SG_Call, Qt::Key_Right);
+  auto* grid = Child<Call_Grid>(*Form, "SG_Call");
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Right);
   EXPECT_EQ(Current().column(), 1);
 }
 
@@ -250,15 +255,15 @@ std::optional<Qt::CursorShape> Cursor_Now() {
 TEST_F(Window_Details, Starting_And_Ending_A_Job_Run_Under_The_Wait_Cursor) {
   Open_With_Records();
   std::vector<std::optional<Qt::CursorShape>> seen;
-  QObject::connect(Form->Table_Model, &QAbstractItemModel::modelReset, Form.get(),
+  QObject::connect(&Form->Table_Model(), &QAbstractItemModel::modelReset, Form.get(),
                    [&] { seen.push_back(Cursor_Now()); });
-  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);  // empties the table
-  Form->Timer_Do->stop();
+  QTest::mouseClick(Child<Speed_Button>(*Form, "SB_Update"), Qt::LeftButton);  // empties the table
+  Child<QTimer>(*Form, "Timer_Do")->stop();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], Qt::WaitCursor);
   EXPECT_EQ(Cursor_Now(), std::nullopt);
   Form->Timer_Do_Timer();
-  QTest::mouseClick(Form->SB_Stop, Qt::LeftButton);  // fills the table
+  QTest::mouseClick(Child<Speed_Button>(*Form, "SB_Stop"), Qt::LeftButton);  // fills the table
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1], Qt::WaitCursor);
   EXPECT_EQ(Cursor_Now(), std::nullopt);
@@ -269,38 +274,39 @@ TEST_F(Window_Details, Starting_And_Ending_A_Job_Run_Under_The_Wait_Cursor) {
 TEST_F(Window_Details, Working_Ticks_Run_Under_The_Wait_Cursor_When_The_Last_Was_Slow) {
   for (int d = 1; d <= 8; ++d) Write_File(Days + Stamp(2024, 3, d) + ".txt", Make_Record(Record_Fields{}) + "\r\n");
   Open();
-  Form->DTP_Start->Set_Value(Encode_Date(2024, 3, 1));
-  Form->DTP_End->Set_Value(Encode_Date(2024, 3, 8));
+  Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 1));
+  Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 8));
   std::vector<std::optional<Qt::CursorShape>> seen;
-  QObject::connect(Form->PB_Do, &QProgressBar::valueChanged, Form.get(), [&] { seen.push_back(Cursor_Now()); });
-  Form->Core.Set_Tick_Budget(std::chrono::microseconds(0));  // one day a tick
-  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
-  Form->Timer_Do->stop();
+  QObject::connect(Child<QProgressBar>(*Form, "PB_Do"), &QProgressBar::valueChanged, Form.get(),
+                   [&] { seen.push_back(Cursor_Now()); });
+  Form->Core().Set_Tick_Budget(std::chrono::microseconds(0));  // one day a tick
+  QTest::mouseClick(Child<Speed_Button>(*Form, "SB_Update"), Qt::LeftButton);
+  Child<QTimer>(*Form, "Timer_Do")->stop();
   seen.clear();
-  Form->Timer_Do_Timer();  // the first day: the wait cursor
-  Form->Timer_Do_Timer();  // after a quick day: none
-  Form->Slow_Tick_Ms = 0;  // every tick counts as slow from now on
+  Form->Timer_Do_Timer();     // the first day: the wait cursor
+  Form->Timer_Do_Timer();     // after a quick day: none
+  Form->Set_Slow_Tick_Ms(0);  // every tick counts as slow from now on
   Form->Timer_Do_Timer();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], Qt::WaitCursor);
   EXPECT_EQ(seen[1], std::nullopt);
   EXPECT_EQ(seen[2], Qt::WaitCursor);
-  for (int i = 0; i < 10 && Form->Core.Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
-  ASSERT_EQ(Form->Core.Job_State(), jsIdle);
+  for (int i = 0; i < 10 && Form->Core().Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
+  ASSERT_EQ(Form->Core().Job_State(), jsIdle);
   EXPECT_EQ(Cursor_Now(), std::nullopt);
 
   // A sort job's order is worked out by its worker thread: its ticks only show the
   // progress and never take the wait cursor.
-  Form->CB_G_Module->setChecked(true);
-  Form->CB_G_LineI->setChecked(true);
-  QTest::mouseClick(Form->SB_Sort, Qt::LeftButton);
-  Form->Timer_Do->stop();
+  Child<QCheckBox>(*Form, "CB_G_Module")->setChecked(true);
+  Child<QCheckBox>(*Form, "CB_G_LineI")->setChecked(true);
+  QTest::mouseClick(Child<Speed_Button>(*Form, "SB_Sort"), Qt::LeftButton);
+  Child<QTimer>(*Form, "Timer_Do")->stop();
   seen.clear();
-  for (int i = 0; i < 2000 && Form->Core.Job_State() == jsSort; ++i) {
+  for (int i = 0; i < 2000 && Form->Core().Job_State() == jsSort; ++i) {
     Form->Timer_Do_Timer();
-    if (Form->Core.Job_State() == jsSort) QTest::qWait(1);
+    if (Form->Core().Job_State() == jsSort) QTest::qWait(1);
   }
-  ASSERT_EQ(Form->Core.Job_State(), jsIdle);
+  ASSERT_EQ(Form->Core().Job_State(), jsIdle);
   for (const auto& cursor : seen) EXPECT_EQ(cursor, std::nullopt);
 }
 
@@ -309,12 +315,12 @@ TEST_F(Window_Details, A_Message_Box_Of_A_Slow_Tick_Shows_The_Normal_Cursor) {
   bad.Talk_Dur = "xx:00:01:05";
   for (int d = 1; d <= 2; ++d) Write_File(Days + Stamp(2024, 8, d) + ".txt", Make_Record(bad) + "\r\n");
   Open();
-  Form->DTP_Start->Set_Value(Encode_Date(2024, 8, 1));
-  Form->DTP_End->Set_Value(Encode_Date(2024, 8, 2));
-  Form->Core.Set_Tick_Budget(std::chrono::microseconds(0));  // one day, one box a tick
-  QTest::mouseClick(Form->SB_Update, Qt::LeftButton);
-  Form->Timer_Do->stop();
-  Form->Slow_Tick_Ms = 0;
+  Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 8, 1));
+  Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 8, 2));
+  Form->Core().Set_Tick_Budget(std::chrono::microseconds(0));  // one day, one box a tick
+  QTest::mouseClick(Child<Speed_Button>(*Form, "SB_Update"), Qt::LeftButton);
+  Child<QTimer>(*Form, "Timer_Do")->stop();
+  Form->Set_Slow_Tick_Ms(0);
   std::optional<Qt::CursorShape> in_box;
   bool box_seen = false;
   QTimer::singleShot(0, Form.get(), [&] {  // the first box: quick tick

@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
   Install_Qt_Translation();  // without the file Qt's own texts stay in English
 
   TForm_Main Form_Main;
-  Form_Main.Form_Print = new TForm_Print(&Form_Main);
+  Form_Main.Form_Print();  // the hidden report window, owned by the main window
   Form_Main.showMaximized();
   return app.exec();
 }

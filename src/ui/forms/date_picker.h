@@ -18,7 +18,6 @@ class Date_Picker : public QDateEdit {
   void Set_Value(double value);
   // Date and time of day from a local date-time.
   void Set_Date_Time(const QDateTime& moment);
-  QTime Time_Of_Day() const { return Kept_Time; }
 
  protected:
   bool focusNextPrevChild(bool next) override;

@@ -12,10 +12,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
-#include <vector>
 
 namespace {
 

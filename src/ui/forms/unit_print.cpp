@@ -3,13 +3,13 @@
 #include "ui/forms/unit_print.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "ui/forms/wait_cursor.h"
+#include "ui/forms/window_fonts.h"
 
 namespace {
 
@@ -32,18 +33,6 @@ constexpr int Stored_Width = 952;  // outer size, frame included
 constexpr int Stored_Height = 656;
 
 QString Full_Name(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
-
-// Where the designed fonts are missing, fonts of the same size stand in.
-void Add_Font_Substitutes() {
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"),
-                                                               QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitutions(
-      QStringLiteral("Courier New"),
-      {QStringLiteral("Liberation Mono"), QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono")});
-}
-
-// The window's font, 8 points (11 pixels high at 96 dots per inch), as the main window's.
-QFont Window_Font() { return QFont(QStringLiteral("MS Sans Serif"), 8); }
 
 QFont Report_Font() {
   QFont font(QStringLiteral("Courier New"));
