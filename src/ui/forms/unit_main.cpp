@@ -496,9 +496,10 @@ void TForm_Main::Timer_Do_Timer() {
 
 void TForm_Main::N21Click() {
   const Wait_Cursor wait;  // a month's report takes a moment to build
-  const Report_Snapshot snapshot = Report_Take_Snapshot(Core, *this, *Table_Model, Clock());
+  const Report_Snapshot snapshot = Report_Take_Snapshot(Core, *this, Clock());
   if (!Form_Print) Form_Print = new TForm_Print(this);
-  Report_Build(snapshot, *Form_Print);
+  Call_Table_Rows rows(*Table_Model);
+  Report_Build(snapshot, rows, *Form_Print);
 }
 
 void TForm_Main::N22Click() {
