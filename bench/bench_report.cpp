@@ -29,11 +29,12 @@ constexpr int Calls_Per_Day = 20000;
 
 void BM_Report_Lines(benchmark::State& state) {
   const Sample_Table& table = Table_Of(state.range(0), Calls_Per_Day);
-  const Report_Snapshot s = Snapshot_Of(table.Model);
+  const Report_Snapshot s = Sample_Snapshot();
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    Report_Build_Lines(s, [&](std::string_view line) { bytes += line.size() + 1; });
+    Call_Table_Rows rows = table.Rows();
+    Report_Build_Lines(s, rows, [&](std::string_view line) { bytes += line.size() + 1; });
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
@@ -44,13 +45,15 @@ BENCHMARK(BM_Report_Lines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisec
 #ifdef BENCH_REPORT_WINDOW
 void BM_Report_Window(benchmark::State& state) {
   const Sample_Table& table = Table_Of(state.range(0), Calls_Per_Day);
-  const Report_Snapshot s = Snapshot_Of(table.Model);
+  const Report_Snapshot s = Sample_Snapshot();
   TForm_Print form;
   // The window shown once beforehand, as in the program, where the fonts and the
   // style are loaded long before the first report.
-  Report_Build(Snapshot_Of(Table_Of(1, Calls_Per_Day).Model), form);
+  Call_Table_Rows first = Table_Of(1, Calls_Per_Day).Rows();
+  Report_Build(s, first, form);
   for (auto _ : state) {
-    Report_Build(s, form);
+    Call_Table_Rows rows = table.Rows();
+    Report_Build(s, rows, form);
     benchmark::DoNotOptimize(form.RE_Print->Line_Count());
   }
   state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
@@ -63,7 +66,8 @@ BENCHMARK(BM_Report_Window)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillise
 void BM_Report_Set_Plain_Text(benchmark::State& state) {
   const Sample_Table& table = Table_Of(state.range(0), Calls_Per_Day);
   TForm_Print form;
-  Report_Build(Snapshot_Of(table.Model), form);
+  Call_Table_Rows rows = table.Rows();
+  Report_Build(Sample_Snapshot(), rows, form);
   const QString text = form.RE_Print->toPlainText();
   for (auto _ : state) {
     state.PauseTiming();

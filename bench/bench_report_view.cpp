@@ -44,7 +44,8 @@ constexpr int Calls_Per_Day = 40000;
 TForm_Print& Form() {
   static TForm_Print* form = [] {
     auto* f = new TForm_Print;
-    Report_Build(Snapshot_Of(Table_Of(1, Calls_Per_Day).Model), *f);
+    Call_Table_Rows rows = Table_Of(1, Calls_Per_Day).Rows();
+    Report_Build(Sample_Snapshot(), rows, *f);
     f->RE_Print->viewport()->repaint();
     return f;
   }();
@@ -56,7 +57,8 @@ Report_View& View_With(long rows) {
   static long shown = -1;
   TForm_Print& form = Form();
   if (shown != rows) {
-    Report_Build(Snapshot_Of(Table_Of(rows, Calls_Per_Day).Model), form);
+    Call_Table_Rows table_rows = Table_Of(rows, Calls_Per_Day).Rows();
+    Report_Build(Sample_Snapshot(), table_rows, form);
     shown = rows;
   }
   form.RE_Print->setFocus();
@@ -69,21 +71,25 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const
 }
 
 void BM_Report_Lines(benchmark::State& state) {
-  const Report_Snapshot s = Snapshot_Of(Table_Of(state.range(0), Calls_Per_Day).Model);
+  const Report_Snapshot s = Sample_Snapshot();
+  const Sample_Table& table = Table_Of(state.range(0), Calls_Per_Day);
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    Report_Build_Lines(s, [&](std::string_view line) { bytes += line.size(); });
+    Call_Table_Rows rows = table.Rows();
+    Report_Build_Lines(s, rows, [&](std::string_view line) { bytes += line.size(); });
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["B/row"] = double(bytes) / double(state.range(0));
 }
 
 void BM_To_First_Screen(benchmark::State& state) {
-  const Report_Snapshot s = Snapshot_Of(Table_Of(state.range(0), Calls_Per_Day).Model);
+  const Report_Snapshot s = Sample_Snapshot();
+  const Sample_Table& table = Table_Of(state.range(0), Calls_Per_Day);
   TForm_Print& form = Form();
   for (auto _ : state) {
-    Report_Build(s, form);
+    Call_Table_Rows rows = table.Rows();
+    Report_Build(s, rows, form);
     form.RE_Print->viewport()->repaint();
   }
   state.counters["lines"] = form.RE_Print->Line_Count();
@@ -91,15 +97,19 @@ void BM_To_First_Screen(benchmark::State& state) {
 
 void BM_Memory(benchmark::State& state) {
   const long rows = state.range(0);
-  const Report_Snapshot s = Snapshot_Of(Table_Of(rows, Calls_Per_Day).Model);
+  const Report_Snapshot s = Sample_Snapshot();
+  const Sample_Table& table = Table_Of(rows, Calls_Per_Day);
+  const Sample_Table& one_row = Table_Of(1, Calls_Per_Day);
   TForm_Print& form = Form();
   double rss = 0, held = 0, text = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Report_Build(Snapshot_Of(Table_Of(1, Calls_Per_Day).Model), form);  // the old report's memory freed
+    Call_Table_Rows one = one_row.Rows();
+    Report_Build(s, one, form);  // the old report's memory freed
+    Call_Table_Rows all = table.Rows();
     const long before = Resident_Bytes();
     state.ResumeTiming();
-    Report_Build(s, form);
+    Report_Build(s, all, form);
     form.RE_Print->viewport()->repaint();
     state.PauseTiming();
     rss = double(Resident_Bytes() - before);

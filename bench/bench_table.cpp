@@ -188,15 +188,18 @@ void BM_Display_Row(benchmark::State& state) {
 }
 BENCHMARK(BM_Display_Row);
 
-// What the report reads: every row's cells through Table_Cells, a million rows.
+// What the report reads: every row's cells, in order, into one reused buffer, a
+// million rows.
 void BM_Report_All_Rows(benchmark::State& state) {
-  const Table_Cells& table = Million_Model();
+  const Call_Table_Model& model = Million_Model();
+  Row_Buffer buffer;
   for (auto _ : state) {
     size_t bytes = 0;
-    for (int row = 1; row < table.Row_Count(); ++row) bytes += table.Row(row)[15].size();
+    Call_Table_Rows rows(model);
+    while (rows.Next(buffer)) bytes += buffer.Cells[15].size();
     benchmark::DoNotOptimize(bytes);
   }
-  state.SetItemsProcessed(state.iterations() * (table.Row_Count() - 1));
+  state.SetItemsProcessed(state.iterations() * (model.Row_Count() - 1));
 }
 BENCHMARK(BM_Report_All_Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,6 +1,6 @@
 #pragma once
 // A store of generated records over a run of February 2024's days, the call table that
-// shows them, and a report snapshot of that table, for the report benchmarks.
+// shows them, and a report snapshot to go with it, for the report benchmarks.
 #include <map>
 #include <memory>
 
@@ -24,6 +24,8 @@ struct Sample_Table {
     Model.Table_Setup();
     Model.Table_Fill(List);
   }
+  // The table's rows as the report reads them, from the first.
+  Call_Table_Rows Rows() const { return Call_Table_Rows(Model); }
 };
 
 // One table of each size for the whole run.
@@ -34,7 +36,7 @@ inline const Sample_Table& Table_Of(long rows, int calls_per_day) {
   return *t;
 }
 
-inline Report_Snapshot Snapshot_Of(const Table_Cells& table) {
+inline Report_Snapshot Sample_Snapshot() {
   Report_Snapshot s;
   s.Built_At = Civil_Date_Time{2024, 3, 1, 9, 15, 0, 0};
   s.Long_Time = "9:15:00";
@@ -44,6 +46,5 @@ inline Report_Snapshot Snapshot_Of(const Table_Cells& table) {
   stats.Inner_Count = 123456;
   stats.Inner_Time = 9876543;
   s.Captions = Stat_Texts(stats);
-  s.Table = &table;
   return s;
 }

@@ -14,19 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/cells_rows.h"
 #include "data/date_time.h"
 #include "fuzz_support.h"
 #include "ui/text/call_table.h"
 #include "ui/text/report_text.h"
 
 namespace {
-
-class Fuzzed_Table : public Table_Cells {
- public:
-  std::vector<Row_Cells> Rows;
-  int Row_Count() const override { return Rows.empty() ? 2 : static_cast<int>(Rows.size()) + 1; }
-  Row_Cells Row(int row) const override { return Rows.empty() ? Row_Cells{} : Rows.at(static_cast<size_t>(row) - 1); }
-};
 
 constexpr size_t Max_Rows = 2000;
 constexpr std::array<std::pair<int, size_t>, 12> Columns = {
@@ -63,25 +57,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string& caption : snapshot.Captions) caption = std::string(fuzz_support::Take(rest, '\n'));
   snapshot.Long_Time = std::string(fuzz_support::Take(rest, '\n'));
 
-  Fuzzed_Table table;
-  while (!rest.empty() && table.Rows.size() < Max_Rows) {
-    const std::string text = std::to_string(table.Rows.size() + 1) + " " + std::string(fuzz_support::Take(rest, '\n'));
-    table.Rows.push_back(Row_Split(text));
+  // The table's record rows; a table without records shows one empty row.
+  std::vector<Row_Cells> table;
+  while (!rest.empty() && table.size() < Max_Rows) {
+    const std::string text = std::to_string(table.size() + 1) + " " + std::string(fuzz_support::Take(rest, '\n'));
+    table.push_back(Row_Split(text));
   }
-  snapshot.Table = &table;
+  if (table.empty()) table.emplace_back();
 
   std::vector<std::string> lines;
-  Report_Build_Lines(snapshot, [&](std::string_view line) { lines.emplace_back(line); });
+  test_files::Cells_Rows rows(table);
+  Report_Build_Lines(snapshot, rows, [&](std::string_view line) { lines.emplace_back(line); });
 
   // Title, moment, period, [filter section], empty line, statistics title, five
   // statistics lines, empty line, two headings, one line per record row.
   size_t filter_lines = 0;
   if (snapshot.Filter) filter_lines = 2 + ((bits & 15) ? 1 : 0) + ((bits & 48) ? 1 : 0);
-  const size_t table_rows = static_cast<size_t>(table.Row_Count() - 1);
+  const size_t table_rows = table.size();
   if (lines.size() != 13 + filter_lines + table_rows) Fail("wrong number of report lines");
 
   for (size_t r = 0; r < table_rows; ++r) {
-    const Row_Cells cells = table.Row(static_cast<int>(r) + 1);
+    const Row_Cells& cells = table[r];
     const std::string& line = lines[lines.size() - table_rows + r];
     size_t expected = 1, at = 0;
     for (auto [column, width] : Columns) expected += std::max(width, cells[column].size());

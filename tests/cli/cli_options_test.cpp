@@ -19,8 +19,8 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 Cli_Options Parsed(const QStringList& args) {
   Cli_Options options;
-  const QString problem = Parse_Cli(args, options);
-  EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+  const std::optional<QString> problem = Parse_Cli(args, options);
+  EXPECT_FALSE(problem.has_value()) << problem->toStdString();
   return options;
 }
 

@@ -86,9 +86,10 @@ std::string Window_Report(const std::string& dir, const Window_Settings& s) {
     for (int c : s.Group) view.Groups[c] = true;
     run(jsSort);
   }
-  const Report_Snapshot snapshot = Report_Take_Snapshot(core, view, view.Table, s.Moment);
+  const Report_Snapshot snapshot = Report_Take_Snapshot(core, view, s.Moment);
+  Call_Table_Rows rows(view.Table);
   std::string text;
-  Report_Build_Lines(snapshot, [&](std::string_view line) {
+  Report_Build_Lines(snapshot, rows, [&](std::string_view line) {
     text += line;
     text += "\r\n";
   });

@@ -161,8 +161,8 @@ TEST_F(Cli_Traffic, Filter_Encoding_Output_And_The_Program) {
   const Cli_Run bad = Cli({"--from", "2024-05-01", "--traffic=yes"});
   EXPECT_EQ(bad.Status, Exit_Bad_Arguments);
   Cli_Options options;
-  EXPECT_TRUE(Parse_Cli({"--from", "2024-05-01", "--traffic"}, options).isEmpty());
+  EXPECT_EQ(Parse_Cli({"--from", "2024-05-01", "--traffic"}, options), std::nullopt);
   EXPECT_TRUE(options.Traffic);
-  EXPECT_TRUE(Parse_Cli({"--from", "2024-05-01"}, options).isEmpty());
+  EXPECT_EQ(Parse_Cli({"--from", "2024-05-01"}, options), std::nullopt);
   EXPECT_FALSE(options.Traffic);
 }

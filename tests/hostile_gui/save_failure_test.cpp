@@ -15,16 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "common/cells_rows.h"
 #include "data/date_time.h"
 #include "ui/forms/unit_print.h"
 
 namespace {
 
-class One_Row_Table : public Table_Cells {
- public:
-  int Row_Count() const override { return 2; }
-  Row_Cells Row(int) const override { return {"1", "01", "xx", "+"}; }
-};
+// A call table of one row.
+test_files::Cells_Rows One_Row() { return test_files::Cells_Rows({Row_Cells{"1", "01", "xx", "+"}}); }
 
 QByteArray Read_File(const QString& path) {
   QFile f(path);
@@ -57,7 +55,6 @@ class Save_Failure : public ::testing::TestWithParam<Save_Case> {
   QTemporaryDir Dir;
   QWidget Owner;
   TForm_Print Form{&Owner};
-  One_Row_Table Table;
   std::vector<QString> Errors;
 
   void SetUp() override {
@@ -67,8 +64,8 @@ class Save_Failure : public ::testing::TestWithParam<Save_Case> {
     s.Built_At = Civil_Date_Time{2006, 5, 12, 14, 30, 5, 0};
     s.Long_Time = "14:30:05";
     s.Period_Start = s.Period_End = Encode_Date(2006, 5, 12);
-    s.Table = &Table;
-    Report_Build(s, Form);
+    test_files::Cells_Rows rows = One_Row();
+    Report_Build(s, rows, Form);
   }
   void TearDown() override {
     // Give everything its write permission back so that the folder can be removed.

@@ -20,26 +20,22 @@ using test_files::W;
 
 // A call table of given record rows (cells in Windows-1251); no rows means the one
 // empty row of a table that holds no records.
-class Fake_Table : public Table_Cells {
- public:
-  std::vector<Row_Cells> Rows;
-  int Row_Count() const override { return Rows.empty() ? 2 : int(Rows.size()) + 1; }
-  Row_Cells Row(int row) const override { return Rows.empty() ? Row_Cells{} : Rows.at(row - 1); }
-};
+using Table_Rows = std::vector<Row_Cells>;
 
 Stat_Captions Captions_Of(Stat_Counters stats) { return Stat_Texts(stats); }
 
-// The report's lines, decoded to UTF-8 for readable comparisons.
-std::vector<std::string> Lines(const Report_Snapshot& s) {
+// The report's lines as bytes.
+std::vector<std::string> Byte_Lines(const Report_Snapshot& s, const Table_Rows& table = {}) {
+  test_files::Cells_Rows rows(table);
   std::vector<std::string> lines;
-  Report_Build_Lines(s, [&](std::string_view l) { lines.push_back(Cp1251_To_Utf8(l)); });
+  Report_Build_Lines(s, rows, [&](std::string_view l) { lines.emplace_back(l); });
   return lines;
 }
 
-// The report's lines as bytes.
-std::vector<std::string> Byte_Lines(const Report_Snapshot& s) {
-  std::vector<std::string> lines;
-  Report_Build_Lines(s, [&](std::string_view l) { lines.emplace_back(l); });
+// The report's lines, decoded to UTF-8 for readable comparisons.
+std::vector<std::string> Lines(const Report_Snapshot& s, const Table_Rows& table = {}) {
+  std::vector<std::string> lines = Byte_Lines(s, table);
+  for (std::string& line : lines) line = Cp1251_To_Utf8(line);
   return lines;
 }
 
@@ -65,8 +61,7 @@ TEST(Pad_Right, PadsAndNeverShortens) {
 }
 
 TEST(Report_Text, BeforeAnyJob) {
-  Fake_Table table;
-  const auto lines = Lines(Snapshot(table));
+  const auto lines = Lines(Snapshot());
   const std::vector<std::string> expected = {
       "Тарификация АТСКЭ \"Эльтор\"",
       "12.05.2006 14:30:05",
@@ -87,15 +82,14 @@ TEST(Report_Text, BeforeAnyJob) {
 
   // Character counts as the report's bytes: headings 90 and 87, the texts before
   // the counts 23 each.
-  const auto bytes = Byte_Lines(Snapshot(table));
+  const auto bytes = Byte_Lines(Snapshot());
   EXPECT_EQ(bytes[11].size(), 90u);
   EXPECT_EQ(bytes[12].size(), 87u);
   for (int i = 5; i <= 9; ++i) EXPECT_EQ(bytes[i].find('0'), 23u) << i;
 }
 
 TEST(Report_Text, LiteralTextsAreWindows1251) {
-  Fake_Table table;
-  const auto bytes = Byte_Lines(Snapshot(table));
+  const auto bytes = Byte_Lines(Snapshot());
   EXPECT_EQ(bytes[0], "\xD2\xE0\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xFF \xC0\xD2\xD1\xCA\xDD \"\xDD\xEB\xFC\xF2\xEE\xF0\"");
   EXPECT_EQ(bytes[11].substr(0, 1), "\xB9");  // "№"
 }
@@ -110,8 +104,7 @@ TEST(Report_Text, StatisticsLinesInPanelOrder) {
   stats.In_Time = 86400;
   stats.Outer_Count = 1;
   stats.Outer_Time = 3600;
-  Fake_Table table;
-  Report_Snapshot s = Snapshot(table);
+  Report_Snapshot s = Snapshot();
   s.Captions = Captions_Of(stats);
   const auto lines = Lines(s);
   EXPECT_EQ(lines[5], "внутренние соединения: 3         продолжительность: 0:00:02:00");
@@ -122,8 +115,7 @@ TEST(Report_Text, StatisticsLinesInPanelOrder) {
 }
 
 TEST(Report_Text, CountOfTenCharactersOrMoreIsFollowedDirectly) {
-  Fake_Table table;
-  Report_Snapshot s = Snapshot(table);
+  Report_Snapshot s = Snapshot();
   s.Captions[L_Inner] = "1234567890";
   s.Captions[L_Str_Find] = "12345678901";
   const auto lines = Lines(s);
@@ -132,8 +124,7 @@ TEST(Report_Text, CountOfTenCharactersOrMoreIsFollowedDirectly) {
 }
 
 TEST(Report_Text, MomentAtMidnightIsOnlyTheDate) {
-  Fake_Table table;
-  Report_Snapshot s = Snapshot(table);
+  Report_Snapshot s = Snapshot();
   s.Built_At = Civil_Date_Time{2006, 5, 2, 0, 0, 0, 999};  // milliseconds do not count
   s.Long_Time = "0:00:00";
   EXPECT_EQ(Lines(s)[1], "02.05.2006");
@@ -142,8 +133,7 @@ TEST(Report_Text, MomentAtMidnightIsOnlyTheDate) {
 }
 
 TEST(Report_Text, PeriodAsSetEvenWhenEndIsBeforeStart) {
-  Fake_Table table;
-  Report_Snapshot s = Snapshot(table);
+  Report_Snapshot s = Snapshot();
   s.Period_Start = Encode_Date(2006, 5, 12) + 0.75;  // time of day is not shown
   s.Period_End = Encode_Date(2006, 5, 1) + 0.25;
   EXPECT_EQ(Lines(s)[2], "Данные за период: 12.05.2006-01.05.2006");
@@ -158,8 +148,7 @@ struct Filter_Case {
 class Report_Filter_Section : public testing::TestWithParam<Filter_Case> {};
 
 TEST_P(Report_Filter_Section, Lines) {
-  Fake_Table table;
-  Report_Snapshot s = Snapshot(table);
+  Report_Snapshot s = Snapshot();
   Filter_Settings f;
   GetParam().Set(f);
   s.Filter = f;
@@ -210,21 +199,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Filter_Case>& info) { return std::string(info.param.Name); });
 
 TEST(Report_Text, NoFilterSectionWithoutFilterValues) {
-  Fake_Table table;
-  for (const auto& line : Lines(Snapshot(table))) EXPECT_NE(line, "Параметры выборки");
+  for (const auto& line : Lines(Snapshot())) EXPECT_NE(line, "Параметры выборки");
 }
 
 TEST(Report_Text, RowLinesUseTheReportColumns) {
-  Fake_Table table;
-  table.Rows = {Full_Row("1"), Full_Row("1234567"), Full_Row("2")};
-  table.Rows[2][10] = "00:00:00:00:0000";  // 16 characters in a column of 13
-  const auto lines = Lines(Snapshot(table));
+  Table_Rows table = {Full_Row("1"), Full_Row("1234567"), Full_Row("2")};
+  table[2][10] = "00:00:00:00:0000";  // 16 characters in a column of 13
+  const auto lines = Lines(Snapshot(), table);
   ASSERT_EQ(lines.size(), 16u);
   // Column starts 1, 8, 12, 16, 21, 33, 43, 56, 63, 72, 77, 84; at least 110 characters.
   EXPECT_EQ(lines[13],
             "1      01  вн  +    12.05.2006  14:00:07  00:00:01:05  АК123  4567890  7    ИК045  "
             "84951234567                ");
-  EXPECT_EQ(Byte_Lines(Snapshot(table))[13].size(), 110u);
+  EXPECT_EQ(Byte_Lines(Snapshot(), table)[13].size(), 110u);
   // A seven-character number keeps its blank; the rest moves one to the right.
   EXPECT_EQ(lines[14],
             "1234567 01  вн  +    12.05.2006  14:00:07  00:00:01:05  АК123  4567890  7    ИК045  "
@@ -236,14 +223,12 @@ TEST(Report_Text, RowLinesUseTheReportColumns) {
 }
 
 TEST(Report_Text, CellsAreTakenAsTheyStand) {
-  Fake_Table table;
   Row_Cells row{};
   row[0] = " 5";
   row[1] = "a b";
   row[15] = std::string(40, 'x') + "  ";
   row[4] = "not in the report";
-  table.Rows = {row};
-  const auto bytes = Byte_Lines(Snapshot(table));
+  const auto bytes = Byte_Lines(Snapshot(), {row});
   EXPECT_EQ(bytes.back(),
             " 5     a b " + std::string(4 + 5 + 12 + 10 + 13 + 7 + 9 + 5 + 7, ' ') + std::string(40, 'x') + "  ");
 }
@@ -257,9 +242,8 @@ TEST(Report_Text, FilterSectionDuringAndAfterAFilterJob) {
   view.End = Encode_Date(2006, 5, 2);
   Tariff_Core core(view);
   core.Set_Tariff_Dir(dir.Prefix());
-  Fake_Table table;
   auto section_of = [&] {
-    Report_Snapshot s = Snapshot(table);
+    Report_Snapshot s = Snapshot();
     s.Filter = core.Report_Filter();
     std::vector<std::string> section;
     const auto lines = Lines(s);

@@ -28,23 +28,29 @@ void PrintTo(const Text_Pos& p, std::ostream* os) { *os << "(" << p.Line << ", "
 namespace {
 
 // A call table of `Rows` record rows, each with its number in column 0.
-class Rows_Table : public Table_Cells {
- public:
-  explicit Rows_Table(int rows) : Rows(rows) {}
+struct Rows_Table {
   int Rows;
-  int Row_Count() const override { return Rows + 1; }
-  Row_Cells Row(int row) const override {
-    return {
-        std::to_string(row), "01",          Utf8_To_1251("вн"),    "+",          "1",           "12.05.2006",
-        "14:00:00",          "00:00:00:07", "12.05.2006",          "14:00:07",   "00:00:01:05", Utf8_To_1251("АК123"),
-        "4567890",           "7",           Utf8_To_1251("ИК045"), "84951234567"};
+  // The rows, read from the start.
+  test_files::Cells_Rows Source() const {
+    return test_files::Cells_Rows(Rows + 1, [](int row) -> Row_Cells {
+      return {
+          std::to_string(row), "01",          Utf8_To_1251("вн"),    "+",          "1",           "12.05.2006",
+          "14:00:00",          "00:00:00:07", "12.05.2006",          "14:00:07",   "00:00:01:05", Utf8_To_1251("АК123"),
+          "4567890",           "7",           Utf8_To_1251("ИК045"), "84951234567"};
+    });
   }
 };
 
-std::vector<std::string> Lines_Of(const Report_Snapshot& s) {
+std::vector<std::string> Lines_Of(const Rows_Table& table) {
   std::vector<std::string> lines;
-  Report_Build_Lines(s, [&](std::string_view l) { lines.emplace_back(l); });
+  test_files::Cells_Rows rows = table.Source();
+  Report_Build_Lines(Snapshot(), rows, [&](std::string_view l) { lines.emplace_back(l); });
   return lines;
+}
+
+void Build(const Rows_Table& table, TForm_Print& form) {
+  test_files::Cells_Rows rows = table.Source();
+  Report_Build(Snapshot(), rows, form);
 }
 
 std::vector<std::string> View_Lines(const Report_View& view) {
@@ -78,8 +84,8 @@ struct View_Fixture : testing::Test {
   QTemporaryDir Dir;
   View_Fixture() {
     Form.Error_Box = [this](const QString& m) { Errors.push_back(m); };
-    Report_Build(Snapshot(Table), Form);
-    Fresh = Lines_Of(Snapshot(Table));
+    Build(Table, Form);
+    Fresh = Lines_Of(Table);
     View->setFocus();
   }
   // The saved file, split back into lines at CR LF.
@@ -279,8 +285,8 @@ struct Move_Case {
 };
 
 TEST_F(Report_View_Test, KeysMoveTheCaretAsInAPlainEditor) {
-  Rows_Table big(1000);
-  Report_Build(Snapshot(big), Form);
+  Rows_Table big{1000};
+  Build(big, Form);
   const int last = View->Line_Count() - 1;
   const int page = View->viewport()->height() / View->Line_Height();
   ASSERT_GT(page, 5);
@@ -321,11 +327,12 @@ TEST_F(Report_View_Test, KeysMoveTheCaretAsInAPlainEditor) {
 }
 
 TEST_F(Report_View_Test, SelectAllOfAMillionRowsCopiesTheWholeReport) {
-  Rows_Table big(1000000);
-  Report_Build(Snapshot(big), Form);
+  Rows_Table big{1000000};
+  Build(big, Form);
   ASSERT_EQ(View->Line_Count(), 13 + 1000000);
   int64_t length = 0;
-  Report_Build_Lines(Snapshot(big), [&](std::string_view l) { length += int64_t(l.size()) + 1; });
+  test_files::Cells_Rows rows = big.Source();
+  Report_Build_Lines(Snapshot(), rows, [&](std::string_view l) { length += int64_t(l.size()) + 1; });
   --length;  // no line feed after the last line
   Form.EditSelectAll1->trigger();
   Form.EditCopy1->trigger();
@@ -341,7 +348,7 @@ TEST_F(Report_View_Test, TheNextReportDiscardsTheEditsAndTheirUndo) {
   View->Set_Caret({13, 0});
   Type(View, "edited");
   Key(View, Qt::Key_Return);
-  Report_Build(Snapshot(Table), Form);
+  Build(Table, Form);
   EXPECT_EQ(View_Lines(*View), Fresh);
   EXPECT_EQ(View->Caret(), (Text_Pos{0, 0}));
   Key(View, Qt::Key_Z, Qt::ControlModifier);
@@ -377,8 +384,8 @@ TEST_F(Report_View_Test, ScrollBarsShowOnlyWhileTheTextNeedsThem) {
   Key(View, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(View->horizontalScrollBar()->maximum(), 0);
   // More lines than fit bring the vertical bar.
-  Rows_Table big(200);
-  Report_Build(Snapshot(big), Form);
+  Rows_Table big{200};
+  Build(big, Form);
   const int page = View->viewport()->height() / View->Line_Height();
   EXPECT_EQ(View->verticalScrollBar()->maximum(), View->Line_Count() - page);
   EXPECT_EQ(View->verticalScrollBar()->pageStep(), page);

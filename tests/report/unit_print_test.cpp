@@ -31,24 +31,31 @@
 
 namespace {
 
-class Fake_Table : public Table_Cells {
- public:
+struct Fake_Table {
   int Rows = 1;  // record rows; with 1 and Empty the one empty row of a new table
   bool Empty = true;
-  int Row_Count() const override { return Rows + 1; }
-  Row_Cells Row(int row) const override {
-    if (Empty) return Row_Cells{};
-    return {
-        std::to_string(row), "01",          Utf8_To_1251("вн"),    "+",          "1",           "12.05.2006",
-        "14:00:00",          "00:00:00:07", "12.05.2006",          "14:00:07",   "00:00:01:05", Utf8_To_1251("АК123"),
-        "4567890",           "7",           Utf8_To_1251("ИК045"), "84951234567"};
+  // The rows, read from the start.
+  test_files::Cells_Rows Source() const {
+    return test_files::Cells_Rows(Rows + 1, [empty = Empty](int row) -> Row_Cells {
+      if (empty) return Row_Cells{};
+      return {
+          std::to_string(row), "01",          Utf8_To_1251("вн"),    "+",          "1",           "12.05.2006",
+          "14:00:00",          "00:00:00:07", "12.05.2006",          "14:00:07",   "00:00:01:05", Utf8_To_1251("АК123"),
+          "4567890",           "7",           Utf8_To_1251("ИК045"), "84951234567"};
+    });
   }
 };
 
-std::vector<std::string> Report_Lines(const Report_Snapshot& s) {
+std::vector<std::string> Report_Lines(const Report_Snapshot& s, const Fake_Table& table) {
   std::vector<std::string> lines;
-  Report_Build_Lines(s, [&](std::string_view l) { lines.emplace_back(l); });
+  test_files::Cells_Rows rows = table.Source();
+  Report_Build_Lines(s, rows, [&](std::string_view l) { lines.emplace_back(l); });
   return lines;
+}
+
+void Build(const Report_Snapshot& s, const Fake_Table& table, TForm_Print& form) {
+  test_files::Cells_Rows rows = table.Source();
+  Report_Build(s, rows, form);
 }
 
 // The bytes a saved report holds: every line followed by CR LF.
@@ -147,12 +154,12 @@ TEST_F(Report_Window, CreatedHiddenWithItsStoredSettings) {
 
 TEST_F(Report_Window, BuildShowsTheReportAndCloseOnlyHides) {
   Fake_Table table;
-  Report_Build(Snapshot(table), Form);
+  Build(Snapshot(), table, Form);
   ASSERT_TRUE(Form.isVisible());
   EXPECT_EQ(Form.frameGeometry().topLeft(), QPoint(329, 130));
   EXPECT_EQ(Form.frameGeometry().size(), QSize(952, 656));
   QString expected;
-  for (const auto& l : Report_Lines(Snapshot(table))) expected += QString::fromStdString(Cp1251_To_Utf8(l)) + "\n";
+  for (const auto& l : Report_Lines(Snapshot(), table)) expected += QString::fromStdString(Cp1251_To_Utf8(l)) + "\n";
   expected.chop(1);
   EXPECT_EQ(Form.RE_Print->toPlainText(), expected);
 
@@ -163,7 +170,7 @@ TEST_F(Report_Window, BuildShowsTheReportAndCloseOnlyHides) {
 
   table.Empty = false;
   table.Rows = 3;
-  Report_Build(Snapshot(table), Form);
+  Build(Snapshot(), table, Form);
   EXPECT_TRUE(Form.isVisible());
   EXPECT_EQ(Form.pos(), where);
   EXPECT_EQ(Form.RE_Print->Line_Count(), 13 + 3);
@@ -174,7 +181,7 @@ TEST_F(Report_Window, StaysOnTopOfTheMainWindowWithoutBlockingIt) {
   EXPECT_EQ(Form.windowType(), Qt::Window);
   Owner.show();
   Fake_Table table;
-  Report_Build(Snapshot(table), Form);
+  Build(Snapshot(), table, Form);
   ASSERT_TRUE(Form.isVisible());
   // It belongs to the main window (its window is transient for the owner's) and is
   // not modal: the main window stays usable.
@@ -210,7 +217,7 @@ TEST_F(Report_Window, CopyNeedsASelectionAndSelectAllNeedsText) {
   EXPECT_FALSE(Form.EditSelectAll1->isEnabled());
   EXPECT_FALSE(Form.EditCopy1->isEnabled());
   Fake_Table table;
-  Report_Build(Snapshot(table), Form);
+  Build(Snapshot(), table, Form);
   EXPECT_TRUE(Form.EditSelectAll1->isEnabled());
   EXPECT_FALSE(Form.EditCopy1->isEnabled());
 
@@ -228,13 +235,13 @@ TEST_F(Report_Window, CopyNeedsASelectionAndSelectAllNeedsText) {
 
 TEST_F(Report_Window, SaveAsWritesWindows1251WithCrLfAndReplacesOnTheSameName) {
   Fake_Table table;
-  const Report_Snapshot s = Snapshot(table);
-  Report_Build(s, Form);
+  const Report_Snapshot s = Snapshot();
+  Build(s, table, Form);
   Answer_Save_With("report");
   Form.FileSaveAs1->trigger();
   ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
   const QByteArray saved = Read_File(Path("report.txt"));
-  EXPECT_EQ(saved, Saved_Bytes(Report_Lines(s)));
+  EXPECT_EQ(saved, Saved_Bytes(Report_Lines(s, table)));
   EXPECT_TRUE(saved.endsWith(QByteArray(110, ' ') + "\r\n"));
   EXPECT_TRUE(saved.startsWith("\xD2\xE0\xF0\xE8\xF4"));  // "Тариф" in Windows-1251
 
@@ -253,7 +260,8 @@ TEST_F(Report_Window, SaveAsWritesWindows1251WithCrLfAndReplacesOnTheSameName) {
   };
   Form.FileSaveAs1->trigger();
   EXPECT_EQ(offered, QStringList{Path("report.txt")});
-  EXPECT_EQ(Read_File(Path("report.txt")), Saved_Bytes(Report_Lines(s)) + Utf8_To_1251("добавлено ").c_str() + "\r\n");
+  EXPECT_EQ(Read_File(Path("report.txt")),
+            Saved_Bytes(Report_Lines(s, table)) + Utf8_To_1251("добавлено ").c_str() + "\r\n");
   EXPECT_TRUE(Errors.empty());
 
   // Cancel writes nothing.
@@ -265,7 +273,7 @@ TEST_F(Report_Window, SaveAsWritesWindows1251WithCrLfAndReplacesOnTheSameName) {
 
 TEST_F(Report_Window, SaveThatCannotCreateTheFileShowsWhy) {
   Fake_Table table;
-  Report_Build(Snapshot(table), Form);
+  Build(Snapshot(), table, Form);
   ASSERT_TRUE(QDir(Dir.path()).mkdir("folder"));
   const QString cases[] = {Path("missing/report.txt"), Path("folder")};
   for (const QString& path : cases) {
@@ -285,7 +293,7 @@ TEST_F(Report_Window, WriteFailureKeepsTheOldFile) {
   Fake_Table table;
   table.Empty = false;
   table.Rows = 2000;  // about 220 KB
-  Report_Build(Snapshot(table), Form);
+  Build(Snapshot(), table, Form);
   const QString path = Path("report.txt");
   Write_File(path, "the old report\r\n");
 
@@ -314,8 +322,8 @@ TEST_F(Report_Window, PrintsToPdfAsOneJobOfFullPages) {
   Fake_Table table;
   table.Empty = false;
   table.Rows = 250;
-  const Report_Snapshot s = Snapshot(table);
-  Report_Build(s, Form);
+  const Report_Snapshot s = Snapshot();
+  Build(s, table, Form);
   const QString pdf = Path("report.pdf");
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -344,7 +352,7 @@ TEST_F(Report_Window, PrintsToPdfAsOneJobOfFullPages) {
     for (const QString& l : lines) printed << l.trimmed().simplified();
   }
   QStringList expected;
-  for (const auto& l : Report_Lines(s)) expected << QString::fromStdString(Cp1251_To_Utf8(l)).simplified();
+  for (const auto& l : Report_Lines(s, table)) expected << QString::fromStdString(Cp1251_To_Utf8(l)).simplified();
   EXPECT_EQ(printed, expected);
   // Courier New 8 pt on a full A4 page without margins: about 88 lines a page.
   ASSERT_GE(page_count, 2);
@@ -355,7 +363,7 @@ TEST_F(Report_Window, PrintsToPdfAsOneJobOfFullPages) {
 
 TEST_F(Report_Window, PrintCommandPrintsOnlyOnOk) {
   Fake_Table table;
-  Report_Build(Snapshot(table), Form);
+  Build(Snapshot(), table, Form);
   Form.Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   Form.Printer->setOutputFormat(QPrinter::PdfFormat);
   Form.Printer->setOutputFileName(Path("job.pdf"));

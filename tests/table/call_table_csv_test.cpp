@@ -5,21 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "common/cells_rows.h"
 #include "data/cp1251.h"
 #include "ui/text/call_table_csv.h"
 
 namespace {
 
-class Rows : public Table_Cells {
- public:
-  std::vector<Row_Cells> Cells;  // record rows 1..m-1
-  int Row_Count() const override { return Cells.empty() ? 2 : static_cast<int>(Cells.size()) + 1; }
-  Row_Cells Row(int row) const override { return Cells.empty() ? Row_Cells{} : Cells[row - 1]; }
-};
-
-std::vector<std::string> Records(const Table_Cells& table, char separator) {
+// The records of a table of these record rows (none: the one empty row of a table
+// without records).
+std::vector<std::string> Records(const std::vector<Row_Cells>& table, char separator) {
+  test_files::Cells_Rows rows(table);
   std::vector<std::string> records;
-  Table_Csv_Records(table, separator, [&](std::string_view r) { records.emplace_back(r); });
+  Table_Csv_Records(rows, separator, [&](std::string_view r) { records.emplace_back(r); });
   return records;
 }
 
@@ -51,7 +48,6 @@ TEST(Csv_Field, Quotes_Only_What_Needs_It) {
 }
 
 TEST(Table_Csv, Titles_Then_Rows_In_Table_Order) {
-  Rows table;
   Row_Cells first{}, second{};
   first[0] = "1";
   first[1] = "07";
@@ -59,7 +55,7 @@ TEST(Table_Csv, Titles_Then_Rows_In_Table_Order) {
   first[15] = "5,6";
   second[0] = "2";
   second[1] = "\"";
-  table.Cells = {first, second};
+  const std::vector<Row_Cells> table = {first, second};
 
   const auto records = Records(table, ',');
   ASSERT_EQ(records.size(), 3u);
@@ -76,15 +72,12 @@ TEST(Table_Csv, Titles_Then_Rows_In_Table_Order) {
 }
 
 TEST(Table_Csv, A_Table_Without_Records_Gives_The_Titles_Only) {
-  Rows empty;
-  EXPECT_EQ(Records(empty, ',').size(), 1u);
+  EXPECT_EQ(Records({}, ',').size(), 1u);
 
   // One record whose line was empty shows its number: it is a row of its own.
-  Rows one;
   Row_Cells numbered{};
   numbered[0] = "1";
-  one.Cells = {numbered};
-  const auto records = Records(one, ',');
+  const auto records = Records({numbered}, ',');
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1], "1" + std::string(15, ','));
 }

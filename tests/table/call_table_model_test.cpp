@@ -34,6 +34,11 @@ void Expect_Empty_Row_1(const Call_Table_Model& model) {
   ASSERT_EQ(model.rowCount(), 1);
   for (const std::string& cell : model.Row(1)) EXPECT_EQ(cell, "");
   for (int c = 0; c < Col_Count; ++c) EXPECT_TRUE(model.Cell_Text(c, 1).isEmpty()) << c;
+  Call_Table_Rows rows(model);  // the report reads the one empty row too
+  Row_Buffer buffer;
+  ASSERT_TRUE(rows.Next(buffer));
+  for (const std::string_view cell : buffer.Cells) EXPECT_TRUE(cell.empty());
+  EXPECT_FALSE(rows.Next(buffer));
 }
 
 // A complete record (122 characters); module and type given, the rest fixed.
@@ -188,14 +193,24 @@ TEST(Call_Table_Model, ReadsBackThroughTheReportInterface) {
   for (int i = 0; i < 12; ++i) Call_List_Add(list, Record("M" + std::to_string(i % 10)));
   Call_Table_Model model;
   model.Table_Fill(list);
-  const Table_Cells& table = model;
-  ASSERT_EQ(table.Row_Count(), 13);
+  ASSERT_EQ(model.Row_Count(), 13);
   // Interleaved reads of different rows (the one-row cache must not mix them up).
   for (int row : {12, 1, 10, 1, 12}) {
     EXPECT_EQ(model.Cell_Text(0, row), QString::number(row));
-    EXPECT_EQ(table.Row(row)[0], std::to_string(row));
-    EXPECT_EQ(table.Row(row)[1], "M" + std::to_string((row - 1) % 10));
+    EXPECT_EQ(model.Row(row)[0], std::to_string(row));
+    EXPECT_EQ(model.Row(row)[1], "M" + std::to_string((row - 1) % 10));
   }
+  // The report's forward reading gives the same cells, row after row, then no more.
+  Call_Table_Rows rows(model);
+  EXPECT_EQ(rows.Row_Count(), 13);
+  Row_Buffer buffer;
+  for (int row = 1; row <= 12; ++row) {
+    ASSERT_TRUE(rows.Next(buffer)) << row;
+    const Row_Cells expected = model.Row(row);
+    for (int c = 0; c < Col_Count; ++c) EXPECT_EQ(buffer.Cells[c], expected[c]) << row << " " << c;
+  }
+  EXPECT_FALSE(rows.Next(buffer));
+  EXPECT_FALSE(rows.Next(buffer));
   // Outside the table: empty texts, no failure.
   EXPECT_TRUE(model.Cell_Text(16, 1).isEmpty());
   EXPECT_TRUE(model.Cell_Text(0, 13).isEmpty());

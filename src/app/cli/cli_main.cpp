@@ -2,15 +2,9 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -18,193 +12,60 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/headless_view.h"
+#include "app/cli/progress_line.h"
+#include "app/cli/report_output.h"
 #include "app/cli/streamed_rows.h"
-#include "data/cp1251.h"
 #include "data/date_time.h"
 #include "processing/tariff_core.h"
 #include "processing/traffic.h"
+#include "ui/qt/call_table_model.h"
 #include "ui/qt/report_text_qt.h"
 #include "ui/text/call_table_csv.h"
+#include "ui/text/report_text.h"
 
 namespace {
 
-QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
+// What a phase returns: the exit status when the run ends there, nothing when it goes on.
+using Exit = std::optional<int>;
 
-// Where the report's bytes go: standard output, or a file that appears only when it is
-// complete. A device or a pipe named by --output is written directly, since it cannot
-// be replaced; so is an existing file that can be written but beside which no new file
-// can be made.
-class Report_Output {
- public:
-  Report_Output(std::ostream& out, Report_Encoding encoding, std::string_view line_end)
-      : Out(out), Encoding(encoding), Line_End(line_end) {
-    Buffer.resize(Buffer_Size);
-  }
+std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-  // Opens --output; false with the reason when it cannot be.
-  bool Open(const QString& path, QString& error) {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) return Open_In_Place(path, error);
-    auto file = std::make_unique<QSaveFile>(path);
-    if (file->open(QIODevice::WriteOnly)) {
-      File = std::move(file);
-      return true;
-    }
-    error = file->errorString();
-    if (!info.isFile()) return false;
-    // The new file beside the old one could not be made. Say why the file itself cannot
-    // be written, or, when it can, write it in place.
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-      error = probe.errorString();
-      return false;
-    }
-    probe.close();
-    return Open_In_Place(path, error);
-  }
+// The encoding of the output: --encoding, or the locale's.
+Report_Encoding Encoding_Of(const Cli_Options& options, const Cli_Terminal& terminal) {
+  return options.Encoding.value_or(terminal.Locale_Encoding);
+}
 
-  void Line(std::string_view line) {
-    const bool utf8 = Encoding != Report_Encoding::Cp1251;
-    const size_t room = (utf8 ? 3 * line.size() : line.size()) + Line_End.size();
-    if (Buffer.size() - Used < room) {
-      Flush();
-      if (Buffer.size() < room) Buffer.resize(room);
-    }
-    char* w = Buffer.data() + Used;
-    if (utf8) {
-      w += Cp1251_Write_Utf8(line, w);
-    } else {
-      std::memcpy(w, line.data(), line.size());
-      w += line.size();
-    }
-    std::memcpy(w, Line_End.data(), Line_End.size());
-    Used = static_cast<size_t>(w - Buffer.data()) + Line_End.size();
-  }
+// The report's Windows-1251 is the window's saved file (CR LF); CSV records end with
+// CR LF in every encoding.
+std::string_view Line_End_Of(const Cli_Options& options, Report_Encoding encoding) {
+  return options.Format == Report_Format::Csv || encoding == Report_Encoding::Cp1251 ? "\r\n" : "\n";
+}
 
-  // Drops what is not written yet; a file named by --output does not appear.
-  void Cancel() {
-    Used = 0;
-    Failed = true;
-    if (auto* save = dynamic_cast<QSaveFile*>(File.get())) save->cancelWriting();
-  }
+// What the phases of one run share.
+struct Report_Run {
+  Report_Run(const Cli_Options& options, std::ostream& out, std::ostream& err, const Cli_Terminal& terminal)
+      : Options(options),
+        Terminal(terminal),
+        Err(err),
+        Output(out, Encoding_Of(options, terminal), Line_End_Of(options, Encoding_Of(options, terminal))),
+        View(err),
+        Core(View),
+        Streaming(!options.Any_Group && !options.Traffic) {}
 
-  // Writes what is left and completes the file; false with the reason on failure.
-  bool Finish(QString& error) {
-    Flush();
-    if (File) {
-      auto* save = dynamic_cast<QSaveFile*>(File.get());
-      if (Failed) {
-        error = Write_Error;
-        if (save) save->cancelWriting();
-        return false;
-      }
-      if (save) {
-        if (!save->commit()) {
-          error = save->errorString();
-          return false;
-        }
-        return true;
-      }
-      File->close();
-      if (File->error() != QFileDevice::NoError) {
-        error = File->errorString();
-        return false;
-      }
-      return true;
-    }
-    if (!Failed) {
-      errno = 0;
-      Out.flush();
-      Failed = !Out;
-      if (Failed) Stdout_Errno = errno;
-    }
-    if (Failed) {
-      error = QStringLiteral("cannot write to standard output");
-      if (Stdout_Errno != 0) error += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(Stdout_Errno));
-      return false;
-    }
-    return true;
-  }
-
- private:
-  static constexpr size_t Buffer_Size = 1 << 18;
-
-  // Unbuffered, so that every failed write shows at once with its reason.
-  bool Open_In_Place(const QString& path, QString& error) {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-      error = file->errorString();
-      return false;
-    }
-    File = std::move(file);
-    return true;
-  }
-
-  void Flush() {
-    if (Used == 0) return;
-    if (!Failed) {
-      if (File) {
-        Failed = File->write(Buffer.data(), static_cast<qint64>(Used)) != static_cast<qint64>(Used);
-        if (Failed) Write_Error = File->errorString();
-      } else {
-        errno = 0;
-        Out.write(Buffer.data(), static_cast<std::streamsize>(Used));
-        Failed = !Out;
-        if (Failed) Stdout_Errno = errno;
-      }
-    }
-    Used = 0;
-  }
-
-  std::ostream& Out;
-  Report_Encoding Encoding;
-  std::string Line_End;
-  std::unique_ptr<QFileDevice> File;
-  std::string Buffer;  // its first Used bytes are waiting to be written
-  size_t Used = 0;
-  bool Failed = false;
-  QString Write_Error;
-  int Stdout_Errno = 0;  // the system's reason when standard output failed, if it gave one
-};
-
-// One line on a terminal's standard error that is rewritten in place: shown only once
-// the run has lasted longer than the delay, at most ten times a second, and cleared
-// before any message and at the end.
-class Progress_Line {
- public:
-  Progress_Line(std::ostream& err, bool enabled, int delay_ms)
-      : Err(err), Enabled(enabled), Delay(std::chrono::milliseconds(delay_ms)), Started(Clock::now()) {}
-  ~Progress_Line() { Clear(); }
-
-  void Show(int day, int days, const std::string& records) {
-    if (!Enabled) return;
-    const auto now = Clock::now();
-    if (now - Started < Delay) return;
-    if (Shown_Length > 0 && now - Last_Shown < std::chrono::milliseconds(100) && day < days) return;
-    Last_Shown = now;
-    const std::string line =
-        "tariff-report: day " + std::to_string(day) + " of " + std::to_string(days) + ", " + records + " records";
-    std::string text = "\r" + line;
-    if (line.size() < Shown_Length) text.append(Shown_Length - line.size(), ' ');
-    Err << text << std::flush;
-    Shown_Length = line.size();
-    // The cursor stays at the end of the line; the next write starts with "\r".
-  }
-
-  void Clear() {
-    if (Shown_Length == 0) return;
-    Err << '\r' << std::string(Shown_Length, ' ') << '\r' << std::flush;
-    Shown_Length = 0;
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
+  const Cli_Options& Options;
+  const Cli_Terminal& Terminal;
   std::ostream& Err;
-  bool Enabled;
-  Clock::duration Delay;
-  Clock::time_point Started;
-  Clock::time_point Last_Shown{};
-  size_t Shown_Length = 0;
+  Report_Output Output;
+  std::optional<Progress_Line> Progress;  // from the start of the counting job; outlives the view
+  Headless_View View;
+  Tariff_Core Core;
+  // Without grouping the rows are read from the day files a second time (the order
+  // they were read in is the order of the rows), so no record is kept in memory. The
+  // traffic needs the records.
+  bool Streaming;
+  Day_Sizes Counted;                   // what the counting job found, when streaming
+  double First_Day = 0, Last_Day = 0;  // the days the counting job looked for
+  bool No_Day_Files = false;
 };
 
 // Runs the started job tick by tick until it is idle.
@@ -230,129 +91,156 @@ std::string Day_Directory(QString dir) {
   return QFile::encodeName(dir).toStdString();
 }
 
+// --- the phases, in the order Cli_Main runs them ---
+
+// The arguments. --help and bad arguments end the run here.
+Exit Read_Arguments(int argc, char** argv, std::ostream& out, std::ostream& err, Cli_Options& options) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  if (const std::optional<QString> problem = Parse_Cli(args, options)) {
+    err << "tariff-report: " << Local(*problem) << '\n' << Local(Cli_Usage());
+    return Exit_Bad_Arguments;
+  }
+  if (options.Help) {
+    out << Local(Cli_Usage());
+    return Exit_Ok;
+  }
+  return std::nullopt;
+}
+
+// The output first: a report that cannot be written is not worth a month of reading.
+Exit Open_Output(Report_Run& run) {
+  if (!run.Options.Output) return std::nullopt;
+  QString why;
+  if (run.Output.Open(*run.Options.Output, why)) return std::nullopt;
+  run.Err << "tariff-report: cannot create file \"" << Local(*run.Options.Output) << "\": " << Local(why) << '\n';
+  return Exit_Write_Failed;
+}
+
+// The window's start (with --dir, without the settings file, whose directory --dir
+// replaces), then the pickers, the filter panel and the grouping boxes.
+void Set_Up(Report_Run& run) {
+  const Cli_Options& o = run.Options;
+  if (o.Dir) {
+    run.Core.Set_Tariff_Dir(Day_Directory(*o.Dir));
+    run.Core.Stat_Reset();
+  } else {
+    run.Core.Start("config.ini");
+  }
+  run.View.Start = Encode_Date(o.From.year(), o.From.month(), o.From.day());
+  run.View.End = Encode_Date(o.To.year(), o.To.month(), o.To.day());
+  run.View.Filter = o.Filter;
+  run.View.Groups = o.Group;
+}
+
+// The update or filter job: the statistics, and the records or, when streaming, only
+// the sizes of the files they came from.
+void Count(Report_Run& run) {
+  Progress_Line& progress =
+      run.Progress.emplace(run.Err, run.Terminal.Err_Is_Terminal && !run.Options.Quiet, run.Terminal.Progress_Delay_Ms);
+  run.View.Before_Message = [&progress] { progress.Clear(); };
+  if (run.Streaming) run.Core.Set_Record_Sink(&run.Counted);
+  run.Core.Job_Start(run.Options.Any_Filter ? jsFilter : jsUpdate);
+  run.First_Day = run.Core.Cur_Date();
+  run.Last_Day = run.Core.End_Date();
+  Run_Job(run.Core, run.View, &progress);
+  progress.Clear();
+  run.Core.Set_Record_Sink(nullptr);
+  run.No_Day_Files = run.Core.Stats().Files_Read == 0;
+}
+
+// The grouping's sort job. No screen shows the table while the order is computed: its
+// rows go now, so that they and the job's own rows are never held at once. A job that
+// fails leaves the list's order as it was, and the table takes it again.
+void Sort(Report_Run& run) {
+  run.View.Table_Reset();
+  run.Core.Job_Start(jsSort);
+  Run_Job(run.Core, run.View, nullptr);
+  if (run.View.Table.Snapshot().empty()) run.View.Table_Fill(run.Core.List());
+}
+
+// The traffic, the CSV or the report into the output. When streaming, a day file that
+// changed since the counting job, or too little memory for reading it again, ends the
+// run, and nothing is written.
+Exit Write(Report_Run& run) {
+  const Cli_Options& o = run.Options;
+  const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
+  const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View, moment);
+  const auto line = [&run](std::string_view text) { run.Output.Line(text); };
+  if (o.Traffic) {
+    // The traffic of the records in the table over the same period.
+    const Traffic_Result traffic =
+        Traffic_Compute(run.View.Table.Snapshot(), Traffic_Period_Of(run.View.Start, run.View.End));
+    Traffic_Text_Lines(traffic, line);
+  }
+  Call_Table_Rows table_rows(run.View.Table);
+  std::optional<Streamed_Rows> streamed;
+  if (run.Streaming)
+    streamed.emplace(run.Counted, o.Any_Filter ? std::optional<Filter_Settings>(run.View.Filter) : std::nullopt);
+  Row_Source& rows = streamed ? static_cast<Row_Source&>(*streamed) : table_rows;
+  try {
+    if (!streamed || streamed->Check_Files()) {
+      if (o.Format == Report_Format::Csv)
+        Table_Csv_Records(rows, o.Csv_Separator, line);
+      else if (!o.Traffic)
+        Report_Build_Lines(snapshot, rows, line);
+    }
+  } catch (const std::bad_alloc&) {  // the read buffer of the second reading
+    run.Output.Cancel();
+    run.Err << "tariff-report: not enough memory to read the day files; no report was made\n";
+    return Exit_Write_Failed;
+  }
+  if (streamed && streamed->Failure()) {
+    run.Output.Cancel();
+    run.Err << "tariff-report: day file \"" << streamed->Failure()->Path
+            << "\" changed while the report was written (it became shorter or was removed); "
+               "no report was made\n";
+    return Exit_Day_File_Changed;
+  }
+  return std::nullopt;
+}
+
+// What is left of the output written, and a file named by --output completed.
+Exit Complete_Output(Report_Run& run) {
+  QString why;
+  if (run.Output.Finish(why)) return std::nullopt;
+  run.Err << "tariff-report: cannot write the report";
+  if (run.Options.Output) run.Err << " to \"" << Local(*run.Options.Output) << '"';
+  run.Err << ": " << Local(why) << '\n';
+  return Exit_Write_Failed;
+}
+
+// The status of a run whose output is complete.
+int Written_Status(const Report_Run& run) {
+  if (!run.No_Day_Files) return Exit_Ok;
+  if (!run.Options.Quiet) {
+    // The days the job looked for: the start day alone when the end lies before it.
+    QString period = QString::fromStdString(Format_Dd_Mm_Yyyy(run.First_Day));
+    if (run.Last_Day > run.First_Day) period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(run.Last_Day));
+    run.Err << "tariff-report: no day files in " << run.Core.Tariff_Dir() << " for " << Local(period) << '\n';
+  }
+  return Exit_No_Day_Files;
+}
+
 }  // namespace
 
 int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const Cli_Terminal& terminal,
              const std::function<void()>& after_counting, const std::function<void(Tariff_Core&)>& core_ready) {
-  QStringList args;
-  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-
   Cli_Options options;
-  const QString problem = Parse_Cli(args, options);
-  if (!problem.isEmpty()) {
-    err << "tariff-report: " << Local(problem).toStdString() << '\n' << Cli_Usage();
-    return Exit_Bad_Arguments;
-  }
-  if (options.Help) {
-    out << Cli_Usage();
-    return Exit_Ok;
-  }
-  std::optional<std::string> dir;
-  if (options.Dir) dir = Day_Directory(*options.Dir);
-
-  // The output first: a report that cannot be written is not worth a month of reading.
-  // The report's Windows-1251 is the window's saved file (CR LF); CSV records end with
-  // CR LF in every encoding.
-  const Report_Encoding encoding = options.Encoding.value_or(terminal.Locale_Encoding);
-  const bool csv = options.Format == Report_Format::Csv;
-  Report_Output output(out, encoding, csv || encoding == Report_Encoding::Cp1251 ? "\r\n" : "\n");
-  if (options.Output) {
-    QString why;
-    if (!output.Open(*options.Output, why)) {
-      err << "tariff-report: cannot create file \"" << Local(*options.Output).toStdString()
-          << "\": " << Local(why).toStdString() << '\n';
-      return Exit_Write_Failed;
-    }
-  }
-
-  Headless_View view(err);
-  Tariff_Core core(view);
-  if (dir) {
-    // The window's start without the settings file, whose directory --dir replaces.
-    core.Set_Tariff_Dir(*dir);
-    core.Stat_Reset();
-  } else {
-    core.Start("config.ini");
-  }
-
-  view.Start = Encode_Date(options.From.year(), options.From.month(), options.From.day());
-  view.End = Encode_Date(options.To.year(), options.To.month(), options.To.day());
-  view.Filter = options.Filter;
-  view.Groups = options.Group;
-
-  if (core_ready) core_ready(core);
-  Progress_Line progress(err, terminal.Err_Is_Terminal && !options.Quiet, terminal.Progress_Delay_Ms);
-  view.Before_Message = [&] { progress.Clear(); };
-  // Without grouping the rows are read from the day files a second time (the order
-  // they were read in is the order of the rows), so no record is kept in memory.
-  const bool streaming = !options.Any_Group && !options.Traffic;  // the traffic needs the records
-  Day_Sizes counted;
-  if (streaming) core.Set_Record_Sink(&counted);
-  core.Job_Start(options.Any_Filter ? jsFilter : jsUpdate);
-  const double first_day = core.Cur_Date(), last_day = core.End_Date();
-  Run_Job(core, view, &progress);
-  progress.Clear();
-  core.Set_Record_Sink(nullptr);
-  const bool no_day_files = core.Stats().Files_Read == 0;
-  if (options.Any_Group) {
-    // No screen shows the table while the order is computed: its rows go now, so that
-    // they and the job's own rows are never held at once. A job that fails leaves the
-    // list's order as it was, and the table takes it again.
-    view.Table_Reset();
-    core.Job_Start(jsSort);
-    Run_Job(core, view, nullptr);
-    if (view.Table.Snapshot().empty()) view.Table_Fill(core.List());
-  }
-  if (after_counting) after_counting();
-
-  const QDateTime moment =
-      options.At_Date ? QDateTime(*options.At_Date, options.At_Time) : QDateTime::currentDateTime();
-  Report_Snapshot snapshot = Report_Take_Snapshot(core, view, view.Table, moment);
-  if (options.Traffic) {
-    // The traffic of the records in the table over the same period.
-    const Traffic_Result traffic = Traffic_Compute(view.Table.Snapshot(), Traffic_Period_Of(view.Start, view.End));
-    Traffic_Text_Lines(traffic, [&](std::string_view line) { output.Line(line); });
-  }
-  std::optional<Streamed_Rows> rows;
-  if (streaming) {
-    rows.emplace(counted, options.Any_Filter ? std::optional<Filter_Settings>(view.Filter) : std::nullopt);
-    snapshot.Table = &*rows;
-  }
+  if (const Exit done = Read_Arguments(argc, argv, out, err, options)) return *done;
   try {
-    if (rows) rows->Check_Files();
-    if (csv) {
-      Table_Csv_Records(*snapshot.Table, options.Csv_Separator, [&](std::string_view record) { output.Line(record); });
-    } else if (!options.Traffic) {
-      Report_Build_Lines(snapshot, [&](std::string_view line) { output.Line(line); });
-    }
-    if (rows) rows->Check_End();
-  } catch (const Day_File_Changed& changed) {
-    output.Cancel();
-    err << "tariff-report: day file \"" << changed.Path
-        << "\" changed while the report was written (it became shorter or was removed); "
-           "no report was made\n";
-    return Exit_Day_File_Changed;
-  } catch (const std::bad_alloc&) {  // the read buffer of the second reading
-    output.Cancel();
-    err << "tariff-report: not enough memory to read the day files; no report was made\n";
+    Report_Run run(options, out, err, terminal);
+    if (const Exit failed = Open_Output(run)) return *failed;
+    Set_Up(run);
+    if (core_ready) core_ready(run.Core);
+    Count(run);
+    if (options.Any_Group) Sort(run);
+    if (after_counting) after_counting();
+    if (const Exit failed = Write(run)) return *failed;
+    if (const Exit failed = Complete_Output(run)) return *failed;
+    return Written_Status(run);
+  } catch (const std::bad_alloc&) {  // what the core's own operations do not catch
+    err << "tariff-report: not enough memory; no report was made\n";
     return Exit_Write_Failed;
   }
-
-  QString why;
-  if (!output.Finish(why)) {
-    err << "tariff-report: cannot write the report";
-    if (options.Output) err << " to \"" << Local(*options.Output).toStdString() << '"';
-    err << ": " << Local(why).toStdString() << '\n';
-    return Exit_Write_Failed;
-  }
-  if (no_day_files) {
-    if (!options.Quiet) {
-      // The days the job looked for: the start day alone when the end lies before it.
-      QString period = QString::fromStdString(Format_Dd_Mm_Yyyy(first_day));
-      if (last_day > first_day) period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(last_day));
-      err << "tariff-report: no day files in " << core.Tariff_Dir() << " for " << Local(period).toStdString() << '\n';
-    }
-    return Exit_No_Day_Files;
-  }
-  return Exit_Ok;
 }

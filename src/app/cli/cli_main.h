@@ -2,6 +2,10 @@
 // tariff-report: reads the days of a period with the window's core, filters and groups
 // them as the window would, and writes the report that the window would show, or the
 // call table's rows as CSV.
+//
+// A run goes through its phases in turn: the arguments, the output opened, the
+// counting job (update or filter), the sort job (with --group), the writing, the
+// output completed. Each phase that can end the run returns its exit status.
 #include <functional>
 #include <ostream>
 

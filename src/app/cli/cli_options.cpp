@@ -1,17 +1,22 @@
 #include "app/cli/cli_options.h"
 
+#include <QLatin1String>
 #include <QRegularExpression>
 
-#include <map>
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
 
+#include "app/cli/cli_main.h"
 #include "processing/sort_columns.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/filter_panel.h"
 
 namespace {
 
-const QString Dots_7(7, u'.');
-const QString Dots_26(26, u'.');
+// What is wrong with an option's value; nothing when the value is good.
+using Problem = std::optional<QString>;
 
 // Fills `date` from "YYYY-MM-DD"; false when the text is not a calendar date.
 bool Parse_Date(const QString& text, QDate& date) {
@@ -30,260 +35,264 @@ bool Parse_Moment(const QString& text, QDate& date, QTime& time) {
   return time.isValid();
 }
 
-// The three items of a drop-down list; the index is the item's position.
-bool List_Item(const QString& value, const std::array<QString, 3>& items, int& index, std::string& text) {
-  for (int i = 0; i < 3; ++i) {
-    if (value == items[i]) {
-      index = i;
-      text = *To_1251_Exact(items[i]);
-      return true;
-    }
+// "a", "a or b", "a, b or c".
+QString One_Of(const QStringList& choices) {
+  QString text;
+  for (qsizetype i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+    text += choices[i];
   }
-  return false;
+  return text;
 }
 
-enum Option_Id {
-  O_From,
-  O_To,
-  O_Dir,
-  O_Module,
-  O_State,
-  O_Calling_Type,
-  O_Calling_Line,
-  O_Calling_List,
-  O_Called_Type,
-  O_Called_Line,
-  O_Called_List,
-  O_Time_From,
-  O_Time_To,
-  O_Talk_From,
-  O_Talk_To,
-  O_Group,
-  O_At,
-  O_Encoding,
-  O_Format,
-  O_Csv_Separator,
-  O_Output,
-  O_Quiet,
-  O_Help,
-  O_Traffic
+Problem Not_One_Of(const QString& name, const QStringList& choices, const QString& value) {
+  return QStringLiteral("--%1 takes %2, not \"%3\"").arg(name, One_Of(choices), value);
+}
+
+// The grouping boxes by name, in the order of the boxes (as Group_Columns).
+constexpr std::array<std::string_view, Group_Columns.size()> Group_Names{
+    "index", "module", "type", "state", "release", "date", "time", "calling", "called"};
+
+// --- what the options do with their values ---
+
+// Sets the option's value in the options, or says what is wrong with it. name: the
+// option as given, without "--"; value: empty for a switch.
+using Option_Set = Problem (*)(const QString& name, const QString& value, Cli_Options& o);
+
+template <bool Cli_Options::*Flag>
+Problem Set_Switch(const QString&, const QString&, Cli_Options& o) {
+  o.*Flag = true;
+  return std::nullopt;
+}
+
+template <QDate Cli_Options::*Date>
+Problem Set_Date(const QString& name, const QString& value, Cli_Options& o) {
+  if (!Parse_Date(value, o.*Date)) return QStringLiteral("--%1: \"%2\" is not a date YYYY-MM-DD").arg(name, value);
+  return std::nullopt;
+}
+
+Problem Set_Dir(const QString&, const QString& value, Cli_Options& o) {
+  if (value.isEmpty()) return QStringLiteral("--dir: empty directory");
+  o.Dir = value;
+  return std::nullopt;
+}
+
+// A masked edit of the filter panel: its text as typing the value gives it, and the
+// box of its group switched on.
+template <std::string Filter_Settings::*Text, bool Filter_Settings::*Box, QString (*Mask)()>
+Problem Set_Edit(const QString& name, const QString& value, Cli_Options& o) {
+  QString why;
+  auto text = Filter_Panel::Edit_Text_Of(value, Mask(), why);
+  if (!text) return QStringLiteral("--%1: %2").arg(name, why);
+  o.Filter.*Text = std::move(*text);
+  o.Filter.*Box = true;
+  o.Any_Filter = true;
+  return std::nullopt;
+}
+
+// A drop-down list of the filter panel: the item's text, its index where the panel
+// keeps one, and the box of its group switched on.
+template <std::string Filter_Settings::*Text, int Filter_Settings::*Index, bool Filter_Settings::*Box,
+          Filter_Panel::List_Items (*Items)()>
+Problem Set_List(const QString& name, const QString& value, Cli_Options& o) {
+  const Filter_Panel::List_Items items = Items();
+  const auto item = std::find(items.begin(), items.end(), value);
+  if (item == items.end()) return Not_One_Of(name, QStringList(items.begin(), items.end()), value);
+  if constexpr (Index != nullptr) o.Filter.*Index = static_cast<int>(item - items.begin());
+  o.Filter.*Text = *To_1251_Exact(*item);
+  o.Filter.*Box = true;
+  o.Any_Filter = true;
+  return std::nullopt;
+}
+
+Problem Set_Group(const QString&, const QString& value, Cli_Options& o) {
+  for (const QString& col : value.split(u',')) {
+    const auto g = std::find_if(Group_Names.begin(), Group_Names.end(), [&](std::string_view n) {
+      return col == QLatin1String(n.data(), static_cast<qsizetype>(n.size()));
+    });
+    if (g == Group_Names.end()) return QStringLiteral("--group: unknown column \"%1\"").arg(col);
+    o.Group[Group_Columns[g - Group_Names.begin()]] = true;
+  }
+  o.Any_Group = true;
+  return std::nullopt;
+}
+
+Problem Set_At(const QString&, const QString& value, Cli_Options& o) {
+  QDate date;
+  if (!Parse_Moment(value, date, o.At_Time))
+    return QStringLiteral("--at: \"%1\" is not a moment \"YYYY-MM-DD HH:MM:SS\"").arg(value);
+  o.At_Date = date;
+  return std::nullopt;
+}
+
+Problem Set_Encoding(const QString& name, const QString& value, Cli_Options& o) {
+  if (value == QStringLiteral("cp1251"))
+    o.Encoding = Report_Encoding::Cp1251;
+  else if (value == QStringLiteral("utf-8"))
+    o.Encoding = Report_Encoding::Utf8;
+  else
+    return Not_One_Of(name, {QStringLiteral("cp1251"), QStringLiteral("utf-8")}, value);
+  return std::nullopt;
+}
+
+Problem Set_Format(const QString& name, const QString& value, Cli_Options& o) {
+  if (value == QStringLiteral("text"))
+    o.Format = Report_Format::Text;
+  else if (value == QStringLiteral("csv"))
+    o.Format = Report_Format::Csv;
+  else
+    return Not_One_Of(name, {QStringLiteral("text"), QStringLiteral("csv")}, value);
+  return std::nullopt;
+}
+
+Problem Set_Csv_Separator(const QString&, const QString& value, Cli_Options& o) {
+  // One ASCII character that cannot be part of a field's own syntax.
+  if (value.size() != 1 || value[0].unicode() > 0x7E || value[0] == u'"' || value[0] == u'\r' || value[0] == u'\n')
+    return QStringLiteral(
+               "--csv-separator takes one ASCII character other than a "
+               "double quote or a line end, not \"%1\"")
+        .arg(value);
+  o.Csv_Separator = static_cast<char>(value[0].unicode());
+  return std::nullopt;
+}
+
+Problem Set_Output(const QString&, const QString& value, Cli_Options& o) {
+  if (value.isEmpty()) return QStringLiteral("--output: empty file name");
+  o.Output = value;
+  return std::nullopt;
+}
+
+// --- the options ---
+
+// One option of the command line: its name without "--", the placeholder of its value
+// in the usage (none for a switch, which takes no value), its line in the usage
+// (UTF-8), and what it does with its value.
+struct Cli_Option {
+  const char* Name;
+  const char* Value;
+  const char* Help;
+  Option_Set Set;
 };
 
-const std::map<QString, Option_Id>& Option_Names() {
-  static const std::map<QString, Option_Id> names{{"from", O_From},
-                                                  {"to", O_To},
-                                                  {"dir", O_Dir},
-                                                  {"module", O_Module},
-                                                  {"state", O_State},
-                                                  {"calling-type", O_Calling_Type},
-                                                  {"calling-line", O_Calling_Line},
-                                                  {"calling-list", O_Calling_List},
-                                                  {"called-type", O_Called_Type},
-                                                  {"called-line", O_Called_Line},
-                                                  {"called-list", O_Called_List},
-                                                  {"time-from", O_Time_From},
-                                                  {"time-to", O_Time_To},
-                                                  {"talk-from", O_Talk_From},
-                                                  {"talk-to", O_Talk_To},
-                                                  {"group", O_Group},
-                                                  {"at", O_At},
-                                                  {"encoding", O_Encoding},
-                                                  {"format", O_Format},
-                                                  {"csv-separator", O_Csv_Separator},
-                                                  {"output", O_Output},
-                                                  {"quiet", O_Quiet},
-                                                  {"help", O_Help},
-                                                  {"traffic", O_Traffic}};
-  return names;
+using F = Filter_Settings;
+namespace P = Filter_Panel;
+
+// In the order of the usage.
+constexpr std::array<Cli_Option, 24> Options{{
+    {"from", "YYYY-MM-DD", "first day of the period (required)", Set_Date<&Cli_Options::From>},
+    {"to", "YYYY-MM-DD", "last day of the period (default: the first day)", Set_Date<&Cli_Options::To>},
+    {"dir", "DIR", "directory of the day files (default: config.ini)", Set_Dir},
+    {"module", "P", "filter: module (two positions)", Set_Edit<&F::ME_F_Module, &F::CB_F_Module, P::Module_Mask>},
+    {"state", "S", "filter: call state (., - or +)", Set_List<&F::CB_F_Do, nullptr, &F::CB_F_State, P::State_Items>},
+    {"calling-type", "T", "filter: calling line type (.., АК or ВК)",
+     Set_List<&F::CB_F_TypeOut, &F::CB_F_TypeOut_Index, &F::CB_F_Out, P::Calling_Type_Items>},
+    {"calling-line", "L", "filter: calling line number (three positions)",
+     Set_Edit<&F::ME_F_LineOut, &F::CB_F_Out, P::Line_Mask>},
+    {"calling-list", "N", "filter: calling list number (seven digits)",
+     Set_Edit<&F::ME_F_ListOut, &F::CB_F_Out, P::Calling_List_Mask>},
+    {"called-type", "T", "filter: called line type (.., АК or ИК)",
+     Set_List<&F::CB_F_TypeIn, &F::CB_F_TypeIn_Index, &F::CB_F_In, P::Called_Type_Items>},
+    {"called-line", "L", "filter: called line number (three positions)",
+     Set_Edit<&F::ME_F_LineIn, &F::CB_F_In, P::Line_Mask>},
+    {"called-list", "N", "filter: called list number (26 digits)",
+     Set_Edit<&F::ME_F_ListIn, &F::CB_F_In, P::Called_List_Mask>},
+    {"time-from", "HH:MM:SS", "filter: calls from this time of day",
+     Set_Edit<&F::ME_F_BTime, &F::CB_F_Time, P::Time_Mask>},
+    {"time-to", "HH:MM:SS", "filter: calls up to this time of day",
+     Set_Edit<&F::ME_F_ETime, &F::CB_F_Time, P::Time_Mask>},
+    {"talk-from", "DD:HH:MM:SS", "filter: talks at least this long",
+     Set_Edit<&F::ME_F_BTalk, &F::CB_F_Talk, P::Talk_Mask>},
+    {"talk-to", "DD:HH:MM:SS", "filter: talks at most this long",
+     Set_Edit<&F::ME_F_ETalk, &F::CB_F_Talk, P::Talk_Mask>},
+    {"group", "COL[,COL...]", "group (sort) the rows by these columns", Set_Group},
+    {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At},
+    {"encoding", "cp1251|utf-8", "encoding of the output (default: the locale's)", Set_Encoding},
+    {"format", "text|csv", "the report, or the call table's rows as CSV", Set_Format},
+    {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator},
+    {"traffic", nullptr, "the traffic load report, not the call report", Set_Switch<&Cli_Options::Traffic>},
+    {"output", "FILE", "write to FILE instead of standard output", Set_Output},
+    {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
+    {"help", nullptr, "show this usage and exit", Set_Switch<&Cli_Options::Help>},
+}};
+
+const Cli_Option* Find_Option(const QString& name) {
+  for (const Cli_Option& option : Options)
+    if (name == QLatin1String(option.Name)) return &option;
+  return nullptr;
 }
 
-// The grouping boxes by name, with their call-table columns.
-const std::map<QString, int>& Group_Names() {
-  static const std::map<QString, int> names{
-      {"index", Group_Columns[0]}, {"module", Group_Columns[1]},  {"type", Group_Columns[2]},
-      {"state", Group_Columns[3]}, {"release", Group_Columns[4]}, {"date", Group_Columns[5]},
-      {"time", Group_Columns[6]},  {"calling", Group_Columns[7]}, {"called", Group_Columns[8]}};
-  return names;
+// "--name VALUE", as the usage shows an option.
+QString Synopsis(const Cli_Option& option) {
+  QString text = QStringLiteral("--") + QLatin1String(option.Name);
+  if (option.Value) text += u' ' + QString::fromUtf8(option.Value);
+  return text;
+}
+
+// The items joined by ", " and ended by ".", in lines of at most Usage_Width
+// characters: the first line starts with `first`, the others with two blanks.
+constexpr qsizetype Usage_Width = 79;
+QString Wrapped(const QString& first, const QStringList& items) {
+  QString text, line = first;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const QString item = items[i] + (i + 1 == items.size() ? u'.' : u',');
+    if (line != first && line.size() + 1 + item.size() > Usage_Width) {
+      text += line + u'\n';
+      line = QStringLiteral(" ");
+    }
+    line += u' ' + item;
+  }
+  return text + line + u'\n';
 }
 
 }  // namespace
 
-const char* Cli_Usage() {
-  return "usage: tariff-report --from YYYY-MM-DD [--to YYYY-MM-DD] [--dir DIR]\n"
-         "         [--module P] [--state S]\n"
-         "         [--calling-type T] [--calling-line L] [--calling-list N]\n"
-         "         [--called-type T] [--called-line L] [--called-list N]\n"
-         "         [--time-from HH:MM:SS] [--time-to HH:MM:SS]\n"
-         "         [--talk-from DD:HH:MM:SS] [--talk-to DD:HH:MM:SS]\n"
-         "         [--group COL[,COL...]] [--at \"YYYY-MM-DD HH:MM:SS\"]\n"
-         "         [--encoding cp1251|utf-8] [--format text|csv] [--csv-separator C]\n"
-         "         [--traffic] [--output FILE] [--quiet] [--help]\n"
-         "  COL: index, module, type, state, release, date, time, calling, called\n"
-         "  --traffic: the traffic load report instead of the call report\n"
-         "Exit status: 0 done, 1 the output could not be written, 2 bad arguments,\n"
-         "  3 no day file of the period exists (the report is still written).\n";
+QString Cli_Usage() {
+  QString usage = QStringLiteral("usage: tariff-report ") + Synopsis(Options[0]) + QStringLiteral(" [OPTION...]\n") +
+                  QStringLiteral("       tariff-report --help\n");
+  qsizetype width = 0;
+  for (const Cli_Option& option : Options) width = std::max(width, Synopsis(option).size());
+  for (const Cli_Option& option : Options)
+    usage += QStringLiteral("  ") + Synopsis(option).leftJustified(width + 2) + QString::fromUtf8(option.Help) + u'\n';
+  QStringList columns;
+  for (std::string_view name : Group_Names) columns << QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
+  usage += QStringLiteral("  COL: ") + columns.join(QStringLiteral(", ")) + u'\n';
+  usage += QStringLiteral("  Every option that takes a value also takes it as --NAME=VALUE.\n");
+  const std::array<std::pair<int, const char*>, 4> statuses{{
+      {Exit_Ok, "done"},
+      {Exit_Write_Failed, "the output could not be written"},
+      {Exit_Bad_Arguments, "bad arguments"},
+      {Exit_No_Day_Files, "no day file of the period exists (the report is still written)"},
+  }};
+  QStringList exits;
+  for (const auto& [status, meaning] : statuses) exits << QString::number(status) + u' ' + QLatin1String(meaning);
+  return usage + Wrapped(QStringLiteral("Exit status:"), exits);
 }
 
-// Above the complexity limit on purpose: one flat switch over the options.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-QString Parse_Cli(const QStringList& args, Cli_Options& o) {
+std::optional<QString> Parse_Cli(const QStringList& args, Cli_Options& o) {
   o = Cli_Options{};
-  bool have_from = false, have_to = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
     if (!arg.startsWith(QStringLiteral("--")) || arg.size() == 2)
       return QStringLiteral("unexpected argument \"%1\"").arg(arg);
     QString name = arg.mid(2);
-    std::optional<QString> inline_value;
+    std::optional<QString> value;
     if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
-      inline_value = name.mid(eq + 1);
+      value = name.mid(eq + 1);
       name = name.left(eq);
     }
-    const auto found = Option_Names().find(name);
-    if (found == Option_Names().end()) return QStringLiteral("unknown option \"--%1\"").arg(name);
-    const Option_Id id = found->second;
-
-    if (id == O_Traffic) {
-      if (inline_value) return QStringLiteral("--%1 takes no value").arg(name);
-      o.Traffic = true;
-      continue;
-    }
-    if (id == O_Quiet || id == O_Help) {
-      if (inline_value) return QStringLiteral("--%1 takes no value").arg(name);
-      (id == O_Quiet ? o.Quiet : o.Help) = true;
-      continue;
-    }
-    QString value;
-    if (inline_value) {
-      value = *inline_value;
-    } else {
+    const Cli_Option* option = Find_Option(name);
+    if (!option) return QStringLiteral("unknown option \"--%1\"").arg(name);
+    if (!option->Value) {
+      if (value) return QStringLiteral("--%1 takes no value").arg(name);
+      value.emplace();
+    } else if (!value) {
       if (i + 1 >= args.size()) return QStringLiteral("--%1 needs a value").arg(name);
       value = args[++i];
     }
-
-    auto edit = [&](std::string& target, const QString& mask, bool& group) -> QString {
-      QString why;
-      auto text = Filter_Panel::Edit_Text_Of(value, mask, why);
-      if (!text) return QStringLiteral("--%1: %2").arg(name, why);
-      target = *text;
-      group = true;
-      o.Any_Filter = true;
-      return {};
-    };
-    auto type_list = [&](const std::array<QString, 3>& items, int& index, std::string& text, bool& group) -> QString {
-      if (!List_Item(value, items, index, text))
-        return QStringLiteral("--%1 takes %2, %3 or %4, not \"%5\"").arg(name, items[0], items[1], items[2], value);
-      group = true;
-      o.Any_Filter = true;
-      return {};
-    };
-
-    Filter_Settings& f = o.Filter;
-    QString why;
-    switch (id) {
-      case O_From:
-      case O_To: {
-        QDate& date = id == O_From ? o.From : o.To;
-        if (!Parse_Date(value, date)) return QStringLiteral("--%1: \"%2\" is not a date YYYY-MM-DD").arg(name, value);
-        (id == O_From ? have_from : have_to) = true;
-        break;
-      }
-      case O_Dir:
-        if (value.isEmpty()) return QStringLiteral("--dir: empty directory");
-        o.Dir = value;
-        break;
-      case O_Module:
-        why = edit(f.ME_F_Module, Filter_Panel::Module_Mask(), f.CB_F_Module);
-        break;
-      case O_State: {
-        int index = 0;
-        why = type_list(Filter_Panel::State_Items(), index, f.CB_F_Do, f.CB_F_State);
-        break;
-      }
-      case O_Calling_Type:
-        why = type_list(Filter_Panel::Calling_Type_Items(), f.CB_F_TypeOut_Index, f.CB_F_TypeOut, f.CB_F_Out);
-        break;
-      case O_Called_Type:
-        why = type_list(Filter_Panel::Called_Type_Items(), f.CB_F_TypeIn_Index, f.CB_F_TypeIn, f.CB_F_In);
-        break;
-      case O_Calling_Line:
-        why = edit(f.ME_F_LineOut, Filter_Panel::Line_Mask(), f.CB_F_Out);
-        break;
-      case O_Called_Line:
-        why = edit(f.ME_F_LineIn, Filter_Panel::Line_Mask(), f.CB_F_In);
-        break;
-      case O_Calling_List:
-        why = edit(f.ME_F_ListOut, Filter_Panel::Calling_List_Mask(), f.CB_F_Out);
-        break;
-      case O_Called_List:
-        why = edit(f.ME_F_ListIn, Filter_Panel::Called_List_Mask(), f.CB_F_In);
-        break;
-      case O_Time_From:
-        why = edit(f.ME_F_BTime, Filter_Panel::Time_Mask(), f.CB_F_Time);
-        break;
-      case O_Time_To:
-        why = edit(f.ME_F_ETime, Filter_Panel::Time_Mask(), f.CB_F_Time);
-        break;
-      case O_Talk_From:
-        why = edit(f.ME_F_BTalk, Filter_Panel::Talk_Mask(), f.CB_F_Talk);
-        break;
-      case O_Talk_To:
-        why = edit(f.ME_F_ETalk, Filter_Panel::Talk_Mask(), f.CB_F_Talk);
-        break;
-      case O_Group:
-        for (const QString& col : value.split(u',')) {
-          const auto g = Group_Names().find(col);
-          if (g == Group_Names().end()) return QStringLiteral("--group: unknown column \"%1\"").arg(col);
-          o.Group[g->second] = true;
-        }
-        o.Any_Group = true;
-        break;
-      case O_At: {
-        QDate date;
-        if (!Parse_Moment(value, date, o.At_Time))
-          return QStringLiteral("--at: \"%1\" is not a moment \"YYYY-MM-DD HH:MM:SS\"").arg(value);
-        o.At_Date = date;
-        break;
-      }
-      case O_Encoding:
-        if (value == QStringLiteral("cp1251"))
-          o.Encoding = Report_Encoding::Cp1251;
-        else if (value == QStringLiteral("utf-8"))
-          o.Encoding = Report_Encoding::Utf8;
-        else
-          return QStringLiteral("--encoding takes cp1251 or utf-8, not \"%1\"").arg(value);
-        break;
-      case O_Format:
-        if (value == QStringLiteral("text"))
-          o.Format = Report_Format::Text;
-        else if (value == QStringLiteral("csv"))
-          o.Format = Report_Format::Csv;
-        else
-          return QStringLiteral("--format takes text or csv, not \"%1\"").arg(value);
-        break;
-      case O_Csv_Separator:
-        // One ASCII character that cannot be part of a field's own syntax.
-        if (value.size() != 1 || value[0].unicode() > 0x7E || value[0] == u'"' || value[0] == u'\r' ||
-            value[0] == u'\n')
-          return QStringLiteral(
-                     "--csv-separator takes one ASCII character other than a "
-                     "double quote or a line end, not \"%1\"")
-              .arg(value);
-        o.Csv_Separator = static_cast<char>(value[0].unicode());
-        break;
-      case O_Output:
-        if (value.isEmpty()) return QStringLiteral("--output: empty file name");
-        o.Output = value;
-        break;
-      case O_Quiet:
-      case O_Help:
-      case O_Traffic:
-        break;
-    }
-    if (!why.isEmpty()) return why;
+    if (Problem problem = option->Set(name, *value, o)) return problem;
   }
-  if (o.Help) return {};
-  if (!have_from) return QStringLiteral("--from is required");
-  if (!have_to) o.To = o.From;
-  return {};
+  if (o.Help) return std::nullopt;
+  if (o.From.isNull()) return QStringLiteral("--from is required");
+  if (o.To.isNull()) o.To = o.From;
+  return std::nullopt;
 }

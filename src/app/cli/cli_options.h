@@ -18,7 +18,7 @@ enum class Report_Encoding { Cp1251, Utf8 };
 enum class Report_Format { Text, Csv };
 
 struct Cli_Options {
-  QDate From;                    // DTP_Start
+  QDate From;                    // DTP_Start (a null date until given)
   QDate To;                      // DTP_End (defaults to From)
   std::optional<QString> Dir;    // --dir as given
   Filter_Settings Filter;        // the filter panel
@@ -36,9 +36,11 @@ struct Cli_Options {
   bool Traffic = false;  // --traffic: the traffic report instead of the call report
 };
 
-// Reads the arguments (without the program name). Returns an empty text on success,
-// otherwise what is wrong (for the usage message).
-QString Parse_Cli(const QStringList& args, Cli_Options& options);
+// Reads the arguments (without the program name) into options. Returns what is wrong
+// with them (for the usage message), or nothing when they are good.
+[[nodiscard]] std::optional<QString> Parse_Cli(const QStringList& args, Cli_Options& options);
 
-// The short usage text (ends with a line end).
-const char* Cli_Usage();
+// The usage text, made from the same descriptions of the options that Parse_Cli reads
+// them by: the synopsis, one line per option, the grouping columns and the exit
+// statuses (ends with a line end).
+QString Cli_Usage();

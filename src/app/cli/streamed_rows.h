@@ -7,11 +7,11 @@
 // nothing is stored. Streamed_Rows then reads the same files again, each only as far as
 // that size, filters the lines as the job did and hands them out as rows 1, 2, ... in
 // turn. A file that has become shorter or is gone, or that yields another number of
-// rows, is a Day_File_Changed: its totals and its rows would disagree.
+// rows, is a Day_File_Changed, which ends the rows: its totals and its rows would
+// disagree.
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,33 +39,42 @@ class Day_Sizes : public Record_Sink {
   void Record(std::string_view) override { ++Records; }
 };
 
-class Day_File_Changed : public std::runtime_error {
- public:
-  explicit Day_File_Changed(const std::string& path) : std::runtime_error("day file changed: " + path), Path(path) {}
+// A day file that is not as the counting pass found it: shorter, gone, or holding
+// another number of rows.
+struct Day_File_Changed {
   std::string Path;
 };
 
-class Streamed_Rows : public Table_Cells {
+class Streamed_Rows : public Row_Source {
  public:
   // filter: the filter job's values, or none for an update job.
   Streamed_Rows(const Day_Sizes& counted, std::optional<Filter_Settings> filter);
 
-  // Every counted file still there and not shorter; else Day_File_Changed.
-  void Check_Files() const;
+  // Every counted file still there and not shorter; otherwise false, and Failure()
+  // names the first one that is not.
+  bool Check_Files();
 
   int Row_Count() const override;
-  // Rows must be asked for in order, 1, 2, ...; throws Day_File_Changed.
-  Row_Cells Row(int row) const override;
-  void Row_View(int row, Row_Buffer& buffer) const override;
-  // After the last row: Day_File_Changed when the files hold more rows than counted.
-  void Check_End() const;
+  // Rows 1, 2, ... in turn. False after the last counted row, and also when a file
+  // changed, which Failure() then names; a file that holds rows beyond the counted
+  // ones is found at the end.
+  bool Next(Row_Buffer& buffer) override;
+
+  // The day file that changed, once Check_Files or Next has found one.
+  const std::optional<Day_File_Changed>& Failure() const { return Changed; }
 
  private:
-  bool Next_Record(std::string_view& line) const;
+  // The next accepted line of the files; false after the last one, or when a file
+  // changed (Changed is set then).
+  bool Next_Record(std::string_view& line);
+  bool Fail(const std::string& path);
 
   const Day_Sizes& Counted;
   std::optional<Filter_Settings> Filter;
-  mutable size_t Next_Day = 0;
-  mutable std::unique_ptr<Day_Lines> Current;
-  mutable size_t Current_Day = 0;
+  size_t Next_Day = 0;
+  std::unique_ptr<Day_Lines> Current;
+  size_t Current_Day = 0;
+  int Given = 0;       // the rows Next has given
+  bool Ended = false;  // the end has been checked
+  std::optional<Day_File_Changed> Changed;
 };

@@ -10,7 +10,7 @@
 #include "ui/qt/code_page.h"
 #include "ui/text/call_table_csv.h"
 
-bool Save_Table_Csv(const Table_Cells& table, const QString& path, QString& error) {
+bool Save_Table_Csv(Row_Source& rows, const QString& path, QString& error) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     error = QStringLiteral("Не удается создать файл \"%1\". %2")
@@ -20,7 +20,7 @@ bool Save_Table_Csv(const Table_Cells& table, const QString& path, QString& erro
   QByteArray chunk("\xEF\xBB\xBF");
   constexpr qsizetype Chunk_Size = 1 << 20;
   bool ok = true;
-  Table_Csv_Records(table, ';', [&](std::string_view record) {
+  Table_Csv_Records(rows, ';', [&](std::string_view record) {
     chunk += From_1251(record).toUtf8();
     chunk += "\r\n";
     if (chunk.size() >= Chunk_Size) {
@@ -46,7 +46,7 @@ Csv_Export::Csv_Export(QWidget* parent) : QObject(parent), Parent(parent) {
   Dialog->setNameFilters({QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*)")});
 }
 
-void Csv_Export::Run(const Table_Cells& table) {
+void Csv_Export::Run(const Call_Table_Model& table) {
   if (!Last_Name.isEmpty()) Dialog->selectFile(Last_Name);
   const bool ok = Dialog_Run ? Dialog_Run(*Dialog) : Dialog->exec() == QDialog::Accepted;
   if (!ok) return;
@@ -54,7 +54,8 @@ void Csv_Export::Run(const Table_Cells& table) {
   if (path.isEmpty()) return;
   Last_Name = path;
   QString error;
-  if (Save_Table_Csv(table, path, error)) return;
+  Call_Table_Rows rows(table);
+  if (Save_Table_Csv(rows, path, error)) return;
   if (Error_Box)
     Error_Box(error);
   else

@@ -7,14 +7,15 @@
 
 #include <functional>
 
+#include "ui/qt/call_table_model.h"
 #include "ui/text/call_table.h"
 
 class QFileDialog;
 class QWidget;
 
-// Writes the table to path through QSaveFile (the old file stays intact until the new
-// one is complete). False with the reason in error.
-bool Save_Table_Csv(const Table_Cells& table, const QString& path, QString& error);
+// Writes the table's rows to path through QSaveFile (the old file stays intact until
+// the new one is complete). False with the reason in error.
+bool Save_Table_Csv(Row_Source& rows, const QString& path, QString& error);
 
 class Csv_Export : public QObject {
   Q_OBJECT
@@ -22,7 +23,7 @@ class Csv_Export : public QObject {
   explicit Csv_Export(QWidget* parent);
 
   // Asks for the file name (the one chosen last is offered again) and writes the table.
-  void Run(const Table_Cells& table);
+  void Run(const Call_Table_Model& table);
 
   // The dialog and the error box, replaceable so that the command can be run without a
   // user. Dialog_Run returns true on OK; the chosen name is the dialog's selected file.

@@ -230,8 +230,9 @@ void TForm_Main::Timer_Do_Timer() {
 
 void TForm_Main::N21Click() {
   const Wait_Cursor wait;  // a month's report takes a moment to build
-  const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, *this, Table->Model(), Clock());
-  Report_Build(snapshot, Form_Print());
+  const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, *this, Clock());
+  Call_Table_Rows rows(Table->Model());
+  Report_Build(snapshot, rows, Form_Print());
 }
 
 void TForm_Main::N22Click() { Export_Csv().Run(Table->Model()); }

@@ -289,15 +289,15 @@ bool TForm_Print::Save_Text(const QString& path) {
   return false;
 }
 
-void Report_Build(const Report_Snapshot& snapshot, TForm_Print& form) {
+void Report_Build(const Report_Snapshot& snapshot, Row_Source& rows, TForm_Print& form) {
   // The lines go into the view's one buffer as they are built; the old report's
   // memory is freed first. A row line takes 110 bytes or a few more: the room
   // reserved is generous, since the pages it does not fill are never touched.
   Report_View& view = *form.RE_Print;
   view.Clear();
-  const size_t rows = snapshot.Table ? size_t(std::max(0, snapshot.Table->Row_Count())) : 0;
-  view.Reserve(rows * 128 + 4096, rows + 32);
-  Report_Build_Lines(snapshot, [&](std::string_view line) { view.Append_Line(line); });
+  const size_t row_count = size_t(std::max(0, rows.Row_Count()));
+  view.Reserve(row_count * 128 + 4096, row_count + 32);
+  Report_Build_Lines(snapshot, rows, [&](std::string_view line) { view.Append_Line(line); });
   view.Built();
   form.show();
   form.raise();

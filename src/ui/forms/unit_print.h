@@ -73,5 +73,6 @@ class TForm_Print : public QMainWindow {
   bool Frame_Fitted = false;
 };
 
-// Builds the report of the snapshot into Form_Print's text and makes the window visible.
-void Report_Build(const Report_Snapshot& snapshot, TForm_Print& form);
+// Builds the report of the snapshot and the call table's rows into Form_Print's text
+// and makes the window visible.
+void Report_Build(const Report_Snapshot& snapshot, Row_Source& rows, TForm_Print& form);

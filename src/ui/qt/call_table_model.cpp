@@ -73,9 +73,11 @@ Row_Cells Call_Table_Model::Row(int row) const {
   return Row_Split(Row_Text(row, buffer));
 }
 
-void Call_Table_Model::Row_View(int row, Row_Buffer& buffer) const {
-  buffer.Text.resize(Row_Text_Max);
-  Row_Split_Views(Row_Text(row, buffer.Text.data()), buffer.Cells, buffer.Unquoted);
+bool Call_Table_Rows::Next(Row_Buffer& buffer) {
+  if (Last_Row + 1 >= Model.Row_Count_M()) return false;
+  buffer.Text.resize(Call_Table_Model::Row_Text_Max);
+  Row_Split_Views(Model.Row_Text(++Last_Row, buffer.Text.data()), buffer.Cells, buffer.Unquoted);
+  return true;
 }
 
 const Row_Cells& Call_Table_Model::Cached_Row(int row) const {

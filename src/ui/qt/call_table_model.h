@@ -21,7 +21,7 @@
 #include "data/record_store.h"
 #include "ui/text/call_table.h"
 
-class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
+class Call_Table_Model : public QAbstractTableModel {
   Q_OBJECT
 
  public:
@@ -50,10 +50,9 @@ class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
   // --- reading back ---
   // Row count m (title row 0 included, never below 2).
   int Row_Count_M() const { return Slots.empty() ? 2 : static_cast<int>(Slots.size()) + 1; }
-  int Row_Count() const override { return Row_Count_M(); }
+  int Row_Count() const { return Row_Count_M(); }
   // Cells of record row 1 <= row < m (row 1 of an empty table: all empty).
-  Row_Cells Row(int row) const override;
-  void Row_View(int row, Row_Buffer& buffer) const override;
+  Row_Cells Row(int row) const;
   // The row text that Row_Split cuts: "<row> <record bytes>" (Windows-1251).
   // buffer must hold Row_Text_Max bytes; returns the view of it. Empty for row 1 of an
   // empty table and for rows out of range.
@@ -88,4 +87,18 @@ class Call_Table_Model : public QAbstractTableModel, public Table_Cells {
 
   mutable int Cache_Row = -1;
   mutable Row_Cells Cache_Cells;
+};
+
+// The model's rows in table order, for the report and the CSV: rows 1 to m - 1 of the
+// snapshot the model holds while they are read (the model must not be reset or
+// filled in between).
+class Call_Table_Rows : public Row_Source {
+ public:
+  explicit Call_Table_Rows(const Call_Table_Model& model) : Model(model) {}
+  int Row_Count() const override { return Model.Row_Count_M(); }
+  bool Next(Row_Buffer& buffer) override;
+
+ private:
+  const Call_Table_Model& Model;
+  int Last_Row = 0;  // the row Next gave last
 };

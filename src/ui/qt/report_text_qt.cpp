@@ -94,8 +94,7 @@ void Report_Set_Moment(Report_Snapshot& snapshot, const QDateTime& local) {
   snapshot.Long_Time = To_1251(locale.toString(t, Long_Time_Format(locale)));
 }
 
-Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const Table_Cells& table,
-                                     const QDateTime& moment) {
+Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const QDateTime& moment) {
   Report_Snapshot snapshot;
   Report_Set_Moment(snapshot, moment);
   snapshot.Period_Start = view.Period_Start();
@@ -103,6 +102,5 @@ Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const T
   snapshot.Filter = core.Report_Filter();
   Stat_Counters shown = core.Stats();  // Stat_Texts recomputes the two sums in its copy
   snapshot.Captions = Stat_Texts(shown);
-  snapshot.Table = &table;
   return snapshot;
 }

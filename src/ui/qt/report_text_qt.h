@@ -24,7 +24,6 @@ void Report_Set_Moment(Report_Snapshot& snapshot, const QDateTime& local);
 
 // The snapshot that "&Отчет" reports: the moment of building, the period of the
 // view's pickers, the filter section and the statistics captions from the core's
-// state, and the call table. The window, the command line and the tests take it
-// here, and only here.
-Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const Table_Cells& table,
-                                     const QDateTime& moment);
+// state (the call table's rows go to the report beside it). The window, the command
+// line and the tests take it here, and only here.
+Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const QDateTime& moment);

@@ -282,19 +282,6 @@ void Row_Split_Into(std::string_view text, Row_Cells& cells) {
   for (int i = 0; i < Col_Count; ++i) cells[i].assign(views[i]);
 }
 
-void Table_Cells::Row_View(int row, Row_Buffer& buffer) const {
-  const Row_Cells cells = Row(row);
-  size_t total = 0;
-  for (const std::string& c : cells) total += c.size();
-  buffer.Text.clear();
-  buffer.Text.reserve(total);  // the views below point into it
-  for (int i = 0; i < Col_Count; ++i) {
-    const size_t at = buffer.Text.size();
-    buffer.Text += cells[i];
-    buffer.Cells[i] = std::string_view(buffer.Text).substr(at, cells[i].size());
-  }
-}
-
 Row_Cells Row_Split(std::string_view text) {
   Row_Cells cells;
   Row_Split_Into(text, cells);

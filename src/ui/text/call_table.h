@@ -52,14 +52,16 @@ struct Row_Buffer {
   Row_Views Cells;
 };
 
-// Read access to the table as the report reads it: the row count m (never below 2;
-// row 0 is the title row) and the cells of the record rows 1 to m - 1.
-class Table_Cells {
+// The call table's rows as the report and the CSV read them: in order, each once.
+// Row_Count is the table's row count m (never below 2; row 0 is the title row); Next
+// gives the record rows 1 to m - 1 in turn (row 1 of a table without records has
+// sixteen empty cells).
+class Row_Source {
  public:
-  virtual ~Table_Cells() = default;
+  virtual ~Row_Source() = default;
   virtual int Row_Count() const = 0;
-  // All sixteen cells of record row `row` (1 <= row < Row_Count()).
-  virtual Row_Cells Row(int row) const = 0;
-  // The same cells as views into buffer, valid until buffer is used again.
-  virtual void Row_View(int row, Row_Buffer& buffer) const;
+  // The next row's cells in buffer.Cells, as views that stay valid until Next is
+  // called again; false when there is no further row. A source that can fail while
+  // it is read also returns false then, and says why through its own accessor.
+  virtual bool Next(Row_Buffer& buffer) = 0;
 };

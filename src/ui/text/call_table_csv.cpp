@@ -15,7 +15,7 @@ void Csv_Field(std::string& record, std::string_view cell, char separator) {
   record.push_back('"');
 }
 
-void Table_Csv_Records(const Table_Cells& table, char separator, const std::function<void(std::string_view)>& record) {
+void Table_Csv_Records(Row_Source& rows, char separator, const std::function<void(std::string_view)>& record) {
   std::string line;
   for (int c = 0; c < Col_Count; ++c) {
     if (c > 0) line.push_back(separator);
@@ -24,13 +24,12 @@ void Table_Csv_Records(const Table_Cells& table, char separator, const std::func
   record(line);
 
   Row_Buffer buffer;
-  const int rows = table.Row_Count();
-  for (int r = 1; r < rows; ++r) {
-    table.Row_View(r, buffer);
-    if (rows == 2) {
+  const bool maybe_empty = rows.Row_Count() == 2;  // the one row of a table without records?
+  while (rows.Next(buffer)) {
+    if (maybe_empty) {
       bool empty = true;
       for (const auto& cell : buffer.Cells) empty = empty && cell.empty();
-      if (empty) break;
+      if (empty) continue;
     }
     line.clear();
     for (int c = 0; c < Col_Count; ++c) {

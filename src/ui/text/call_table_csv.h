@@ -13,6 +13,7 @@
 void Csv_Field(std::string& record, std::string_view cell, char separator);
 
 // Hands every record of the table to `record`, as Windows-1251 bytes without the line
-// end: the titles first, then rows 1 to m - 1. The one empty row of a table without
-// records is no record of its own, so such a table gives the title record only.
-void Table_Csv_Records(const Table_Cells& table, char separator, const std::function<void(std::string_view)>& record);
+// end: the titles first, then one record per row that rows gives, until it gives no
+// more. The one empty row of a table without records is no record of its own, so such
+// a table gives the title record only.
+void Table_Csv_Records(Row_Source& rows, char separator, const std::function<void(std::string_view)>& record);

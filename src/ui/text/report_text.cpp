@@ -109,7 +109,8 @@ std::string Pad_Right(std::string_view text, size_t width) {
   return s;
 }
 
-void Report_Build_Lines(const Report_Snapshot& snapshot, const std::function<void(std::string_view)>& line) {
+void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
+                        const std::function<void(std::string_view)>& line) {
   const Report_Texts& t = Texts();
   line(t.Title);
 
@@ -143,16 +144,12 @@ void Report_Build_Lines(const Report_Snapshot& snapshot, const std::function<voi
   line(t.Heading_1);
   line(t.Heading_2);
 
-  if (!snapshot.Table) return;
-  const Table_Cells& table = *snapshot.Table;
-  const int rows = table.Row_Count();
   // A row line is written into one buffer sized once for the whole line: the
   // blanks of the widest line first, then every cell copied to its place.
   std::string s;
   Row_Buffer buffer;
   const Row_Views& cells = buffer.Cells;
-  for (int r = 1; r < rows; ++r) {
-    table.Row_View(r, buffer);
+  while (rows.Next(buffer)) {
     size_t length = 1;  // the blank after the number
     for (const Report_Column& c : Report_Columns) length += std::max(c.Width, cells[c.Column].size());
     if (s.size() < length) s.resize(length);

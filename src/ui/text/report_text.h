@@ -1,5 +1,6 @@
 #pragma once
-// The report text: a plain function of a snapshot of what the window shows.
+// The report text: a plain function of a snapshot of what the window shows and of the
+// call table's rows, read once in order.
 // Lines are Windows-1251 bytes without line ends.
 #include <functional>
 #include <optional>
@@ -17,11 +18,12 @@ struct Report_Snapshot {
   double Period_End = 0;                  // DTP_End
   std::optional<Filter_Settings> Filter;  // the filter section, when there is one
   Stat_Captions Captions;                 // the statistics labels
-  const Table_Cells* Table = nullptr;     // the call table
 };
 
 // Pads with blanks on the right up to width characters; never shortens.
 std::string Pad_Right(std::string_view text, size_t width);
 
-// Hands every line of the report to `line`, in order.
-void Report_Build_Lines(const Report_Snapshot& snapshot, const std::function<void(std::string_view)>& line);
+// Hands every line of the report to `line`, in order: the snapshot's lines, then one
+// line per row of the call table that rows gives, until it gives no more.
+void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
+                        const std::function<void(std::string_view)>& line);
