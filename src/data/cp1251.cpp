@@ -162,3 +162,20 @@ std::string Cp1251_To_Utf8(std::string_view bytes) {
   Cp1251_Append_Utf8(out, bytes);
   return out;
 }
+
+std::string Escape_Control_Bytes(std::string_view bytes) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      out += "\\x";
+      out += Hex[b >> 4];
+      out += Hex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}

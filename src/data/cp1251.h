@@ -15,3 +15,7 @@ std::string Cp1251_To_Utf8(std::string_view bytes);
 size_t Cp1251_Write_Utf8(std::string_view bytes, char* out);
 // The same, appended to out.
 void Cp1251_Append_Utf8(std::string& out, std::string_view bytes);
+
+// The bytes with control bytes (0..31 and 127) written as \xNN, so that text from a
+// day file cannot act on a terminal or break a message's lines.
+std::string Escape_Control_Bytes(std::string_view bytes);

@@ -1,6 +1,9 @@
 #include "data/file_access.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -22,36 +25,67 @@ bool Entry_Exists(const std::string& path) {
   return st.type() != std::filesystem::file_type::not_found && st.type() != std::filesystem::file_type::none;
 }
 
+std::string Read_Failure_Text(const Read_Failure& failure) {
+  if (failure.What == Read_Failure::Kind::Not_A_File) return "not a regular file";
+  return std::strerror(failure.Error);
+}
+
+namespace {
+std::atomic<int> Failing_Reads{0};
+}
+
+void Byte_Reader::Fail_Reads_With(int error) { Failing_Reads = error; }
+
 Byte_Reader::~Byte_Reader() { Close(); }
 
-// Only a regular file is read: a named pipe would wait for a writer and a device
-// might never end, so anything else reads as empty, like a directory.
 bool Byte_Reader::Open(const std::string& path) {
   Close();
+  Has_Failure = false;
 #ifdef _WIN32
   File = std::fopen(path.c_str(), "rb");
+  if (!File) {
+    Fail({Read_Failure::Kind::System, errno});
+    return false;
+  }
 #else
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    Fail({Read_Failure::Kind::System, errno});
+    return false;
+  }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    Fail({Read_Failure::Kind::System, errno});
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Fail(S_ISDIR(st.st_mode) ? Read_Failure{Read_Failure::Kind::System, EISDIR}
+                             : Read_Failure{Read_Failure::Kind::Not_A_File, 0});
     ::close(fd);
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   File = ::fdopen(fd, "rb");
   if (!File) {
+    Fail({Read_Failure::Kind::System, errno});
     ::close(fd);
     return false;
   }
 #endif
-  if (File) std::setvbuf(File, nullptr, _IONBF, 0);  // we read in large blocks ourselves
-  return File != nullptr;
+  std::setvbuf(File, nullptr, _IONBF, 0);  // we read in large blocks ourselves
+  return true;
 }
 
 size_t Byte_Reader::Read(char* buffer, size_t size) {
-  if (!File) return 0;
-  size_t n = std::fread(buffer, 1, size, File);
+  if (!File || Has_Failure) return 0;
+  if (const int error = Failing_Reads.load(); error != 0) {
+    Fail({Read_Failure::Kind::System, error});
+    return 0;
+  }
+  errno = 0;
+  const size_t n = std::fread(buffer, 1, size, File);
+  if (n == 0 && std::ferror(File)) Fail({Read_Failure::Kind::System, errno != 0 ? errno : EIO});
   return n;
 }
 

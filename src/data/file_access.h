@@ -10,6 +10,19 @@
 // directory, a link, even a link that leads nowhere).
 bool Entry_Exists(const std::string& path);
 
+// Why a file that exists could not be read: the system's error number, or a name
+// that is not a regular file (a pipe, a device; a directory has its own error number).
+// The screen writes the reason in its own words (Read_Failure_Text for the system's).
+struct Read_Failure {
+  enum class Kind { System, Not_A_File };
+  Kind What = Kind::System;
+  int Error = 0;  // errno, for Kind::System
+  bool operator==(const Read_Failure&) const = default;
+};
+// The system's text for the failure, in the C library's current locale ("Permission
+// denied", "Is a directory"), or "not a regular file".
+std::string Read_Failure_Text(const Read_Failure& failure);
+
 // Reads a file in large blocks.
 class Byte_Reader {
  public:
@@ -18,15 +31,31 @@ class Byte_Reader {
   Byte_Reader& operator=(const Byte_Reader&) = delete;
   ~Byte_Reader();
 
+  // Opens an existing regular file; false when it cannot be opened, and Failure()
+  // says why. Anything but a regular file is refused: a named pipe would wait for a
+  // writer and a device might never end.
   bool Open(const std::string& path);
   // The file's size in bytes now (0 when it is not open).
   uint64_t Size() const;
-  // Bytes read into buffer; 0 at the end of the file or on a read error.
+  // Bytes read into buffer; 0 at the end of the file or on a read error (Failed()).
   size_t Read(char* buffer, size_t size);
   void Close();
+  // After a failed Open or Read: why.
+  bool Failed() const { return Has_Failure; }
+  const Read_Failure& Failure() const { return Last_Failure; }
+
+  // Test hook: every Read of any reader fails with this error number from now on (0:
+  // reads work again), as a disk's input/output error would.
+  static void Fail_Reads_With(int error);
 
  private:
+  void Fail(Read_Failure failure) {
+    Has_Failure = true;
+    Last_Failure = failure;
+  }
   std::FILE* File = nullptr;
+  bool Has_Failure = false;
+  Read_Failure Last_Failure;
 };
 
 // A block of `size` bytes aligned to 2 MiB, not cleared; where the system offers

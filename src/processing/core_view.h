@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "data/record_store.h"
+#include "processing/day_problems.h"
 #include "processing/filter.h"
 #include "processing/statistics.h"
 
@@ -50,4 +51,9 @@ class Core_View {
   // A modal message box titled "Error" with the error icon, this text and one "OK";
   // returns when the operator has closed it.
   virtual void Message_Box(const std::string& text) = 0;
+
+  // At the end of an update or filter job: the day files that could not be read and
+  // those with durations that did not convert, all in one message. The default shows
+  // Day_Problems_Message in the message box.
+  virtual void Show_Day_Problems(const Day_Problems& problems) { Message_Box(Day_Problems_Message(problems)); }
 };

@@ -25,8 +25,13 @@ bool Day_Lines::Next_Block(std::string_view& line) {
   while (!Finished) {
     const size_t n = Left > 0 ? File.Read(Buffer.get(), Left < Block_Size ? static_cast<size_t>(Left) : Block_Size) : 0;
     if (n == 0) {
-      // No more bytes: the last line, unless the file ended before the limit.
+      // No more bytes: the last line, unless reading failed or the file ended before
+      // the limit.
       Finished = true;
+      if (File.Failed()) {
+        Ending = Read_End::Failed;
+        return false;
+      }
       if (Limit != Whole_File && Left > 0) {
         Ending = Read_End::Short;
         return false;

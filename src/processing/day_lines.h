@@ -17,8 +17,10 @@ class Day_Lines {
   static constexpr uint64_t Whole_File = std::numeric_limits<uint64_t>::max();
 
   // Opens an existing regular file; false when it cannot be opened (a directory, a
-  // pipe, no access), and such a file reads as empty.
+  // pipe, no access; Failure() says why), and such a file reads as empty.
   bool Open(const std::string& path) { return File.Open(path); }
+  // Why the file could not be opened, or why reading it failed (Read_End::Failed).
+  const Read_Failure& Failure() const { return File.Failure(); }
   // The file's size in bytes when it was opened.
   uint64_t Size() const { return File.Size(); }
   void Close() { File.Close(); }
@@ -26,14 +28,16 @@ class Day_Lines {
   enum class Read_End {
     Done,     // the end of the file, of the limit, or a Ctrl-Z at a line start
     Stopped,  // on_line returned false
-    Short,    // the file ended (or failed) before `limit` bytes were read
+    Short,    // the file ended before `limit` bytes were read
+    Failed,   // reading failed (Failure() says why); the lines before it were handed on
   };
 
   // Starts reading at most `limit` bytes from the start of the file. Throws
   // std::bad_alloc when the read buffer cannot be had.
   void Start(uint64_t limit);
   // The next line, valid until the next call; false after the last one, and then
-  // End() tells Done or Short. A read error ends the lines like the end of the file.
+  // End() tells Done, Short or Failed. A line that a read error cuts off is not
+  // handed on.
   bool Next(std::string_view& line) {
     if (In_Block) {
       const Line_Cutter::Cut cut = Cutter.Next(line);

@@ -8,17 +8,6 @@
 #include "processing/day_lines.h"
 #include "processing/tariff_core.h"
 
-namespace {
-
-// Durations that do not convert: how many, and the first of them.
-struct Bad_Durations {
-  long Count = 0;
-  long First_Line = 0;
-  std::string First_Text;
-};
-
-}  // namespace
-
 void Tariff_Core::Day_Load(std::string_view name) {
   const std::string path = Day_File_Name(Day_Dir, name);
 
@@ -26,7 +15,10 @@ void Tariff_Core::Day_Load(std::string_view name) {
   Counters.Files_Read += 1;
 
   Day_Lines file;
-  if (!file.Open(path)) return;  // reads as empty
+  if (!file.Open(path)) {  // reads as empty; the operator is told when the job ends
+    Problems_Found.Unreadable.push_back({path, file.Failure()});
+    return;
+  }
   const uint64_t limit = Sink ? Sink->Day_Opened(path, file.Size()) : Day_Lines::Whole_File;
 
   const bool filtering = State == jsFilter;
@@ -34,7 +26,8 @@ void Tariff_Core::Day_Load(std::string_view name) {
   const Filter_Settings filter = filtering ? View.Filter_Values() : Filter_Settings{};
 
   long line_number = 0;
-  Bad_Durations bad;
+  Bad_Duration_Day bad;
+  bad.Path = path;
   // One line: filtered, stored (or handed to the sink), counted. A failed memory
   // request (storing it, or the read buffer before the first line) leaves the line
   // uncounted and ends the file; the records stored before it stay.
@@ -60,11 +53,12 @@ void Tariff_Core::Day_Load(std::string_view name) {
     return true;
   };
   try {
-    file.Read(limit, handle);
+    if (file.Read(limit, handle) == Day_Lines::Read_End::Failed)
+      Problems_Found.Unreadable.push_back({path, file.Failure()});
   } catch (const std::bad_alloc&) {
     View.Message_Box(Memory_Message());
   }
   file.Close();
 
-  if (bad.Count > 0) View.Message_Box(Bad_Duration_Message(path, bad.Count, bad.First_Line, bad.First_Text));
+  if (bad.Count > 0) Problems_Found.Bad_Durations.push_back(std::move(bad));
 }

@@ -1,5 +1,7 @@
 #include "processing/statistics.h"
 
+#include <cstdint>
+
 #include "data/call_record.h"
 
 Tally_Result Call_Tally(Stat_Counters& stats, std::string_view line) {
@@ -22,6 +24,9 @@ std::string Two_Digits(int value) {
 }
 
 std::string Sec_To_Dur(int64_t seconds) {
+  // A duration field may carry a sign in each part, so a total can be negative: one
+  // minus, then the parts of its size.
+  if (seconds < 0) return "-" + Sec_To_Dur(seconds == INT64_MIN ? INT64_MAX : -seconds);
   int64_t days = seconds / 86400;
   int64_t r = seconds - days * 86400;
   int64_t hours = r / 3600;

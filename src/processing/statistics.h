@@ -51,7 +51,8 @@ Tally_Result Call_Tally(Stat_Counters& stats, std::string_view line);
 // Recomputes Found_Count and Found_Time and returns the twelve caption texts.
 Stat_Captions Stat_Texts(Stat_Counters& stats);
 
-// "D:HH:MM:SS", days without leading zeros; for s >= 0.
+// "D:HH:MM:SS", days without leading zeros; a negative value with one leading minus
+// and the parts of its size ("-0:00:00:01").
 std::string Sec_To_Dur(int64_t seconds);
 // Two decimal digits; 99 and above give "99".
 std::string Two_Digits(int value);

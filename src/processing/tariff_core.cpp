@@ -13,22 +13,40 @@ std::string Memory_Message() {
       "Недостаточно памяти для загрузки данных. Попробуйте уменьшить диапазон дат или используйте фильтр.");
 }
 
-std::string Bad_Duration_Message(std::string_view path, long count, long first_line, std::string_view first_text) {
-  std::string text = Utf8_To_1251("Файл ");
-  text += path;
-  text += Utf8_To_1251(": продолжительность разговора не распознана в строках: ");
-  text += std::to_string(count);
-  text += Utf8_To_1251(" (первая — строка ");
-  text += std::to_string(first_line);
-  text += Utf8_To_1251(", «");
-  text += first_text;
-  text += Utf8_To_1251("»). Эти звонки учтены без продолжительности.");
+std::string Day_Problems_Message(const Day_Problems& problems) {
+  std::string text;
+  if (!problems.Unreadable.empty()) {
+    text += Utf8_To_1251("Не удалось прочитать файлы данных (они учтены как пустые):");
+    for (const Unreadable_Day& day : problems.Unreadable) {
+      text += '\n';
+      text += Escape_Control_Bytes(day.Path);
+      text += ": ";
+      text += Escape_Control_Bytes(Read_Failure_Text(day.Why));
+    }
+  }
+  if (!problems.Bad_Durations.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += Utf8_To_1251("Продолжительность разговора не распознана (эти звонки учтены без продолжительности):");
+    for (const Bad_Duration_Day& day : problems.Bad_Durations) {
+      text += '\n';
+      text += Escape_Control_Bytes(day.Path);
+      text += Utf8_To_1251(": строк ");
+      text += std::to_string(day.Count);
+      text += Utf8_To_1251(", первая — строка ");
+      text += std::to_string(day.First_Line);
+      text += Utf8_To_1251(", «");
+      text += Escape_Control_Bytes(day.First_Text);
+      text += Utf8_To_1251("»");
+    }
+  }
   return text;
 }
 
 void Tariff_Core::Start(const std::string& config_path) {
   State = jsIdle;
-  Day_Dir = Read_Config(config_path);
+  Config_Read config = Read_Config_File(config_path);
+  Day_Dir = std::move(config.Tariff_Dir);
+  Config_Problem = config.Problem;
   Stat_Reset();
   Group_Flags = {};
 }
@@ -62,6 +80,7 @@ void Tariff_Core::Job_Start(Job_Kind kind) {
     Show_Progress();
     Store_Free();
     Finished_Filter.reset();
+    Problems_Found = {};
     Rows_Complete = true;
   } else if (kind == jsSort) {
     Sort_Prepare();
@@ -167,6 +186,7 @@ void Tariff_Core::Job_Finish() {
   } catch (const std::bad_alloc&) {
     memory_short = true;
   }
+  const bool read_days = State == jsUpdate || State == jsFilter;
   if (State == jsFilter) Finished_Filter = View.Filter_Values();
   State = jsIdle;
   ++Job_Serial;
@@ -174,6 +194,7 @@ void Tariff_Core::Job_Finish() {
   Show_Progress();
   View.Set_Job_Running(false);
   if (memory_short) View.Message_Box(Memory_Message());
+  if (read_days && !Problems_Found.Empty()) View.Show_Day_Problems(Problems_Found);
 }
 
 std::optional<Filter_Settings> Tariff_Core::Report_Filter() {

@@ -13,6 +13,7 @@
 #include "data/record_store.h"
 #include "data/settings.h"
 #include "processing/core_view.h"
+#include "processing/day_problems.h"
 #include "processing/filter.h"
 #include "processing/record_sink.h"
 #include "processing/sort_job.h"
@@ -55,6 +56,9 @@ class Tariff_Core {
   // The core's part of the window's creation: job idle, settings read from
   // config_path, statistics reset and shown, sort flags cleared.
   void Start(const std::string& config_path = "config.ini");
+  // Why the settings file was not read at Start, if it exists but could not be (the
+  // default directory is used then).
+  const std::optional<Read_Failure>& Settings_Problem() const { return Config_Problem; }
 
   // --- jobs ---
   void Job_Start(Job_Kind kind);
@@ -85,6 +89,9 @@ class Tariff_Core {
   // Reads Tariff_Dir + name + ".txt" into the store ("yyyymmdd" name), filtering
   // during a filter job, counting every stored record.
   void Day_Load(std::string_view name);
+  // The day files of the running or last update or filter job that could not be read
+  // or held durations that did not convert (the view is told when the job ends).
+  const Day_Problems& Problems() const { return Problems_Found; }
   // From now on Day_Load hands accepted lines to `sink` (none: to the store again).
   void Set_Record_Sink(Record_Sink* sink) { Sink = sink; }
 
@@ -119,6 +126,7 @@ class Tariff_Core {
   double Last_Day = 0;
   double First_Day = 0;  // the first day of the running update or filter job
   std::string Day_Dir = Default_Tariff_Dir;
+  std::optional<Read_Failure> Config_Problem;
   Stat_Counters Counters;
   std::array<bool, 16> Group_Flags{};
   int32_t Column_Cursor = 15;
@@ -135,11 +143,10 @@ class Tariff_Core {
   bool Rows_Complete = false;   // false after a failed memory request: Table_Fill walks
   void Collect_Rows();
   std::optional<Filter_Settings> Finished_Filter;
+  Day_Problems Problems_Found;
   Record_Sink* Sink = nullptr;
   void Show_Progress();
 };
 
 // The texts the core shows in message boxes (Windows-1251).
 std::string Memory_Message();
-// After a day file with durations that do not convert.
-std::string Bad_Duration_Message(std::string_view path, long count, long first_line, std::string_view first_text);

@@ -2,12 +2,18 @@
 // durations that do not convert and failed memory requests.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/day_files.h"
 #include "common/fake_view.h"
+#include "data/cp1251.h"
+#include "data/file_access.h"
 #include "processing/tariff_core.h"
 
 using namespace test_files;
@@ -108,8 +114,9 @@ TEST_F(Day_Load_Test, Other_Type_Is_Stored_And_Counted_Only_As_A_Line) {
 }
 
 // A talk duration that does not convert: the record is kept and counted without
-// its duration, reading goes on, and one message after the file names the lines.
-TEST_F(Day_Load_Test, Bad_Duration_Counted_Without_Time_And_Reported_Once) {
+// its duration, reading goes on, and the file is noted once for the message at the end
+// of the job.
+TEST_F(Day_Load_Test, Bad_Duration_Counted_Without_Time_And_Noted_Once) {
   Record_Fields ok1, bad1, ok2, bad2;
   ok1.Talk_Dur = "00:00:01:00";
   bad1.Talk_Dur = "0a:00:00:00";
@@ -128,22 +135,75 @@ TEST_F(Day_Load_Test, Bad_Duration_Counted_Without_Time_And_Reported_Once) {
   EXPECT_EQ(core.Stats().In_Count, 1);
   EXPECT_EQ(core.Stats().In_Time, 0);
 
-  ASSERT_EQ(view.Messages.size(), 1u);
-  const std::string& text = view.Messages[0];
-  EXPECT_EQ(text, Bad_Duration_Message(path, 2, 2, "0a:00:00:00"));
-  EXPECT_NE(text.find(path), std::string::npos) << "names the full path";
-  EXPECT_NE(text.find("0a:00:00:00"), std::string::npos) << "names the first duration text";
-  EXPECT_EQ(text.find("zz:00:00:00"), std::string::npos);
-  EXPECT_NE(text, Memory_Message());
+  EXPECT_TRUE(view.Messages.empty()) << "no box in the middle of the job";
+  ASSERT_EQ(core.Problems().Bad_Durations.size(), 1u);
+  const Bad_Duration_Day& bad = core.Problems().Bad_Durations[0];
+  EXPECT_EQ(bad.Path, path);
+  EXPECT_EQ(bad.Count, 2);
+  EXPECT_EQ(bad.First_Line, 2);
+  EXPECT_EQ(bad.First_Text, "0a:00:00:00");
 }
 
-TEST(Day_Load, Bad_Duration_Message_Names_Everything_In_Russian) {
-  const std::string text = Bad_Duration_Message("/data/calls/20240201.txt", 17, 23, "0a:00:00:00");
-  for (const char* part : {"/data/calls/20240201.txt", "17", "23", "0a:00:00:00"})
-    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << Cp1251_To_Utf8(text);
+// Files that exist but cannot be read count as files without lines, each noted with
+// the reason.
+TEST_F(Day_Load_Test, Unreadable_Files_Are_Noted_With_The_Reason) {
+  Write_Day(dir, 2024, 2, 1, "a\r\nb\r\n");
+  std::filesystem::create_directory(dir.File("20240202.txt"));
+  ASSERT_EQ(mkfifo(dir.File("20240203.txt").c_str(), 0600), 0);
+  Byte_Reader::Fail_Reads_With(EIO);
+  core.Day_Load("20240201");
+  Byte_Reader::Fail_Reads_With(0);
+  core.Day_Load("20240202");
+  core.Day_Load("20240203");
+
+  EXPECT_EQ(core.Stats().Files_Read, 3);
+  EXPECT_EQ(core.Stats().Lines_Read, 0);
+  const std::vector<Unreadable_Day> expected{{dir.File("20240201.txt"), {Read_Failure::Kind::System, EIO}},
+                                             {dir.File("20240202.txt"), {Read_Failure::Kind::System, EISDIR}},
+                                             {dir.File("20240203.txt"), {Read_Failure::Kind::Not_A_File, 0}}};
+  ASSERT_EQ(core.Problems().Unreadable.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(core.Problems().Unreadable[i].Path, expected[i].Path);
+    EXPECT_EQ(core.Problems().Unreadable[i].Why, expected[i].Why) << expected[i].Path;
+  }
+  EXPECT_TRUE(view.Messages.empty());
+}
+
+// However many days had problems, the operator gets one message when the job ends:
+// every unreadable file with its reason, every file with bad durations; bytes of the
+// files that would act on a terminal are escaped.
+TEST_F(Day_Load_Test, One_Message_At_The_End_Of_The_Job) {
+  Record_Fields bad;
+  bad.Talk_Dur = "\x1b[2J:00:00";
+  for (int day = 1; day <= 3; ++day) Write_Day(dir, 2024, 2, day, Make_Record(bad) + "\r\n");
+  std::filesystem::create_directory(dir.File("20240204.txt"));
+  view.Start = Encode_Date(2024, 2, 1);
+  view.End = Encode_Date(2024, 2, 5);
+  core.Job_Start(jsUpdate);
+  for (int i = 0; i < 10 && core.Job_State() != jsIdle; ++i) {
+    EXPECT_TRUE(view.Messages.empty()) << "tick " << i;
+    core.Job_Tick();
+  }
+  ASSERT_EQ(core.Job_State(), jsIdle);
+  ASSERT_EQ(view.Messages.size(), 1u);
+  const std::string& text = view.Messages[0];
+  EXPECT_EQ(text, Day_Problems_Message(core.Problems()));
+  for (int day = 1; day <= 4; ++day)
+    EXPECT_NE(text.find(dir.File("2024020" + std::to_string(day) + ".txt")), std::string::npos) << day;
+  EXPECT_NE(text.find(std::strerror(EISDIR)), std::string::npos);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no raw escape byte";
+  EXPECT_NE(text.find("\\x1b[2J"), std::string::npos);
   bool cyrillic = false;
   for (unsigned char c : text) cyrillic = cyrillic || c >= 0xC0;
   EXPECT_TRUE(cyrillic) << Cp1251_To_Utf8(text);
+
+  // The next job starts with a clean slate.
+  view.Messages.clear();
+  view.Start = view.End = Encode_Date(2024, 2, 6);
+  core.Job_Start(jsUpdate);
+  for (int i = 0; i < 10 && core.Job_State() != jsIdle; ++i) core.Job_Tick();
+  EXPECT_TRUE(core.Problems().Empty());
+  EXPECT_TRUE(view.Messages.empty());
 }
 
 TEST(Day_Load, Memory_Message_Text) {

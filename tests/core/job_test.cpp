@@ -184,15 +184,15 @@ TEST_F(Job_Test, Start_Reads_Settings_And_Resets) {
 // A message box inside a tick runs a nested event loop in which the timer keeps
 // firing: the tick that falls due there is dropped.
 TEST_F(Job_Test, Overlapping_Tick_Is_Dropped) {
-  Record_Fields bad;
-  bad.Talk_Dur = "0a:00:00:00";
-  Write_Day(dir, 2024, 2, 1, Make_Record(bad) + "\r\n");
-  Days(2, 2);
+  Days(1, 2);
   Period(2024, 2, 1, 2024, 2, 2);
   double cur_inside = 0;
   int64_t files_inside = -1;
   bool in_tick = false;
+  // The first record of day 1 finds no memory: the memory message, inside the tick.
+  core.Fail_Appends_After(0);
   view.On_Message_Box = [&] {
+    core.Fail_Appends_After(-1);
     in_tick = core.In_Tick();
     const double cur = core.Cur_Date();
     const int64_t files = core.Stats().Files_Read;
@@ -210,20 +210,19 @@ TEST_F(Job_Test, Overlapping_Tick_Is_Dropped) {
   EXPECT_FALSE(core.In_Tick());
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(core.Stats().Files_Read, 2);
-  EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{Make_Record(bad), "day2"}));
+  EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{"day2"}));
 }
 
 // The operator presses "Остановить" and then "Обновить" while a tick's message box
 // is open: the outer tick, when it returns, must leave the new job alone.
 TEST_F(Job_Test, New_Job_Started_During_A_Message_Box_Keeps_Its_Days) {
-  Record_Fields bad;
-  bad.Talk_Dur = "0a:00:00:00";
-  Write_Day(dir, 2024, 2, 1, Make_Record(bad) + "\r\n");
-  Days(2, 2);
+  Days(1, 2);
   Days(10, 11);
   Period(2024, 2, 1, 2024, 2, 2);
   bool once = false;
+  core.Fail_Appends_After(0);  // the memory message inside the first tick
   view.On_Message_Box = [&] {
+    core.Fail_Appends_After(-1);
     if (once) return;
     once = true;
     core.Job_Finish();

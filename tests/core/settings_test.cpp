@@ -1,6 +1,9 @@
 // The settings file: created with the default when missing, the tariffdir key.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -49,6 +52,29 @@ TEST(Settings, Tariffdir_Key) {
     EXPECT_EQ(Read_Config(path), c.dir) << c.content;
     EXPECT_EQ(Read_File(path), c.content) << "an existing file is never written";
   }
+}
+
+// A settings file that is not a regular file is not opened (a named pipe would wait for
+// a writer for ever) nor replaced: the default is used and the reason kept.
+TEST(Settings, Not_A_Regular_File_Is_Left_Alone) {
+  Temp_Dir dir;
+  const std::string fifo = dir.File("fifo.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = dir.File("folder.ini");
+  std::filesystem::create_directory(folder);
+  const struct {
+    std::string path;
+    Read_Failure why;
+  } cases[] = {{fifo, {Read_Failure::Kind::Not_A_File, 0}}, {folder, {Read_Failure::Kind::System, EISDIR}}};
+  for (const auto& c : cases) {
+    const Config_Read read = Read_Config_File(c.path);
+    EXPECT_EQ(read.Tariff_Dir, Default_Tariff_Dir) << c.path;
+    ASSERT_TRUE(read.Problem.has_value()) << c.path;
+    EXPECT_EQ(*read.Problem, c.why) << c.path;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_FALSE(Read_Config_File(dir.File("new.ini")).Problem.has_value()) << "a missing file is no problem";
 }
 
 }  // namespace

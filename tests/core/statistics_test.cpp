@@ -23,8 +23,16 @@ TEST(Statistics, Sec_To_Dur_And_Two_Digits) {
   const struct {
     int64_t seconds;
     const char* text;
-  } durations[] = {{0, "0:00:00:00"},     {65, "0:00:01:05"},       {3600, "0:01:00:00"},
-                   {86400, "1:00:00:00"}, {8639999, "99:23:59:59"}, {86400LL * 12345 + 59, "12345:00:00:59"}};
+  } durations[] = {{0, "0:00:00:00"},
+                   {65, "0:00:01:05"},
+                   {3600, "0:01:00:00"},
+                   {86400, "1:00:00:00"},
+                   {8639999, "99:23:59:59"},
+                   {86400LL * 12345 + 59, "12345:00:00:59"},
+                   // A sign in a duration's part makes a negative total: one minus, proper parts.
+                   {-1, "-0:00:00:01"},
+                   {-90061, "-1:01:01:01"},
+                   {-936061, "-10:20:01:01"}};
   for (const auto& d : durations) EXPECT_EQ(Sec_To_Dur(d.seconds), d.text) << d.seconds;
 
   const struct {
@@ -32,6 +40,17 @@ TEST(Statistics, Sec_To_Dur_And_Two_Digits) {
     const char* text;
   } digits[] = {{0, "00"}, {7, "07"}, {42, "42"}, {98, "98"}, {99, "99"}, {150, "99"}, {255, "99"}};
   for (const auto& d : digits) EXPECT_EQ(Two_Digits(d.value), d.text) << d.value;
+}
+
+// A record whose duration is "-0:00:00:01" in its parts ("00:00:00:-1") counts -1 s;
+// the captions show the minus once, not "0:00:00:99".
+TEST(Statistics, Negative_Durations_Show_One_Minus) {
+  Stat_Counters s;
+  ASSERT_EQ(Call_Tally(s, Call("вн", "00:00:00:-1")), Tally_Result::Counted);
+  ASSERT_EQ(Call_Tally(s, Call("вн", "-1:00:00:00")), Tally_Result::Counted);
+  const Stat_Captions c = Stat_Texts(s);
+  EXPECT_EQ(c[L_Inner_T], "-1:00:00:01");
+  EXPECT_EQ(c[L_Str_Find_T], "-1:00:00:01");
 }
 
 TEST(Statistics, Call_Tally_Results) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -247,7 +248,8 @@ TEST_F(Hostile_Fixture, File_Without_Read_Permission_Counts_Without_Lines) {
   EXPECT_EQ(core.Stats().Files_Read, 1);
   EXPECT_EQ(core.Stats().Lines_Read, 0);
   EXPECT_EQ(core.List().Count, 0);
-  EXPECT_TRUE(view.Messages.empty());
+  ASSERT_EQ(core.Problems().Unreadable.size(), 1u);
+  EXPECT_EQ(core.Problems().Unreadable[0].Why, (Read_Failure{Read_Failure::Kind::System, EACCES}));
 }
 
 // A named pipe in the place of a day file is an entry that exists but is no file:
@@ -274,6 +276,8 @@ TEST_F(Hostile_Fixture, Named_Pipe_Counts_Without_Lines_And_Does_Not_Block) {
   EXPECT_EQ(core.Stats().Files_Read, 1);
   EXPECT_EQ(core.Stats().Lines_Read, 0);
   EXPECT_EQ(core.List().Count, 0);
+  ASSERT_EQ(core.Problems().Unreadable.size(), 1u);
+  EXPECT_EQ(core.Problems().Unreadable[0].Why.What, Read_Failure::Kind::Not_A_File);
 }
 
 // A 100 MB line, written in pieces: its first 127 bytes are stored, its type and
