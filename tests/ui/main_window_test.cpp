@@ -452,11 +452,10 @@ TEST_F(Main_Window, Exit_During_A_Sort_Job_Ends_Cleanly) {
 }
 
 TEST_F(Main_Window, Exit_While_A_Message_Box_Of_A_Tick_Is_Open_Ends_Cleanly) {
-  Record_Fields bad;
-  bad.Talk_Dur = "xx:00:01:05";
-  Write_Records(2024, 8, 1, {bad, Record_Fields{}});
-  Write_Records(2024, 8, 2, {bad});
+  Write_Records(2024, 8, 1, {Record_Fields{}, Record_Fields{}});
+  Write_Records(2024, 8, 2, {Record_Fields{}});
   Open();
+  Form->Core().Fail_Appends_After(0);  // the first record: the memory message inside the tick
   Period(2024, 8, 1, 2024, 8, 2);
   QTest::mouseClick(Child<Speed_Button>(*Form, "SB_Update"), Qt::LeftButton);
   bool box_seen = false;

@@ -311,10 +311,9 @@ TEST_F(Window_Details, Working_Ticks_Run_Under_The_Wait_Cursor_When_The_Last_Was
 }
 
 TEST_F(Window_Details, A_Message_Box_Of_A_Slow_Tick_Shows_The_Normal_Cursor) {
-  Record_Fields bad;
-  bad.Talk_Dur = "xx:00:01:05";
-  for (int d = 1; d <= 2; ++d) Write_File(Days + Stamp(2024, 8, d) + ".txt", Make_Record(bad) + "\r\n");
+  for (int d = 1; d <= 2; ++d) Write_File(Days + Stamp(2024, 8, d) + ".txt", Make_Record({}) + "\r\n");
   Open();
+  Form->Core().Fail_Appends_After(0);  // every day's first record: the memory message
   Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 8, 1));
   Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 8, 2));
   Form->Core().Set_Tick_Budget(std::chrono::microseconds(0));  // one day, one box a tick
