@@ -40,6 +40,7 @@ void Tariff_Core::Day_Load(std::string_view name) {
         try {
           Call_List_Add(Records, line);
         } catch (const std::bad_alloc&) {
+          Memory_Short = true;
           View.Message_Box(Memory_Message());
           return false;
         }
@@ -56,6 +57,7 @@ void Tariff_Core::Day_Load(std::string_view name) {
     if (file.Read(limit, handle) == Day_Lines::Read_End::Failed)
       Problems_Found.Unreadable.push_back({path, file.Failure()});
   } catch (const std::bad_alloc&) {
+    Memory_Short = true;
     View.Message_Box(Memory_Message());
   }
   file.Close();

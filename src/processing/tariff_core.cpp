@@ -92,6 +92,7 @@ void Tariff_Core::Job_Start(Job_Kind kind) {
   }
   State = kind;
   ++Job_Serial;
+  Memory_Short = false;
   View.Set_Job_Running(true);
 }
 
@@ -193,7 +194,10 @@ void Tariff_Core::Job_Finish() {
   Bar_Position = Bar_Min;
   Show_Progress();
   View.Set_Job_Running(false);
-  if (memory_short) View.Message_Box(Memory_Message());
+  if (memory_short) {
+    Memory_Short = true;
+    View.Message_Box(Memory_Message());
+  }
   if (read_days && !Problems_Found.Empty()) View.Show_Day_Problems(Problems_Found);
 }
 
@@ -226,6 +230,7 @@ void Tariff_Core::Sort_Prepare() {
 void Tariff_Core::Sort_Step() {
   if (Sorter.Next_Column() < 0 && Sorter.Result() == Sort_Worker::Outcome::Out_Of_Memory) {
     Job_Finish();  // the table and the store as they were
+    Memory_Short = true;
     View.Message_Box(Memory_Message());
     return;
   }

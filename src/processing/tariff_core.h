@@ -110,6 +110,10 @@ class Tariff_Core {
   // them); nothing otherwise.
   std::optional<Filter_Settings> Report_Filter();
 
+  // True when the running or last job met a failed memory request (and told the view):
+  // its records, order or table are not complete.
+  bool Ran_Short_Of_Memory() const { return Memory_Short; }
+
   // True while Job_Tick is running (tests and the window may look).
   bool In_Tick() const { return Tick_Running; }
 
@@ -135,6 +139,7 @@ class Tariff_Core {
   int Bar_Min = 0, Bar_Max = 100, Bar_Position = 0;
   std::chrono::microseconds Tick_Budget{0};
   bool Tick_Running = false;
+  bool Memory_Short = false;
   uint64_t Job_Serial = 0;  // raised by every Job_Start and Job_Finish
   // The table's rows of an update or filter job, collected tick by tick as the days are
   // read, so that the finishing tick hands them over instead of walking the store.

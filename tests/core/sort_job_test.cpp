@@ -337,6 +337,7 @@ TEST_F(Sort_Job_Test, Memory_Failure_In_The_Sort_Ends_The_Job_With_Nothing_Lost)
     ASSERT_EQ(core.Job_State(), jsIdle) << fail_after;
     EXPECT_FALSE(view.Running()) << fail_after;
     EXPECT_EQ(view.Messages, std::vector<std::string>{Memory_Message()}) << fail_after;
+    EXPECT_TRUE(core.Ran_Short_Of_Memory()) << fail_after;
     EXPECT_EQ(view.Fill_Count(), 0) << fail_after;
     EXPECT_EQ(Texts(core.List()), read) << fail_after;
   }
@@ -344,6 +345,7 @@ TEST_F(Sort_Job_Test, Memory_Failure_In_The_Sort_Ends_The_Job_With_Nothing_Lost)
   view.Messages.clear();
   EXPECT_EQ(Sort({1}), 17);
   EXPECT_TRUE(view.Messages.empty());
+  EXPECT_FALSE(core.Ran_Short_Of_Memory());
   EXPECT_EQ(view.Table_Rows(), (std::vector<std::string>{W("01 b"), W("02 a"), W("03 c")}));
 }
 

@@ -57,6 +57,7 @@ TEST_P(Memory_Failure, Keeps_Records_Before_And_Reads_The_Next_Day) {
   ASSERT_EQ(core.Job_State(), jsIdle);
 
   ASSERT_EQ(view.Messages, std::vector<std::string>{Memory_Message()});
+  EXPECT_TRUE(core.Ran_Short_Of_Memory()) << "the job is known to be incomplete";
   std::vector<std::string> expected;
   for (int i = 0; i < c.Day1_Kept; ++i) expected.push_back(Numbered_Record(1, i));
   for (int i = 0; i < Day2_Lines; ++i) expected.push_back(Numbered_Record(2, i));
