@@ -22,12 +22,6 @@ int Call_Type_Index(std::string_view code) {
   return -1;
 }
 
-std::string_view Field_Text(std::string_view record, int index) {
-  size_t start = static_cast<size_t>(Field_Pos[index] - 1);
-  if (start >= record.size()) return {};
-  return record.substr(start, static_cast<size_t>(Field_Len[index]));
-}
-
 std::string Day_Stamp(double date_time) {
   Civil_Date_Time dt = Decode_Date_Time(date_time);
   char buf[32];

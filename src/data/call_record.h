@@ -38,7 +38,12 @@ extern const std::array<std::string, 4> Call_Type_Code;
 int Call_Type_Index(std::string_view code);
 
 // The substring at Field_Pos[index] of Field_Len[index] bytes, cut at the end of the record.
-std::string_view Field_Text(std::string_view record, int index);
+// Inline: the loops over every record (statistics, traffic) read fields with it.
+inline std::string_view Field_Text(std::string_view record, int index) {
+  const size_t start = static_cast<size_t>(Field_Pos[index] - 1);
+  if (start >= record.size()) return {};
+  return record.substr(start, static_cast<size_t>(Field_Len[index]));
+}
 
 // "yyyymmdd" of a date-time (its time of day plays no part).
 std::string Day_Stamp(double date_time);

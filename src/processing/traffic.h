@@ -10,18 +10,15 @@
 // counted as such.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "data/record_store.h"
 
-// The call types of the traffic split, in the order of the statistics panel: field 1
-// "вн", "ис", "вх", "тр", and anything else.
-enum Traffic_Type : int { Tt_Internal = 0, Tt_Outgoing, Tt_Incoming, Tt_Transit, Tt_Other };
+// The call types of the traffic split: the four counted types by their Call_Type_Index
+// (field 1 "вн", "вх", "ис", "тр", in Call_Type_Code's order), then anything else.
+enum Traffic_Type : int { Tt_Internal = 0, Tt_Incoming, Tt_Outgoing, Tt_Transit, Tt_Other };
 inline constexpr int Traffic_Type_Count = 5;
 
 // The days of a period as a job walks them: from the start picker's day, one day at
@@ -85,15 +82,3 @@ double Erlang_B(int64_t lines, double erlangs);
 // The fewest lines whose Erlang B blocking at `erlangs` is at most `blocking`
 // (0 < blocking < 1); 0 without traffic.
 int64_t Lines_Needed(double erlangs, double blocking);
-
-// "dd.mm.yyyy HH:MM:SS" of a moment in seconds since 30.12.1899 00:00.
-std::string Traffic_Moment_Text(int64_t seconds);
-// "HH:MM" of minutes after midnight.
-std::string Traffic_Clock_Text(int minutes);
-
-// The lines of the figures: busy hour, peak of simultaneous calls, lines needed,
-// blocking at the peak (Windows-1251, no line ends).
-std::vector<std::string> Traffic_Figure_Lines(const Traffic_Result& traffic);
-// The whole traffic report as text (Windows-1251, no line ends): the period, the
-// records left out, 24 hourly rows, the daily rows and the figures.
-void Traffic_Text_Lines(const Traffic_Result& traffic, const std::function<void(std::string_view)>& line);

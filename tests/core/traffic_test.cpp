@@ -51,6 +51,11 @@ Traffic_Result Compute(const std::vector<Call>& calls, int days = 1) {
 // Erlangs of one hour from occupied seconds over a number of days.
 double E(double seconds, int days = 1) { return seconds / (3600.0 * days); }
 
+// A moment in seconds since 30.12.1899 00:00.
+int64_t At(int year, int month, int day, int hour, int minute, int second) {
+  return static_cast<int64_t>(Encode_Date(year, month, day)) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
 TEST(Traffic, Hour_Split_Across_Boundaries_And_Midnight) {
   const struct {
     const char* name;
@@ -144,8 +149,6 @@ TEST(Traffic, Busy_Hour_On_A_Quarter_Hour) {
   // Averaged over the days of the period.
   const Traffic_Result t = Compute({{"вн", "01.02.2024", "10:15:00", "00:01:00:00"}}, 4);
   EXPECT_DOUBLE_EQ(t.Busy_Erlangs, 0.25);
-  EXPECT_EQ(Traffic_Clock_Text(23 * 60 + 30), "23:30");
-  EXPECT_EQ(Traffic_Clock_Text(23 * 60 + 30 + 60), "00:30");
 }
 
 TEST(Traffic, Peak_Of_Half_Open_Intervals) {
@@ -156,7 +159,7 @@ TEST(Traffic, Peak_Of_Half_Open_Intervals) {
                               {"вн", "01.02.2024", "09:00:00", "00:00:00:00"}});
   EXPECT_EQ(t.Peak_Calls, 1);
   ASSERT_TRUE(t.Peak_At);
-  EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "01.02.2024 10:00:00");
+  EXPECT_EQ(*t.Peak_At, At(2024, 2, 1, 10, 0, 0));
 
   t = Compute({{"вн", "01.02.2024", "10:01:00", "00:00:01:00"},
                {"вн", "01.02.2024", "10:00:00", "00:00:01:00"},
@@ -165,12 +168,12 @@ TEST(Traffic, Peak_Of_Half_Open_Intervals) {
                {"вн", "02.02.2024", "10:00:00", "00:00:01:00"}});
   EXPECT_EQ(t.Peak_Calls, 2);
   ASSERT_TRUE(t.Peak_At);
-  EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "01.02.2024 10:00:30");
+  EXPECT_EQ(*t.Peak_At, At(2024, 2, 1, 10, 0, 30));
 
   // Over midnight, across days.
   t = Compute({{"вн", "01.02.2024", "23:59:00", "00:00:02:00"}, {"вн", "02.02.2024", "00:00:30", "00:00:00:10"}});
   EXPECT_EQ(t.Peak_Calls, 2);
-  EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "02.02.2024 00:00:30");
+  EXPECT_EQ(*t.Peak_At, At(2024, 2, 2, 0, 0, 30));
 
   // Calls dated outside the period, one of them running into it; a period of one day
   // and one so long beside the few records that every moment is sorted.
@@ -183,12 +186,12 @@ TEST(Traffic, Peak_Of_Half_Open_Intervals) {
     t = Compute(outside, days);
     EXPECT_EQ(t.Peak_Calls, 3) << days;
     ASSERT_TRUE(t.Peak_At);
-    EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "10.01.2024 10:20:00") << days;
+    EXPECT_EQ(*t.Peak_At, At(2024, 1, 10, 10, 20, 0)) << days;
     std::vector<Call> later = outside;
     later.erase(later.begin(), later.begin() + 2);
     t = Compute(later, days);
     EXPECT_EQ(t.Peak_Calls, 2) << days;
-    EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "01.02.2024 00:00:30") << days;
+    EXPECT_EQ(*t.Peak_At, At(2024, 2, 1, 0, 0, 30)) << days;
   }
 }
 
@@ -262,10 +265,6 @@ TEST(Traffic, Empty_Table) {
   EXPECT_EQ(t.Lines_1, 0);
   EXPECT_EQ(t.Lines_5, 0);
   EXPECT_EQ(t.Peak_Blocking, 0);
-
-  std::vector<std::string> lines;
-  Traffic_Text_Lines(t, [&](std::string_view l) { lines.emplace_back(l); });
-  EXPECT_EQ(lines.size(), 2u + 1 + 2 + 24 + 1 + 2 + 3 + 1 + 5);
 }
 
 TEST(Traffic, Period_Days_As_The_Job_Walks_Them) {
@@ -280,24 +279,6 @@ TEST(Traffic, Period_Days_As_The_Job_Walks_Them) {
     EXPECT_EQ(p.First_Day, static_cast<int64_t>(d1) + (c.start >= d1 + 3 ? 3 : 0));
     EXPECT_EQ(p.Days, c.days) << c.start << " " << c.end;
   }
-}
-
-TEST(Traffic, Text_Report_Rows) {
-  const Traffic_Result t =
-      Compute({{"вн", "01.02.2024", "10:15:00", "00:01:00:00"}, {"ис", "01.02.2024", "10:30:00", "00:00:30:00"}});
-  std::vector<std::string> lines;
-  Traffic_Text_Lines(t, [&](std::string_view l) { lines.emplace_back(Cp1251_To_Utf8(l)); });
-  EXPECT_EQ(lines[0], "Нагрузка за период: 01.02.2024-01.02.2024, суток: 1");
-  // Hour 10: вн 1 call 0.750 E, ис 1 call 0.500 E, total 2 calls 1.250 E.
-  EXPECT_EQ(lines[5 + 10],
-            " 10            1        0.750            1        0.500            0        0.000"
-            "            0        0.000            0        0.000            2        1.250");
-  const auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
-  EXPECT_TRUE(has("01.02.2024            2        1.500"));
-  EXPECT_TRUE(has("Час наибольшей нагрузки: 10:15-11:15, 1.500 Эрл"));
-  EXPECT_TRUE(has("Наибольшее число одновременных разговоров: 2, впервые 01.02.2024 10:30:00"));
-  EXPECT_TRUE(has("Линий при потерях 1 %: 6"));
-  EXPECT_TRUE(has("Линий при потерях 5 %: 4"));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "ui/forms/traffic_window.h"
 #include "ui/forms/unit_main.h"
 #include "ui/qt/call_table_model.h"
+#include "ui/text/traffic_text.h"
 
 using namespace test_files;
 

@@ -25,6 +25,7 @@
 #include "processing/traffic.h"
 #include "ui/qt/report_text_qt.h"
 #include "ui/text/call_table_csv.h"
+#include "ui/text/traffic_text.h"
 
 namespace {
 

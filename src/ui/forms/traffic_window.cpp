@@ -27,14 +27,15 @@
 #include "processing/tariff_core.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
+#include "ui/text/traffic_text.h"
 
 namespace {
 
 // The legend names and colours of the call types, in the order of Traffic_Type.
-const std::array<const char*, Traffic_Type_Count> Type_Names{"внутренние", "исходящие", "входящие", "транзитные",
+const std::array<const char*, Traffic_Type_Count> Type_Names{"внутренние", "входящие", "исходящие", "транзитные",
                                                              "прочие"};
 const std::array<QColor, Traffic_Type_Count> Type_Colors{
-    QColor(70, 130, 180), QColor(60, 160, 90), QColor(230, 140, 40), QColor(150, 90, 170), QColor(150, 150, 150)};
+    QColor(70, 130, 180), QColor(230, 140, 40), QColor(60, 160, 90), QColor(150, 90, 170), QColor(150, 150, 150)};
 
 // The date of a day number (days since 30.12.1899).
 QDate Day_Date(int64_t day) { return QDate(1899, 12, 30).addDays(day); }
@@ -51,7 +52,7 @@ Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   auto* hour_chart = new QChart;
   hour_chart->setTitle(QStringLiteral("Нагрузка по часам суток, Эрл (в среднем за сутки периода)"));
   Hour_Series = new QStackedBarSeries;
-  for (int t = 0; t < Traffic_Type_Count; ++t) {
+  for (int t : Traffic_Shown_Order) {  // stacked and listed in the shown order
     Hour_Sets[t] = new QBarSet(QString::fromUtf8(Type_Names[t]));
     Hour_Sets[t]->setColor(Type_Colors[t]);
     Hour_Sets[t]->setBorderColor(Type_Colors[t].darker(120));

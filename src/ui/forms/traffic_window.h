@@ -52,7 +52,7 @@ class Traffic_Window : public QWidget {
   QChartView* Hour_View = nullptr;
   QChartView* Day_View = nullptr;
   QStackedBarSeries* Hour_Series = nullptr;
-  std::array<QBarSet*, Traffic_Type_Count> Hour_Sets{};
+  std::array<QBarSet*, Traffic_Type_Count> Hour_Sets{};  // by Traffic_Type
   QBarCategoryAxis* Hour_Axis = nullptr;
   QValueAxis* Hour_Erlang_Axis = nullptr;
   // The busy hour as a shaded band; the second part is used when it runs past midnight.
