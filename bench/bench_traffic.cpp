@@ -86,7 +86,7 @@ void BM_Traffic(benchmark::State& state) {
   Traffic_Result t;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    t = Traffic_Window::Traffic_Now(Form->Core, *Form->Table_Model, Form->DTP_Start->Value(), Form->DTP_End->Value());
+    t = *Traffic_Window::Traffic_Now(Form->Core, *Form->Table_Model, Form->DTP_Start->Value(), Form->DTP_End->Value());
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
     total += s;

@@ -63,7 +63,7 @@ class Talk_Reader {
 // Calls started by clock hour and type.
 class Hour_Calls {
  public:
-  void Add(const Talk& talk) { ++Calls[static_cast<size_t>(talk.Time / 3600)][static_cast<size_t>(talk.Type)]; }
+  void Add(int type, int32_t time) { ++Calls[static_cast<size_t>(time / 3600)][static_cast<size_t>(type)]; }
   void Finish(Traffic_Result& r) const {
     r.Hour_Calls = Calls;
     for (size_t h = 0; h < 24; ++h) {
@@ -86,8 +86,8 @@ class Quarter_Profile {
  public:
   using Seconds = std::array<std::array<int64_t, Traffic_Type_Count>, Quarters>;
 
-  // A call from `time` seconds after midnight for `length` seconds, in clock time:
-  // whole days, then the rest, in two pieces when it runs past midnight.
+  // An occupation from `time` seconds after midnight for `length` seconds, in clock
+  // time: whole days, then the rest, in two pieces when it runs past midnight.
   void Add(int type, int64_t time, int64_t length) {
     const size_t t = static_cast<size_t>(type);
     if (length >= Day_Seconds) {
@@ -230,106 +230,82 @@ void Radix_Sort(std::vector<uint64_t>& keys) {
   }
 }
 
-// The peak of simultaneous calls: the calls' starts and ends as changes of the number
-// in progress, per second of a window from `begin` to a day after `end` (where nearly
-// every call lies), kept only while that window is not large beside the records.
-// Moments outside it are kept as keys 2t + 1 for a start and 2t for an end, so that in
-// key order the ends of a moment come before its starts (half-open intervals).
+// The peak of simultaneous calls in the period: the calls' starts and ends as changes
+// of the number in progress, per second of the period, while the period is not large
+// beside the records. Otherwise each moment is a key, 2t + 1 for a start and 2t for an
+// end (t in seconds from the period's start), so that in key order the ends of a moment
+// come before its starts (half-open intervals).
 class Peak_Counter {
  public:
-  Peak_Counter(int64_t begin, int64_t end, size_t records) : Window_Begin(begin) {
-    const int64_t window_end = end + Day_Seconds;
-    Use_Window = window_end - begin <= 64 * static_cast<int64_t>(records) + (int64_t{1} << 20);
+  Peak_Counter(int64_t begin, int64_t end, size_t records) : Begin(begin) {
+    if (end - begin > 64 * static_cast<int64_t>(records) + (int64_t{1} << 20)) return;
     // The window is a month of seconds for a month's period: a block that the system
     // can back with huge pages, so that clearing it costs few page faults.
-    Window_Size = Use_Window ? static_cast<uint64_t>(window_end - begin) : 0;
-    if (Window_Size == 0) return;
+    Window_Size = static_cast<uint64_t>(end - begin);
     Changes.reset(static_cast<int32_t*>(Big_Block_Alloc(Window_Size * sizeof(int32_t))));
     std::memset(Changes.get(), 0, Window_Size * sizeof(int32_t));
   }
 
-  void Add(int64_t start, int64_t length) {
-    if (length <= 0) return;
-    int32_t* const changes = Changes.get();
-    const uint64_t from = static_cast<uint64_t>(start - Window_Begin);
-    const uint64_t to = from + static_cast<uint64_t>(length);
-    if (from < Window_Size && to < Window_Size) {  // both moments in the window
-      ++changes[from];
-      --changes[to];
+  // A call in progress over [from, to), within the period; from < to.
+  void Add(int64_t from, int64_t to) {
+    const uint64_t a = static_cast<uint64_t>(from - Begin), e = static_cast<uint64_t>(to - Begin);
+    if (Window_Size == 0) {
+      Keys.push_back(2 * a + 1);
+      Keys.push_back(2 * e);
       return;
     }
-    if (from < Window_Size)
-      ++changes[from];
-    else
-      Outside.push_back(start * 2 + 1);
-    if (to < Window_Size)
-      --changes[to];
-    else
-      Outside.push_back((start + length) * 2);
+    int32_t* const changes = Changes.get();
+    ++changes[a];
+    if (e < Window_Size) --changes[e];  // an end at the period's end changes nothing in it
   }
 
-  // Moments before the window, in it, and after it. Within one second of the window
-  // the ends come first, so the number after all its changes is the most at it.
   void Finish(Traffic_Result& r) {
-    std::vector<uint64_t> keys(Outside.size());
-    First_Key = Outside.empty() ? 0 : *std::min_element(Outside.begin(), Outside.end());
-    for (size_t i = 0; i < Outside.size(); ++i) keys[i] = static_cast<uint64_t>(Outside[i] - First_Key);
-    std::vector<int64_t>().swap(Outside);
-    Radix_Sort(keys);
-    size_t k = 0;
-    for (; k < keys.size() && (!Use_Window || static_cast<int64_t>(keys[k]) + First_Key < Window_Begin * 2); ++k)
-      At_Key(keys[k]);
-    int64_t most = Peak;
-    size_t most_at = SIZE_MAX;
-    const int32_t* const changes = Changes.get();
-    for (size_t i = 0; i < Window_Size; ++i) {
-      In_Progress += changes[i];
-      if (In_Progress > most) {
-        most = In_Progress;
-        most_at = i;
+    int64_t in_progress = 0, most = 0;
+    std::optional<int64_t> most_at;
+    if (Window_Size != 0) {
+      // Within one second the ends come first, so the number after all its changes is
+      // the most at it.
+      const int32_t* const changes = Changes.get();
+      for (uint64_t i = 0; i < Window_Size; ++i) {
+        in_progress += changes[i];
+        if (in_progress > most) {
+          most = in_progress;
+          most_at = Begin + static_cast<int64_t>(i);
+        }
+      }
+    } else {
+      Radix_Sort(Keys);
+      for (uint64_t key : Keys) {
+        if ((key & 1) == 0) {
+          --in_progress;
+        } else if (++in_progress > most) {
+          most = in_progress;
+          most_at = Begin + static_cast<int64_t>(key / 2);
+        }
       }
     }
-    if (most_at != SIZE_MAX) {
-      Peak = most;
-      Peak_At = Window_Begin + static_cast<int64_t>(most_at);
-    }
-    for (; k < keys.size(); ++k) At_Key(keys[k]);
-    r.Peak_Calls = Peak;
-    r.Peak_At = Peak_At;
+    r.Peak_Calls = most;
+    r.Peak_At = most_at;
   }
 
  private:
-  void At_Key(uint64_t relative) {
-    const int64_t key = static_cast<int64_t>(relative) + First_Key;
-    if ((key & 1) == 0) {
-      --In_Progress;
-    } else if (++In_Progress > Peak) {
-      Peak = In_Progress;
-      Peak_At = (key - 1) / 2;
-    }
-  }
-
-  int64_t Window_Begin;
-  bool Use_Window = false;
-  uint64_t Window_Size = 0;
+  int64_t Begin;
+  uint64_t Window_Size = 0;  // 0: the moments are kept as keys
   std::unique_ptr<int32_t, Block_Release> Changes;
-  std::vector<int64_t> Outside;
-  int64_t First_Key = 0;
-  int64_t In_Progress = 0;
-  int64_t Peak = 0;
-  std::optional<int64_t> Peak_At;
+  std::vector<uint64_t> Keys;
 };
 
 }  // namespace
 
-Traffic_Period Traffic_Period_Of(double period_start, double period_end) {
+std::optional<Traffic_Period> Traffic_Period_Of(double period_start, double period_end) {
   const Civil_Date_Time first = Decode_Date_Time(period_start);
   Traffic_Period period;
   period.First_Day = static_cast<int64_t>(Encode_Date(first.Year, first.Month, first.Day));
   if (period_end > period_start) {
     // Day k is read while start + k <= end.
     const double span = std::floor(period_end - period_start);
-    period.Days = static_cast<int32_t>(std::min(span, 1e6)) + 1;
+    if (span >= Traffic_Max_Days) return std::nullopt;
+    period.Days = static_cast<int32_t>(span) + 1;
   }
   return period;
 }
@@ -355,23 +331,27 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
   r.Period = period;
   r.Records = static_cast<int64_t>(records.size());
   const int32_t days = std::max<int32_t>(period.Days, 1);
-  const int64_t begin = period.First_Day * Day_Seconds;
+  const int64_t begin = period.First_Day * Day_Seconds, end = begin + days * Day_Seconds;
 
   Talk_Reader read;
   Hour_Calls hour_calls;
   Quarter_Profile quarters;
   Day_Totals day_totals(period.First_Day, days);
-  Peak_Counter peak(begin, begin + days * Day_Seconds, records.size());
+  Peak_Counter peak(begin, end, records.size());
   for (const Record_Slot* slot : records) {
     const std::optional<Talk> talk = read(slot->Text());
     if (!talk) {
       ++r.Left_Out;
       continue;
     }
-    hour_calls.Add(*talk);
-    quarters.Add(talk->Type, talk->Time, talk->Length);
     day_totals.Add(*talk);
-    peak.Add(talk->Start(), talk->Length);
+    // The clock hours, the busy hour and the peak count only the part in the period.
+    const int64_t start = talk->Start();
+    if (start >= begin && start < end) hour_calls.Add(talk->Type, talk->Time);
+    const int64_t from = std::max(start, begin), to = std::min(start + talk->Length, end);
+    if (from >= to) continue;
+    quarters.Add(talk->Type, from == start ? talk->Time : 0, to - from);  // cut at the period's first midnight
+    peak.Add(from, to);
   }
   hour_calls.Finish(r);
   Hours_And_Busy_Hour(quarters.Finish(), days, r);

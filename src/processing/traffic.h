@@ -8,6 +8,11 @@
 // half-open interval [start, start + duration). A record whose talk date, talk time
 // or duration does not convert, or whose duration is negative, is left out and
 // counted as such.
+//
+// Only the part of a call that falls on the days of the period belongs to their clock
+// hours: the hourly profile, the busy hour, the peak and the lines needed count that
+// part alone, so the busy hour never carries more Erlangs than the peak has calls.
+// The rest is in the daily table's row outside the period.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,7 +33,10 @@ struct Traffic_Period {
   int64_t First_Day = 0;
   int32_t Days = 1;
 };
-Traffic_Period Traffic_Period_Of(double period_start, double period_end);
+// The most days the traffic is computed for (one row of the daily table each).
+inline constexpr int32_t Traffic_Max_Days = 1'000'000;
+// The period of the two pickers' values; nothing when it has more than Traffic_Max_Days days.
+std::optional<Traffic_Period> Traffic_Period_Of(double period_start, double period_end);
 
 struct Traffic_Day {
   int64_t Day = 0;          // date-time value of the day
@@ -41,13 +49,14 @@ struct Traffic_Result {
   int64_t Records = 0;   // records looked at
   int64_t Left_Out = 0;  // records left out: talk date, time or duration not converted
 
-  // By clock hour 0..23 and type: calls started in the hour (over all days), and the
-  // traffic in Erlangs averaged over the days of the period.
+  // By clock hour 0..23 and type: calls started in the hour on the days of the period,
+  // and the traffic in Erlangs averaged over those days.
   std::array<std::array<int64_t, Traffic_Type_Count>, 24> Hour_Calls{};
   std::array<std::array<double, Traffic_Type_Count>, 24> Hour_Erlangs{};
   std::array<int64_t, 24> Hour_Total_Calls{};
   std::array<double, 24> Hour_Total_Erlangs{};
-  // Occupied seconds by quarter hour of the day (0..95), summed over all days and types.
+  // Occupied seconds by quarter hour of the day (0..95), summed over the days of the
+  // period and the types.
   std::array<int64_t, 96> Quarter_Seconds{};
 
   // One row per day of the period, in order.
@@ -61,8 +70,8 @@ struct Traffic_Result {
   int Busy_Start = 0;
   double Busy_Erlangs = 0;
 
-  // The most calls in progress at one moment, and the first moment it happened
-  // (seconds since 30.12.1899 00:00); none without calls of positive duration.
+  // The most calls in progress at one moment of the period, and the first moment it
+  // happened (seconds since 30.12.1899 00:00); none without traffic in the period.
   int64_t Peak_Calls = 0;
   std::optional<int64_t> Peak_At;
 

@@ -31,7 +31,7 @@ Traffic_Result Traffic_Of(const std::vector<std::array<const char*, 3>>& calls) 
   std::vector<const Record_Slot*> slots;
   list.Walk([&](const Record_Slot* slot) { slots.push_back(slot); });
   const double day = Encode_Date(2024, 2, 1);
-  return Traffic_Compute(slots, Traffic_Period_Of(day, day));
+  return Traffic_Compute(slots, *Traffic_Period_Of(day, day));
 }
 
 std::vector<std::string> Lines(const Traffic_Result& t) {

@@ -63,7 +63,7 @@ class Traffic_Window_Test : public Window_Workdir_Test {
 
   // The traffic that the window should show: the table's records over the pickers' period.
   Traffic_Result Expected(const std::vector<const Record_Slot*>& records) {
-    return Traffic_Compute(records, Traffic_Period_Of(Form->DTP_Start->Value(), Form->DTP_End->Value()));
+    return Traffic_Compute(records, *Traffic_Period_Of(Form->DTP_Start->Value(), Form->DTP_End->Value()));
   }
 
   static void Expect_Charts_Hold(const Traffic_Window& w, const Traffic_Result& t) {
@@ -158,6 +158,20 @@ TEST_F(Traffic_Window_Test, Empty_Table_Shows_No_Traffic) {
   for (int h = 0; h < 24; ++h) EXPECT_EQ(w->Hour_Sets[Tt_Internal]->at(h), 0);
   EXPECT_TRUE(w->Busy_Band[0]->upperSeries()->points().isEmpty());
   EXPECT_TRUE(w->Figures->text().contains(Q("Линий при потерях 1 %: 0")));
+}
+
+TEST_F(Traffic_Window_Test, A_Period_Too_Long_Is_Refused_With_A_Message) {
+  Form->N31->trigger();
+  Traffic_Window* w = Form->Form_Traffic;
+  ASSERT_NE(w, nullptr);
+  QStringList errors;
+  w->Error_Box = [&](const QString& message) { errors << message; };
+  Form->DTP_Start->Set_Value(Encode_Date(100, 1, 1));
+  Form->DTP_End->Set_Value(Encode_Date(9999, 12, 31));
+  Form->N31->trigger();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].startsWith(Q("Нагрузка рассчитывается за период не длиннее 1"))) << errors[0].toStdString();
+  EXPECT_EQ(w->Traffic().Period.Days, 3);  // what it showed before
 }
 
 TEST_F(Traffic_Window_Test, Saves_The_Charts_As_Png) {

@@ -311,7 +311,7 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const 
   Report_Snapshot snapshot = Report_Take_Snapshot(core, view, view.Table, moment);
   if (options.Traffic) {
     // The traffic of the records in the table over the same period.
-    const Traffic_Result traffic = Traffic_Compute(view.Table.Snapshot(), Traffic_Period_Of(view.Start, view.End));
+    const Traffic_Result traffic = Traffic_Compute(view.Table.Snapshot(), *Traffic_Period_Of(view.Start, view.End));
     Traffic_Text_Lines(traffic, [&](std::string_view line) { output.Line(line); });
   }
   std::optional<Streamed_Rows> rows;

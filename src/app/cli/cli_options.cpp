@@ -4,7 +4,9 @@
 
 #include <map>
 
+#include "data/date_time.h"
 #include "processing/sort_columns.h"
+#include "processing/traffic.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/filter_panel.h"
 
@@ -40,6 +42,15 @@ bool List_Item(const QString& value, const std::array<QString, 3>& items, int& i
     }
   }
   return false;
+}
+
+// --traffic over a period of more days than the traffic load is computed for.
+QString Traffic_Period_Problem(const Cli_Options& o) {
+  if (!o.Traffic || Traffic_Period_Of(Encode_Date(o.From.year(), o.From.month(), o.From.day()),
+                                      Encode_Date(o.To.year(), o.To.month(), o.To.day())))
+    return {};
+  return QStringLiteral("--traffic: the period has more than %1 days, the most the traffic load is computed for")
+      .arg(Traffic_Max_Days);
 }
 
 enum Option_Id {
@@ -285,5 +296,5 @@ QString Parse_Cli(const QStringList& args, Cli_Options& o) {
   if (o.Help) return {};
   if (!have_from) return QStringLiteral("--from is required");
   if (!have_to) o.To = o.From;
-  return {};
+  return Traffic_Period_Problem(o);
 }

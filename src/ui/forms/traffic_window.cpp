@@ -27,6 +27,7 @@
 #include "processing/tariff_core.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
+#include "ui/qt/report_text_qt.h"
 #include "ui/text/traffic_text.h"
 
 namespace {
@@ -141,21 +142,28 @@ Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   Show_Traffic(Traffic_Compute({}, Traffic_Period{}));
 }
 
-Traffic_Result Traffic_Window::Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
-                                           double period_end) {
-  const Traffic_Period period = Traffic_Period_Of(period_start, period_end);
+std::optional<Traffic_Result> Traffic_Window::Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table,
+                                                          double period_start, double period_end) {
+  const std::optional<Traffic_Period> period = Traffic_Period_Of(period_start, period_end);
+  if (!period) return std::nullopt;
   if (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) {
     std::vector<const Record_Slot*> read;
     read.reserve(static_cast<size_t>(std::max(core.List().Count, 0)));
     core.List().Walk([&](const Record_Slot* slot) { read.push_back(slot); });
-    return Traffic_Compute(read, period);
+    return Traffic_Compute(read, *period);
   }
-  return Traffic_Compute(table.Snapshot(), period);
+  return Traffic_Compute(table.Snapshot(), *period);
 }
 
 void Traffic_Window::Open(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
                           double period_end) {
-  Show_Traffic(Traffic_Now(core, table, period_start, period_end));
+  const std::optional<Traffic_Result> traffic = Traffic_Now(core, table, period_start, period_end);
+  if (!traffic) {
+    Tell(QStringLiteral("Нагрузка рассчитывается за период не длиннее %1 суток. Выберите более короткий период.")
+             .arg(Interface_Locale().toString(Traffic_Max_Days)));
+    return;
+  }
+  Show_Traffic(*traffic);
   show();
   raise();
   activateWindow();
@@ -241,12 +249,15 @@ bool Traffic_Window::Save_Image(const QString& path) {
   } else {
     return true;
   }
-  const QString message = QStringLiteral("Не удалось сохранить изображение \"%1\": %2").arg(path, why);
+  Tell(QStringLiteral("Не удалось сохранить изображение \"%1\": %2").arg(path, why));
+  return false;
+}
+
+void Traffic_Window::Tell(const QString& message) {
   if (Error_Box)
     Error_Box(message);
   else
-    QMessageBox::critical(this, windowTitle(), message);
-  return false;
+    QMessageBox::critical(isVisible() || !parentWidget() ? this : parentWidget(), windowTitle(), message);
 }
 
 void Traffic_Window::Save_Click() {

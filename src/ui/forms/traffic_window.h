@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "processing/traffic.h"
@@ -32,11 +33,12 @@ class Traffic_Window : public QWidget {
 
   // The traffic of the records the table holds, or while an update or filter job runs
   // (the table is empty then) of the records read so far, over the period of the two
-  // pickers' values.
-  static Traffic_Result Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
-                                    double period_end);
+  // pickers' values; nothing when the period is longer than Traffic_Max_Days days.
+  static std::optional<Traffic_Result> Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table,
+                                                   double period_start, double period_end);
 
-  // Computes Traffic_Now, shows it and brings the window up.
+  // Computes Traffic_Now, shows it and brings the window up; a period too long for it
+  // is refused with a message box.
   void Open(const Tariff_Core& core, const Call_Table_Model& table, double period_start, double period_end);
   // Shows a computed traffic.
   void Show_Traffic(const Traffic_Result& traffic);
@@ -64,7 +66,7 @@ class Traffic_Window : public QWidget {
   QPushButton* Save_Button = nullptr;
   QPushButton* Copy_Button = nullptr;
 
-  // The file dialog and the error box, replaceable so that tests need no user.
+  // The file dialog and the message box of errors, replaceable so that tests need no user.
   // Save_Dialog_Run returns the chosen file name, empty when cancelled.
   std::function<QString()> Save_Dialog_Run;
   std::function<void(const QString& message)> Error_Box;
@@ -73,6 +75,9 @@ class Traffic_Window : public QWidget {
   void Copy_Click();
 
  private:
+  // Shows an error in a message box (Error_Box when set).
+  void Tell(const QString& message);
+
   Traffic_Result Shown;
   QWidget* Charts = nullptr;
 };
