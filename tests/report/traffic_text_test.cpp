@@ -34,10 +34,16 @@ Traffic_Result Traffic_Of(const std::vector<std::array<const char*, 3>>& calls) 
   return Traffic_Compute(slots, *Traffic_Period_Of(day, day));
 }
 
-std::vector<std::string> Lines(const Traffic_Result& t) {
+std::vector<std::string> Lines(const Traffic_Result& t, char decimal_point = '.') {
   std::vector<std::string> lines;
-  Traffic_Text_Lines(t, [&](std::string_view l) { lines.emplace_back(Cp1251_To_Utf8(l)); });
+  Traffic_Text_Lines(t, decimal_point, [&](std::string_view l) { lines.emplace_back(Cp1251_To_Utf8(l)); });
   return lines;
+}
+
+std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
+  std::vector<std::string> utf8;
+  for (const std::string& line : lines) utf8.push_back(Cp1251_To_Utf8(line));
+  return utf8;
 }
 
 TEST(Traffic_Text, Report_Rows_In_The_Panel_Order) {
@@ -61,7 +67,37 @@ TEST(Traffic_Text, Report_Rows_In_The_Panel_Order) {
   EXPECT_TRUE(has("Линий при потерях 5 %: 5"));
 }
 
-TEST(Traffic_Text, Empty_Period_Lines) { EXPECT_EQ(Lines(Traffic_Of({})).size(), 2u + 1 + 2 + 24 + 1 + 2 + 1 + 1 + 5); }
+// The window writes fractions with the interface's decimal point.
+TEST(Traffic_Text, Decimal_Comma) {
+  const Traffic_Result t = Traffic_Of({{"вн", "10:15:00", "00:01:00:00"}, {"ис", "10:30:00", "00:00:30:00"}});
+  const std::vector<std::string> lines = Lines(t, ',');
+  EXPECT_EQ(
+      lines[5 + 10],
+      " 10            1        0,750            1        0,500            0        0,000            0        0,000"
+      "            0        0,000            2        1,250");
+  const std::vector<std::string> figures = Utf8(Traffic_Figure_Lines(t, ','));
+  EXPECT_EQ(figures[0], "Час наибольшей нагрузки: 10:15-11:15, 1,500 Эрл");
+  EXPECT_TRUE(figures.back().starts_with("Потери при 2 линиях: ") && figures.back().ends_with(" %") &&
+              figures.back().find(',') != std::string::npos)
+      << figures.back();
+  EXPECT_EQ(Utf8(Traffic_Title_Lines(t, ',')),
+            (std::vector<std::string>{"Нагрузка за период: 01.02.2024-01.02.2024, суток: 1",
+                                      "Час наибольшей нагрузки: 10:15-11:15, 1,500 Эрл",
+                                      "Линий при потерях 1 %: 6, при потерях 5 %: 4"}));
+}
+
+// Without traffic in the period there is no busy hour, peak or lines to tell.
+TEST(Traffic_Text, No_Calls_Says_So) {
+  const Traffic_Result none = Traffic_Of({});
+  EXPECT_EQ(Lines(none).size(), 2u + 1 + 2 + 24 + 1 + 2 + 1 + 1 + 1);
+  EXPECT_EQ(Lines(none).back(), "Нет звонков за период");
+  EXPECT_EQ(Utf8(Traffic_Title_Lines(none, ',')).back(), "Нет звонков за период");
+  EXPECT_EQ(Utf8(Traffic_Panel_Lines(none, ',')),
+            (std::vector<std::string>{"Нагрузка за период: 01.02.2024-01.02.2024, суток: 1", "Звонков за период: 0", "",
+                                      "Нет звонков за период"}));
+  EXPECT_EQ(Utf8(Traffic_Figure_Lines(Traffic_Of({{"вн", "10:15:00", "00:00:00:00"}}), ',')),
+            std::vector<std::string>{"Нет разговоров за период"});
+}
 
 TEST(Traffic_Text, Clock_And_Moment) {
   EXPECT_EQ(Traffic_Clock_Text(23 * 60 + 30), "23:30");

@@ -312,7 +312,7 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const 
   if (options.Traffic) {
     // The traffic of the records in the table over the same period.
     const Traffic_Result traffic = Traffic_Compute(view.Table.Snapshot(), *Traffic_Period_Of(view.Start, view.End));
-    Traffic_Text_Lines(traffic, [&](std::string_view line) { output.Line(line); });
+    Traffic_Text_Lines(traffic, '.', [&](std::string_view line) { output.Line(line); });
   }
   std::optional<Streamed_Rows> rows;
   if (streaming) {
