@@ -102,7 +102,7 @@ void BM_Traffic(benchmark::State& state) {
   const double end = Control<Date_Picker>("DTP_End")->Value();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    t = Traffic_Window::Traffic_Now(Form->Core(), Form->Table_Model(), start, end);
+    t = *Traffic_Window::Traffic_Now(Form->Core(), Form->Table_Model(), start, end);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
     total += s;

@@ -8,25 +8,16 @@
 const std::array<std::string, 4> Call_Type_Code{Utf8_To_1251("вн"), Utf8_To_1251("вх"), Utf8_To_1251("ис"),
                                                 Utf8_To_1251("тр")};
 
-int Call_Type_Index(std::string_view code) {
-  if (code.size() != 2) return -1;
-  auto key_of = [](std::string_view two) {
-    return static_cast<uint16_t>((static_cast<uint8_t>(two[0]) << 8) | static_cast<uint8_t>(two[1]));
-  };
-  // The codes' two bytes as one number each, in Call_Type_Code's order.
-  static const std::array<uint16_t, 4> Codes{key_of(Call_Type_Code[0]), key_of(Call_Type_Code[1]),
-                                             key_of(Call_Type_Code[2]), key_of(Call_Type_Code[3])};
-  const uint16_t key = key_of(code);
-  for (int i = 0; i < 4; ++i)
-    if (key == Codes[i]) return i;
-  return -1;
+namespace {
+
+uint16_t Type_Key(std::string_view two) {
+  return static_cast<uint16_t>((static_cast<uint8_t>(two[0]) << 8) | static_cast<uint8_t>(two[1]));
 }
 
-std::string_view Field_Text(std::string_view record, int index) {
-  size_t start = static_cast<size_t>(Field_Pos[index] - 1);
-  if (start >= record.size()) return {};
-  return record.substr(start, static_cast<size_t>(Field_Len[index]));
-}
+}  // namespace
+
+const std::array<uint16_t, 4> Call_Record_Detail::Type_Keys{Type_Key(Call_Type_Code[0]), Type_Key(Call_Type_Code[1]),
+                                                            Type_Key(Call_Type_Code[2]), Type_Key(Call_Type_Code[3])};
 
 std::string Day_Stamp(double date_time) {
   Civil_Date_Time dt = Decode_Date_Time(date_time);
@@ -82,22 +73,9 @@ std::optional<int32_t> Part_To_Int(std::string_view s) {
 
 }  // namespace
 
-std::optional<int32_t> Dur_To_Sec(std::string_view text) {
+std::optional<int32_t> Call_Record_Detail::Dur_To_Sec_Parts(std::string_view text) {
   static constexpr size_t Starts[4] = {0, 3, 6, 9};
   static constexpr int32_t Factors[4] = {86400, 3600, 60, 1};
-
-  // The usual form, eight decimal digits: no need to look for blanks, signs or prefixes.
-  if (text.size() >= 11) {
-    int32_t total = 0;
-    bool digits = true;
-    for (int k = 0; k < 4 && digits; ++k) {
-      unsigned hi = static_cast<unsigned char>(text[Starts[k]]) - '0';
-      unsigned lo = static_cast<unsigned char>(text[Starts[k] + 1]) - '0';
-      digits = hi < 10 && lo < 10;
-      total += static_cast<int32_t>(hi * 10 + lo) * Factors[k];
-    }
-    if (digits) return total;
-  }
   int32_t total = 0;
   for (int k = 0; k < 4; ++k) {
     std::string_view part = Starts[k] < text.size() ? text.substr(Starts[k], 2) : std::string_view{};

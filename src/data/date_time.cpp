@@ -32,6 +32,12 @@ void Civil_From_Days(int64_t z, int& year, int& month, int& day) {
   year = static_cast<int>(y + (month <= 2));
 }
 
+int Days_In_Month(unsigned year, unsigned month) {
+  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : Days[month - 1];
+}
+
 }  // namespace
 
 double Encode_Date(int year, int month, int day) {
@@ -67,4 +73,17 @@ std::string Format_Dd_Mm_Yyyy(double value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", dt.Day, dt.Month, dt.Year);
   return buf;
+}
+
+std::optional<int64_t> Parse_Dd_Mm_Yyyy(std::string_view text) {
+  using Date_Time_Detail::Two_Digit_Value;
+  if (text.size() != 10 || text[2] != '.' || text[5] != '.') return std::nullopt;
+  const char* p = text.data();
+  const unsigned day = Two_Digit_Value(p), month = Two_Digit_Value(p + 3);
+  const unsigned century = Two_Digit_Value(p + 6), year_of_century = Two_Digit_Value(p + 8);
+  if (century >= 100 || year_of_century >= 100) return std::nullopt;
+  const unsigned year = century * 100 + year_of_century;
+  if (year < 1 || month < 1 || month > 12 || day < 1 || static_cast<int>(day) > Days_In_Month(year, month))
+    return std::nullopt;
+  return Days_From_Civil(year, month, day) + Unix_Epoch_Day;
 }

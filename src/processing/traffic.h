@@ -8,20 +8,22 @@
 // half-open interval [start, start + duration). A record whose talk date, talk time
 // or duration does not convert, or whose duration is negative, is left out and
 // counted as such.
+//
+// Only the part of a call that falls on the days of the period belongs to their clock
+// hours: the hourly profile, the busy hour, the peak and the lines needed count that
+// part alone, so the busy hour never carries more Erlangs than the peak has calls.
+// The rest is in the daily table's row outside the period.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "data/record_store.h"
 
-// The call types of the traffic split, in the order of the statistics panel: field 1
-// "вн", "ис", "вх", "тр", and anything else.
-enum Traffic_Type : int { Tt_Internal = 0, Tt_Outgoing, Tt_Incoming, Tt_Transit, Tt_Other };
+// The call types of the traffic split: the four counted types by their Call_Type_Index
+// (field 1 "вн", "вх", "ис", "тр", in Call_Type_Code's order), then anything else.
+enum Traffic_Type : int { Tt_Internal = 0, Tt_Incoming, Tt_Outgoing, Tt_Transit, Tt_Other };
 inline constexpr int Traffic_Type_Count = 5;
 
 // The days of a period as a job walks them: from the start picker's day, one day at
@@ -31,7 +33,10 @@ struct Traffic_Period {
   int64_t First_Day = 0;
   int32_t Days = 1;
 };
-Traffic_Period Traffic_Period_Of(double period_start, double period_end);
+// The most days the traffic is computed for (one row of the daily table each).
+inline constexpr int32_t Traffic_Max_Days = 1'000'000;
+// The period of the two pickers' values; nothing when it has more than Traffic_Max_Days days.
+std::optional<Traffic_Period> Traffic_Period_Of(double period_start, double period_end);
 
 struct Traffic_Day {
   int64_t Day = 0;          // date-time value of the day
@@ -44,13 +49,14 @@ struct Traffic_Result {
   int64_t Records = 0;   // records looked at
   int64_t Left_Out = 0;  // records left out: talk date, time or duration not converted
 
-  // By clock hour 0..23 and type: calls started in the hour (over all days), and the
-  // traffic in Erlangs averaged over the days of the period.
+  // By clock hour 0..23 and type: calls started in the hour on the days of the period,
+  // and the traffic in Erlangs averaged over those days.
   std::array<std::array<int64_t, Traffic_Type_Count>, 24> Hour_Calls{};
   std::array<std::array<double, Traffic_Type_Count>, 24> Hour_Erlangs{};
   std::array<int64_t, 24> Hour_Total_Calls{};
   std::array<double, 24> Hour_Total_Erlangs{};
-  // Occupied seconds by quarter hour of the day (0..95), summed over all days and types.
+  // Occupied seconds by quarter hour of the day (0..95), summed over the days of the
+  // period and the types.
   std::array<int64_t, 96> Quarter_Seconds{};
 
   // One row per day of the period, in order.
@@ -64,8 +70,8 @@ struct Traffic_Result {
   int Busy_Start = 0;
   double Busy_Erlangs = 0;
 
-  // The most calls in progress at one moment, and the first moment it happened
-  // (seconds since 30.12.1899 00:00); none without calls of positive duration.
+  // The most calls in progress at one moment of the period, and the first moment it
+  // happened (seconds since 30.12.1899 00:00); none without traffic in the period.
   int64_t Peak_Calls = 0;
   std::optional<int64_t> Peak_At;
 
@@ -85,15 +91,3 @@ double Erlang_B(int64_t lines, double erlangs);
 // The fewest lines whose Erlang B blocking at `erlangs` is at most `blocking`
 // (0 < blocking < 1); 0 without traffic.
 int64_t Lines_Needed(double erlangs, double blocking);
-
-// "dd.mm.yyyy HH:MM:SS" of a moment in seconds since 30.12.1899 00:00.
-std::string Traffic_Moment_Text(int64_t seconds);
-// "HH:MM" of minutes after midnight.
-std::string Traffic_Clock_Text(int minutes);
-
-// The lines of the figures: busy hour, peak of simultaneous calls, lines needed,
-// blocking at the peak (Windows-1251, no line ends).
-std::vector<std::string> Traffic_Figure_Lines(const Traffic_Result& traffic);
-// The whole traffic report as text (Windows-1251, no line ends): the period, the
-// records left out, 24 hourly rows, the daily rows and the figures.
-void Traffic_Text_Lines(const Traffic_Result& traffic, const std::function<void(std::string_view)>& line);

@@ -166,3 +166,10 @@ TEST_F(Cli_Traffic, Filter_Encoding_Output_And_The_Program) {
   EXPECT_EQ(Parse_Cli({"--from", "2024-05-01"}, options), std::nullopt);
   EXPECT_FALSE(options.Traffic);
 }
+
+TEST_F(Cli_Traffic, A_Period_Too_Long_Is_Refused_Before_Reading) {
+  const Cli_Run r = Cli({"--from", "0001-01-01", "--to", "9999-12-31", "--dir", Days.Path().string(), "--traffic"});
+  EXPECT_EQ(r.Status, Exit_Bad_Arguments);
+  EXPECT_TRUE(r.Out.empty());
+  EXPECT_NE(r.Err.find("--traffic: the period has more than 1000000 days"), std::string::npos) << r.Err;
+}

@@ -156,4 +156,44 @@ TEST(Call_Record, Date_Time_Counts_Days_From_30_December_1899) {
   EXPECT_EQ(Format_Dd_Mm_Yyyy(Encode_Date(2006, 5, 1) + 0.3), "01.05.2006");
 }
 
+TEST(Call_Record, Talk_Date_And_Time_Texts_As_Numbers) {
+  const struct {
+    const char* text;
+    std::optional<int64_t> day;
+  } dates[] = {
+      {"01.02.2024", static_cast<int64_t>(Encode_Date(2024, 2, 1))},
+      {"29.02.2024", static_cast<int64_t>(Encode_Date(2024, 2, 29))},
+      {"31.12.9999", static_cast<int64_t>(Encode_Date(9999, 12, 31))},
+      {"01.01.0001", static_cast<int64_t>(Encode_Date(1, 1, 1))},
+      {"29.02.2023", std::nullopt},
+      {"29.02.1900", std::nullopt},
+      {"31.04.2024", std::nullopt},
+      {"00.01.2024", std::nullopt},
+      {"01.13.2024", std::nullopt},
+      {"01.01.0000", std::nullopt},
+      {"1.02.2024", std::nullopt},
+      {"01-02-2024", std::nullopt},
+      {"01.02.2024 ", std::nullopt},
+      {"0a.02.2024", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : dates) EXPECT_EQ(Parse_Dd_Mm_Yyyy(c.text), c.day) << '"' << c.text << '"';
+  const struct {
+    const char* text;
+    std::optional<int32_t> seconds;
+  } times[] = {
+      {"00:00:00", 0},
+      {"10:05:30", 10 * 3600 + 5 * 60 + 30},
+      {"23:59:59", 86399},
+      {"24:00:00", std::nullopt},
+      {"10:60:00", std::nullopt},
+      {"10:00:60", std::nullopt},
+      {"10:00: 5", std::nullopt},
+      {"10.00.00", std::nullopt},
+      {"1:00:00", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : times) EXPECT_EQ(Parse_Hh_Mm_Ss(c.text), c.seconds) << '"' << c.text << '"';
+}
+
 }  // namespace

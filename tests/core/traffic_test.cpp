@@ -2,13 +2,16 @@
 // simultaneous calls, Erlang B and the records left out.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/day_files.h"
 #include "data/date_time.h"
 #include "data/record_store.h"
 #include "processing/traffic.h"
+#include "sample_days.h"
 
 using namespace test_files;
 
@@ -45,12 +48,18 @@ Traffic_Result Compute(const std::vector<Call>& calls, int days = 1) {
   for (const Call& c : calls) lines.push_back(Record(c));
   Table table(lines);
   const double first = Encode_Date(2024, 2, 1);
-  return Traffic_Compute(table.Slots, Traffic_Period_Of(first, first + days - 1));
+  return Traffic_Compute(table.Slots, *Traffic_Period_Of(first, first + days - 1));
 }
 
 // Erlangs of one hour from occupied seconds over a number of days.
 double E(double seconds, int days = 1) { return seconds / (3600.0 * days); }
 
+// A moment in seconds since 30.12.1899 00:00.
+int64_t At(int year, int month, int day, int hour, int minute, int second) {
+  return static_cast<int64_t>(Encode_Date(year, month, day)) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+// Over a period of two days, so that every call lies inside it.
 TEST(Traffic, Hour_Split_Across_Boundaries_And_Midnight) {
   const struct {
     const char* name;
@@ -65,7 +74,7 @@ TEST(Traffic, Hour_Split_Across_Boundaries_And_Midnight) {
       {"a day and a quarter", {"вн", "01.02.2024", "06:00:00", "01:00:15:00"}, {}, 6},
   };
   for (const auto& c : cases) {
-    const Traffic_Result t = Compute({c.call});
+    const Traffic_Result t = Compute({c.call}, 2);
     std::array<double, 24> expected{};
     if (std::string(c.name) == "a day and a quarter") {
       expected.fill(3600);
@@ -73,8 +82,8 @@ TEST(Traffic, Hour_Split_Across_Boundaries_And_Midnight) {
     }
     for (auto [hour, seconds] : c.hours) expected[hour] = seconds;
     for (int h = 0; h < 24; ++h) {
-      EXPECT_DOUBLE_EQ(t.Hour_Erlangs[h][Tt_Internal], E(expected[h])) << c.name << " hour " << h;
-      EXPECT_DOUBLE_EQ(t.Hour_Total_Erlangs[h], E(expected[h])) << c.name << " hour " << h;
+      EXPECT_DOUBLE_EQ(t.Hour_Erlangs[h][Tt_Internal], E(expected[h], 2)) << c.name << " hour " << h;
+      EXPECT_DOUBLE_EQ(t.Hour_Total_Erlangs[h], E(expected[h], 2)) << c.name << " hour " << h;
       EXPECT_EQ(t.Hour_Total_Calls[h], h == c.start_hour ? 1 : 0) << c.name << " hour " << h;
     }
     EXPECT_EQ(t.Left_Out, 0) << c.name;
@@ -82,8 +91,9 @@ TEST(Traffic, Hour_Split_Across_Boundaries_And_Midnight) {
 }
 
 TEST(Traffic, Types_Days_Averaging_And_Daily_Rows) {
-  // Two days; the other type counts in the totals; a call past midnight of the last
-  // day and a call dated outside the period still count in the hours.
+  // Two days; the other type counts in the totals; of a call past midnight of the
+  // last day and of a call dated outside the period only the part in the period
+  // counts in the hours.
   const Traffic_Result t = Compute({{"вн", "01.02.2024", "10:00:00", "00:01:00:00"},
                                     {"ис", "01.02.2024", "10:00:00", "00:00:30:00"},
                                     {"вх", "02.02.2024", "10:30:00", "00:00:30:00"},
@@ -93,17 +103,17 @@ TEST(Traffic, Types_Days_Averaging_And_Daily_Rows) {
                                     {"вн", "15.03.2024", "10:00:00", "00:00:36:00"}},
                                    2);
   EXPECT_EQ(t.Period.Days, 2);
-  EXPECT_DOUBLE_EQ(t.Hour_Erlangs[10][Tt_Internal], E(3600 + 2160, 2));
+  EXPECT_DOUBLE_EQ(t.Hour_Erlangs[10][Tt_Internal], E(3600, 2));
   EXPECT_DOUBLE_EQ(t.Hour_Erlangs[10][Tt_Outgoing], E(1800, 2));
   EXPECT_DOUBLE_EQ(t.Hour_Erlangs[10][Tt_Incoming], E(1800, 2));
   EXPECT_DOUBLE_EQ(t.Hour_Erlangs[10][Tt_Transit], E(360, 2));
   EXPECT_DOUBLE_EQ(t.Hour_Erlangs[10][Tt_Other], E(720, 2));
-  EXPECT_DOUBLE_EQ(t.Hour_Total_Erlangs[10], E(3600 + 2160 + 1800 + 1800 + 360 + 720, 2));
-  EXPECT_EQ(t.Hour_Calls[10][Tt_Internal], 2);
+  EXPECT_DOUBLE_EQ(t.Hour_Total_Erlangs[10], E(3600 + 1800 + 1800 + 360 + 720, 2));
+  EXPECT_EQ(t.Hour_Calls[10][Tt_Internal], 1);
   EXPECT_EQ(t.Hour_Calls[10][Tt_Other], 1);
-  EXPECT_EQ(t.Hour_Total_Calls[10], 6);
+  EXPECT_EQ(t.Hour_Total_Calls[10], 5);
   EXPECT_DOUBLE_EQ(t.Hour_Erlangs[23][Tt_Internal], E(1800, 2));
-  EXPECT_DOUBLE_EQ(t.Hour_Erlangs[0][Tt_Internal], E(1800, 2));
+  EXPECT_DOUBLE_EQ(t.Hour_Erlangs[0][Tt_Internal], 0);
 
   ASSERT_EQ(t.Days.size(), 2u);
   EXPECT_EQ(t.Days[0].Day, static_cast<int64_t>(Encode_Date(2024, 2, 1)));
@@ -121,10 +131,12 @@ TEST(Traffic, Busy_Hour_On_A_Quarter_Hour) {
     std::vector<Call> calls;
     int start;
     double seconds;
+    int days = 1;
   } cases[] = {
       {"quarter past", {{"вн", "01.02.2024", "10:15:00", "00:01:00:00"}}, 10 * 60 + 15, 3600},
       {"between quarters", {{"вн", "01.02.2024", "10:20:00", "00:01:00:00"}}, 10 * 60 + 15, 3300},
-      {"past midnight", {{"вн", "01.02.2024", "23:30:00", "00:01:00:00"}}, 23 * 60 + 30, 3600},
+      {"past midnight into the next day", {{"вн", "01.02.2024", "23:30:00", "00:01:00:00"}}, 23 * 60 + 30, 3600, 2},
+      {"past midnight out of the period", {{"вн", "01.02.2024", "23:30:00", "00:01:00:00"}}, 23 * 60, 1800},
       {"tie: the earliest",
        {{"вн", "01.02.2024", "05:00:00", "00:01:00:00"}, {"вн", "01.02.2024", "02:00:00", "00:01:00:00"}},
        2 * 60,
@@ -137,15 +149,13 @@ TEST(Traffic, Busy_Hour_On_A_Quarter_Hour) {
        5400},
   };
   for (const auto& c : cases) {
-    const Traffic_Result t = Compute(c.calls);
+    const Traffic_Result t = Compute(c.calls, c.days);
     EXPECT_EQ(t.Busy_Start, c.start) << c.name;
-    EXPECT_DOUBLE_EQ(t.Busy_Erlangs, E(c.seconds)) << c.name;
+    EXPECT_DOUBLE_EQ(t.Busy_Erlangs, E(c.seconds, c.days)) << c.name;
   }
   // Averaged over the days of the period.
   const Traffic_Result t = Compute({{"вн", "01.02.2024", "10:15:00", "00:01:00:00"}}, 4);
   EXPECT_DOUBLE_EQ(t.Busy_Erlangs, 0.25);
-  EXPECT_EQ(Traffic_Clock_Text(23 * 60 + 30), "23:30");
-  EXPECT_EQ(Traffic_Clock_Text(23 * 60 + 30 + 60), "00:30");
 }
 
 TEST(Traffic, Peak_Of_Half_Open_Intervals) {
@@ -156,7 +166,7 @@ TEST(Traffic, Peak_Of_Half_Open_Intervals) {
                               {"вн", "01.02.2024", "09:00:00", "00:00:00:00"}});
   EXPECT_EQ(t.Peak_Calls, 1);
   ASSERT_TRUE(t.Peak_At);
-  EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "01.02.2024 10:00:00");
+  EXPECT_EQ(*t.Peak_At, At(2024, 2, 1, 10, 0, 0));
 
   t = Compute({{"вн", "01.02.2024", "10:01:00", "00:00:01:00"},
                {"вн", "01.02.2024", "10:00:00", "00:00:01:00"},
@@ -165,15 +175,16 @@ TEST(Traffic, Peak_Of_Half_Open_Intervals) {
                {"вн", "02.02.2024", "10:00:00", "00:00:01:00"}});
   EXPECT_EQ(t.Peak_Calls, 2);
   ASSERT_TRUE(t.Peak_At);
-  EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "01.02.2024 10:00:30");
+  EXPECT_EQ(*t.Peak_At, At(2024, 2, 1, 10, 0, 30));
 
   // Over midnight, across days.
-  t = Compute({{"вн", "01.02.2024", "23:59:00", "00:00:02:00"}, {"вн", "02.02.2024", "00:00:30", "00:00:00:10"}});
+  t = Compute({{"вн", "01.02.2024", "23:59:00", "00:00:02:00"}, {"вн", "02.02.2024", "00:00:30", "00:00:00:10"}}, 2);
   EXPECT_EQ(t.Peak_Calls, 2);
-  EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "02.02.2024 00:00:30");
+  EXPECT_EQ(*t.Peak_At, At(2024, 2, 2, 0, 0, 30));
 
-  // Calls dated outside the period, one of them running into it; a period of one day
-  // and one so long beside the few records that every moment is sorted.
+  // Calls dated outside the period count only with their part in it: the three at once
+  // on 10.01 not at all, the one from 31.01 from the period's start. A period of one
+  // day and one so long beside the few records that every moment is sorted.
   const std::vector<Call> outside{
       {"вн", "10.01.2024", "10:00:00", "00:01:00:00"}, {"вн", "10.01.2024", "10:20:00", "00:01:00:00"},
       {"вн", "01.02.2024", "00:00:30", "00:00:00:10"}, {"вн", "31.01.2024", "23:59:00", "00:00:02:00"},
@@ -181,14 +192,99 @@ TEST(Traffic, Peak_Of_Half_Open_Intervals) {
       {"вн", "01.02.2024", "12:05:00", "00:00:10:00"}};
   for (int days : {1, 400}) {
     t = Compute(outside, days);
-    EXPECT_EQ(t.Peak_Calls, 3) << days;
-    ASSERT_TRUE(t.Peak_At);
-    EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "10.01.2024 10:20:00") << days;
-    std::vector<Call> later = outside;
-    later.erase(later.begin(), later.begin() + 2);
-    t = Compute(later, days);
     EXPECT_EQ(t.Peak_Calls, 2) << days;
-    EXPECT_EQ(Traffic_Moment_Text(*t.Peak_At), "01.02.2024 00:00:30") << days;
+    ASSERT_TRUE(t.Peak_At);
+    EXPECT_EQ(*t.Peak_At, At(2024, 2, 1, 0, 0, 30)) << days;
+    t = Compute({outside[0], outside[3]}, days);
+    EXPECT_EQ(t.Peak_Calls, 1) << days;
+    ASSERT_TRUE(t.Peak_At);
+    EXPECT_EQ(*t.Peak_At, At(2024, 2, 1, 0, 0, 0)) << days;
+  }
+}
+
+// The part of a call on a day outside the period belongs to no clock hour of it: not
+// to the hourly profile, the busy hour or the peak; it stays in the daily table's row
+// outside the period.
+TEST(Traffic, Only_The_Part_Inside_The_Period_Counts_In_Its_Hours) {
+  const struct {
+    const char* name;
+    Call call;
+    std::vector<std::pair<int, double>> hours;  // hour, occupied seconds
+    int start_hour;                             // the hour its start counts in, or -1
+    double busy_seconds, day_hours, outside_hours;
+    std::optional<int64_t> peak_at;
+  } cases[] = {
+      {"runs past the period's end",
+       {"вн", "01.02.2024", "23:00:00", "00:02:00:00"},
+       {{23, 3600}},
+       23,
+       3600,
+       1,
+       1,
+       At(2024, 2, 1, 23, 0, 0)},
+      {"starts before the period",
+       {"вн", "31.01.2024", "23:30:00", "00:01:00:00"},
+       {{0, 1800}},
+       -1,
+       1800,
+       0.5,
+       0.5,
+       At(2024, 2, 1, 0, 0, 0)},
+      {"covers the whole period",
+       {"вн", "31.01.2024", "12:00:00", "02:00:00:00"},
+       {{0, 3600},  {1, 3600},  {2, 3600},  {3, 3600},  {4, 3600},  {5, 3600},  {6, 3600},  {7, 3600},
+        {8, 3600},  {9, 3600},  {10, 3600}, {11, 3600}, {12, 3600}, {13, 3600}, {14, 3600}, {15, 3600},
+        {16, 3600}, {17, 3600}, {18, 3600}, {19, 3600}, {20, 3600}, {21, 3600}, {22, 3600}, {23, 3600}},
+       -1,
+       3600,
+       24,
+       24,
+       At(2024, 2, 1, 0, 0, 0)},
+      {"dated outside", {"вн", "15.03.2024", "10:00:00", "00:01:00:00"}, {}, -1, 0, 0, 1, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const Traffic_Result t = Compute({c.call});
+    std::array<double, 24> expected{};
+    for (auto [hour, seconds] : c.hours) expected[hour] = seconds;
+    for (int h = 0; h < 24; ++h) {
+      EXPECT_DOUBLE_EQ(t.Hour_Total_Erlangs[h], E(expected[h])) << c.name << " hour " << h;
+      EXPECT_EQ(t.Hour_Total_Calls[h], h == c.start_hour ? 1 : 0) << c.name << " hour " << h;
+    }
+    EXPECT_DOUBLE_EQ(t.Busy_Erlangs, E(c.busy_seconds)) << c.name;
+    EXPECT_EQ(t.Peak_Calls, c.peak_at ? 1 : 0) << c.name;
+    EXPECT_EQ(t.Peak_At, c.peak_at) << c.name;
+    ASSERT_EQ(t.Days.size(), 1u);
+    EXPECT_EQ(t.Days[0].Calls, c.start_hour >= 0 ? 1 : 0) << c.name;
+    EXPECT_DOUBLE_EQ(t.Days[0].Erlang_Hours, c.day_hours) << c.name;
+    EXPECT_EQ(t.Outside_Calls, c.start_hour >= 0 ? 0 : 1) << c.name;
+    EXPECT_DOUBLE_EQ(t.Outside_Erlang_Hours, c.outside_hours) << c.name;
+  }
+}
+
+// Over generated days (calls of every length, a few over a day): the busy hour never
+// carries more Erlangs than the peak has calls, and the hours hold what the days of the
+// period hold, for periods that cut the calls off on either side.
+TEST(Traffic, Busy_Hour_Never_Exceeds_The_Peak_Over_Generated_Days) {
+  Sample_Options options;
+  options.Calls_Per_Day = 4000;
+  options.Seed = 11;
+  std::vector<std::string> lines;
+  for (int day = 1; day <= 4; ++day) {
+    const std::string text = Sample_Day(2024, 3, day, options);
+    size_t from = 0;
+    for (size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+      lines.push_back(text.substr(from, end - from));
+  }
+  const Table table(lines);
+  const double first = Encode_Date(2024, 3, 1);
+  for (const auto& [start, days] : std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {3, 1}, {1, 2}, {0, 4}, {-1, 6}}) {
+    const Traffic_Result t = Traffic_Compute(table.Slots, *Traffic_Period_Of(first + start, first + start + days - 1));
+    EXPECT_GT(t.Busy_Erlangs, 0) << start << " " << days;
+    EXPECT_LE(t.Busy_Erlangs, static_cast<double>(t.Peak_Calls) + 1e-9) << start << " " << days;
+    double hours = 0, day_hours = 0;
+    for (double erlangs : t.Hour_Total_Erlangs) hours += erlangs * days;
+    for (const Traffic_Day& d : t.Days) day_hours += d.Erlang_Hours;
+    EXPECT_NEAR(hours, day_hours, 1e-6 * day_hours) << start << " " << days;
   }
 }
 
@@ -231,11 +327,12 @@ TEST(Traffic, Records_Left_Out) {
                                     {"вн", "01.02.2024", "10:00:00", "0a:00:10:00"},
                                     {"вн", "01.02.2024", "10:00:00", "-1:00:00:00"},
                                     {"вн", "01.02.2024", "10:00:00", "00:00: 5:00"},
-                                    {"вн", "29.02.2024", "10:00:00", "00:00:10:00"}});
+                                    {"вн", "29.02.2024", "10:00:00", "00:00:10:00"}},
+                                   29);
   EXPECT_EQ(t.Records, 10);
   EXPECT_EQ(t.Left_Out, 7);
   EXPECT_EQ(t.Hour_Total_Calls[10], 3);
-  EXPECT_DOUBLE_EQ(t.Hour_Total_Erlangs[10], E(600 + 300 + 600));
+  EXPECT_DOUBLE_EQ(t.Hour_Total_Erlangs[10], E(600 + 300 + 600, 29));
 
   // A record cut short before its talk fields.
   Table short_table({std::string(50, 'x'), ""});
@@ -245,7 +342,7 @@ TEST(Traffic, Records_Left_Out) {
 
 TEST(Traffic, Empty_Table) {
   const double first = Encode_Date(2024, 2, 1);
-  const Traffic_Result t = Traffic_Compute({}, Traffic_Period_Of(first, first + 2));
+  const Traffic_Result t = Traffic_Compute({}, *Traffic_Period_Of(first, first + 2));
   EXPECT_EQ(t.Records, 0);
   EXPECT_EQ(t.Left_Out, 0);
   for (int h = 0; h < 24; ++h) {
@@ -262,42 +359,29 @@ TEST(Traffic, Empty_Table) {
   EXPECT_EQ(t.Lines_1, 0);
   EXPECT_EQ(t.Lines_5, 0);
   EXPECT_EQ(t.Peak_Blocking, 0);
-
-  std::vector<std::string> lines;
-  Traffic_Text_Lines(t, [&](std::string_view l) { lines.emplace_back(l); });
-  EXPECT_EQ(lines.size(), 2u + 1 + 2 + 24 + 1 + 2 + 3 + 1 + 5);
 }
 
+// A period of more days than the traffic is computed for is refused, not cut.
 TEST(Traffic, Period_Days_As_The_Job_Walks_Them) {
   const double d1 = Encode_Date(2024, 2, 1);
   const struct {
     double start, end;
-    int days;
-  } cases[] = {
-      {d1, d1, 1}, {d1, d1 + 29, 30}, {d1 + 0.5, d1 + 2 + 0.25, 2}, {d1 + 0.5, d1 + 2 + 0.75, 3}, {d1 + 3, d1, 1}};
+    int days;  // 0: refused
+  } cases[] = {{d1, d1, 1},
+               {d1, d1 + 29, 30},
+               {d1 + 0.5, d1 + 2 + 0.25, 2},
+               {d1 + 0.5, d1 + 2 + 0.75, 3},
+               {d1 + 3, d1, 1},
+               {d1, d1 + Traffic_Max_Days - 1 + 0.9, Traffic_Max_Days},
+               {d1, d1 + Traffic_Max_Days, 0},
+               {Encode_Date(100, 1, 1), Encode_Date(9999, 12, 31), 0}};
   for (const auto& c : cases) {
-    const Traffic_Period p = Traffic_Period_Of(c.start, c.end);
-    EXPECT_EQ(p.First_Day, static_cast<int64_t>(d1) + (c.start >= d1 + 3 ? 3 : 0));
-    EXPECT_EQ(p.Days, c.days) << c.start << " " << c.end;
+    const std::optional<Traffic_Period> p = Traffic_Period_Of(c.start, c.end);
+    ASSERT_EQ(p.has_value(), c.days != 0) << c.start << " " << c.end;
+    if (!p) continue;
+    EXPECT_EQ(p->First_Day, static_cast<int64_t>(d1) + (c.start >= d1 + 3 ? 3 : 0));
+    EXPECT_EQ(p->Days, c.days) << c.start << " " << c.end;
   }
-}
-
-TEST(Traffic, Text_Report_Rows) {
-  const Traffic_Result t =
-      Compute({{"вн", "01.02.2024", "10:15:00", "00:01:00:00"}, {"ис", "01.02.2024", "10:30:00", "00:00:30:00"}});
-  std::vector<std::string> lines;
-  Traffic_Text_Lines(t, [&](std::string_view l) { lines.emplace_back(Cp1251_To_Utf8(l)); });
-  EXPECT_EQ(lines[0], "Нагрузка за период: 01.02.2024-01.02.2024, суток: 1");
-  // Hour 10: вн 1 call 0.750 E, ис 1 call 0.500 E, total 2 calls 1.250 E.
-  EXPECT_EQ(lines[5 + 10],
-            " 10            1        0.750            1        0.500            0        0.000"
-            "            0        0.000            0        0.000            2        1.250");
-  const auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
-  EXPECT_TRUE(has("01.02.2024            2        1.500"));
-  EXPECT_TRUE(has("Час наибольшей нагрузки: 10:15-11:15, 1.500 Эрл"));
-  EXPECT_TRUE(has("Наибольшее число одновременных разговоров: 2, впервые 01.02.2024 10:30:00"));
-  EXPECT_TRUE(has("Линий при потерях 1 %: 6"));
-  EXPECT_TRUE(has("Линий при потерях 5 %: 4"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ui/qt/report_text_qt.h"
 #include "ui/text/call_table_csv.h"
 #include "ui/text/report_text.h"
+#include "ui/text/traffic_text.h"
 
 namespace {
 
@@ -170,8 +171,8 @@ Exit Write(Report_Run& run) {
   if (o.Traffic) {
     // The traffic of the records in the table over the same period.
     const Traffic_Result traffic =
-        Traffic_Compute(run.View.Table.Snapshot(), Traffic_Period_Of(run.View.Start, run.View.End));
-    Traffic_Text_Lines(traffic, line);
+        Traffic_Compute(run.View.Table.Snapshot(), *Traffic_Period_Of(run.View.Start, run.View.End));
+    Traffic_Text_Lines(traffic, '.', line);
   }
   Call_Table_Rows table_rows(run.View.Table);
   std::optional<Streamed_Rows> streamed;

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "app/cli/cli_main.h"
+#include "data/date_time.h"
 #include "processing/sort_columns.h"
+#include "processing/traffic.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/filter_panel.h"
 
@@ -17,6 +19,15 @@ namespace {
 
 // What is wrong with an option's value; nothing when the value is good.
 using Problem = std::optional<QString>;
+
+// --traffic over a period of more days than the traffic load is computed for.
+Problem Traffic_Period_Problem(const Cli_Options& o) {
+  if (!o.Traffic || Traffic_Period_Of(Encode_Date(o.From.year(), o.From.month(), o.From.day()),
+                                      Encode_Date(o.To.year(), o.To.month(), o.To.day())))
+    return std::nullopt;
+  return QStringLiteral("--traffic: the period has more than %1 days, the most the traffic load is computed for")
+      .arg(Traffic_Max_Days);
+}
 
 // Fills `date` from "YYYY-MM-DD"; false when the text is not a calendar date.
 bool Parse_Date(const QString& text, QDate& date) {
@@ -294,5 +305,5 @@ std::optional<QString> Parse_Cli(const QStringList& args, Cli_Options& o) {
   if (o.Help) return std::nullopt;
   if (o.From.isNull()) return QStringLiteral("--from is required");
   if (o.To.isNull()) o.To = o.From;
-  return std::nullopt;
+  return Traffic_Period_Problem(o);
 }

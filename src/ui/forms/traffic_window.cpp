@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
@@ -18,102 +21,98 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
-#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 #include "processing/tariff_core.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
+#include "ui/qt/report_text_qt.h"
+#include "ui/text/traffic_text.h"
 
 namespace {
 
 // The legend names and colours of the call types, in the order of Traffic_Type.
-const std::array<const char*, Traffic_Type_Count> Type_Names{"внутренние", "исходящие", "входящие", "транзитные",
+const std::array<const char*, Traffic_Type_Count> Type_Names{"внутренние", "входящие", "исходящие", "транзитные",
                                                              "прочие"};
 const std::array<QColor, Traffic_Type_Count> Type_Colors{
-    QColor(70, 130, 180), QColor(60, 160, 90), QColor(230, 140, 40), QColor(150, 90, 170), QColor(150, 150, 150)};
+    QColor(70, 130, 180), QColor(230, 140, 40), QColor(60, 160, 90), QColor(150, 90, 170), QColor(150, 150, 150)};
 
 // The date of a day number (days since 30.12.1899).
 QDate Day_Date(int64_t day) { return QDate(1899, 12, 30).addDays(day); }
 
-// An axis maximum a little above the largest value, never zero.
-double Axis_Top(double largest) { return largest > 0 ? largest * 1.1 : 1.0; }
+// The interface's decimal point as a Windows-1251 byte, for the texts.
+char Decimal_Point() {
+  const std::string point = To_1251(Interface_Locale().decimalPoint());
+  return point.size() == 1 ? point[0] : '.';
+}
+
+QString Joined_Lines(const std::vector<std::string>& lines) {
+  QStringList text;
+  for (const std::string& line : lines) text << From_1251(line);
+  return text.join(u'\n');
+}
+
+// A chart that writes its numbers in the interface's locale.
+QChart* New_Chart(const QString& title) {
+  auto* chart = new QChart;
+  chart->setTitle(title);
+  chart->setLocalizeNumbers(true);
+  chart->setLocale(Interface_Locale());
+  chart->setBackgroundVisible(false);
+  return chart;
+}
+
+// Ticks from 0 at round values (1, 2 or 5 times a power of ten apart, about five of
+// them) up to the first at or above `largest`, labelled with as many decimals as the
+// step needs.
+void Set_Round_Ticks(QValueAxis* axis, double largest) {
+  if (!(largest > 0) || !std::isfinite(largest)) largest = 1;
+  const double rough = largest / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = 10 * power;
+  for (double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= rough) {
+      step = factor * power;
+      break;
+    }
+  }
+  const double top = std::ceil(largest / step - 1e-9) * step;
+  const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  axis->setTickInterval(step);
+  axis->setRange(0, top);
+  axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+}
+
+// Wide enough for the chart's title, and for the axis labels at their spacing.
+int Chart_Minimum_Width(const QChart& chart) {
+  return std::max(560, QFontMetrics(chart.titleFont()).horizontalAdvance(chart.title()) + 80);
+}
 
 }  // namespace
 
 Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   setWindowTitle(QStringLiteral("Нагрузка"));
+  Build_Hour_Chart();
+  Build_Day_Chart();
 
-  // By hour of day: one stacked bar per clock hour, the busy hour shaded behind.
-  auto* hour_chart = new QChart;
-  hour_chart->setTitle(QStringLiteral("Нагрузка по часам суток, Эрл (в среднем за сутки периода)"));
-  Hour_Series = new QStackedBarSeries;
-  for (int t = 0; t < Traffic_Type_Count; ++t) {
-    Hour_Sets[t] = new QBarSet(QString::fromUtf8(Type_Names[t]));
-    Hour_Sets[t]->setColor(Type_Colors[t]);
-    Hour_Sets[t]->setBorderColor(Type_Colors[t].darker(120));
-    for (int h = 0; h < 24; ++h) Hour_Sets[t]->append(0.0);
-    Hour_Series->append(Hour_Sets[t]);
-  }
-  Hour_Series->setBarWidth(0.8);
-  Hour_Axis = new QBarCategoryAxis;
-  for (int h = 0; h < 24; ++h) Hour_Axis->append(QString::number(h));
-  Hour_Axis->setTitleText(QStringLiteral("час"));
-  Hour_Erlang_Axis = new QValueAxis;
-  Hour_Erlang_Axis->setLabelFormat(QStringLiteral("%.2f"));
-  Hour_Erlang_Axis->setTitleText(QStringLiteral("Эрл"));
-  hour_chart->addAxis(Hour_Axis, Qt::AlignBottom);
-  hour_chart->addAxis(Hour_Erlang_Axis, Qt::AlignLeft);
-  hour_chart->addSeries(Hour_Series);
-  Hour_Series->attachAxis(Hour_Axis);
-  Hour_Series->attachAxis(Hour_Erlang_Axis);
-  // The busy hour's band lies over the bars, translucent.
-  for (size_t i = 0; i < Busy_Band.size(); ++i) {
-    Busy_Band[i] = new QAreaSeries(new QLineSeries, new QLineSeries);
-    // An area series does not own its edges: the band does.
-    Busy_Band[i]->upperSeries()->setParent(Busy_Band[i]);
-    Busy_Band[i]->lowerSeries()->setParent(Busy_Band[i]);
-    Busy_Band[i]->setName(QStringLiteral("час наибольшей нагрузки"));
-    Busy_Band[i]->setColor(QColor(255, 200, 0, 80));
-    Busy_Band[i]->setBorderColor(QColor(200, 120, 0));
-    hour_chart->addSeries(Busy_Band[i]);
-    Busy_Band[i]->attachAxis(Hour_Axis);
-    Busy_Band[i]->attachAxis(Hour_Erlang_Axis);
-  }
-  hour_chart->legend()->setAlignment(Qt::AlignBottom);
-  hour_chart->legend()->markers(Busy_Band[1]).value(0)->setVisible(false);
-  Hour_View = new QChartView(hour_chart);
-  Hour_View->setRenderHint(QPainter::Antialiasing);
-  Hour_View->setMinimumSize(560, 300);
-
-  // By day: Erlang-hours of each day of the period.
-  auto* day_chart = new QChart;
-  day_chart->setTitle(QStringLiteral("Нагрузка по суткам, Эрл·ч"));
-  Day_Series = new QLineSeries;
-  Day_Series->setName(QStringLiteral("все вызовы"));
-  Day_Series->setPointsVisible(true);
-  day_chart->addSeries(Day_Series);
-  Day_Axis = new QCategoryAxis;
-  Day_Axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  Day_Erlang_Axis = new QValueAxis;
-  Day_Erlang_Axis->setLabelFormat(QStringLiteral("%.1f"));
-  Day_Erlang_Axis->setTitleText(QStringLiteral("Эрл·ч"));
-  day_chart->addAxis(Day_Axis, Qt::AlignBottom);
-  day_chart->addAxis(Day_Erlang_Axis, Qt::AlignLeft);
-  Day_Series->attachAxis(Day_Axis);
-  Day_Series->attachAxis(Day_Erlang_Axis);
-  day_chart->legend()->hide();
-  Day_View = new QChartView(day_chart);
-  Day_View->setRenderHint(QPainter::Antialiasing);
-  Day_View->setMinimumSize(560, 220);
-
+  // One white surface for both charts and the legend between them, on the screen and
+  // in the saved picture.
   Charts = new QWidget(this);
+  QPalette white = Charts->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  Charts->setPalette(white);
+  Charts->setAutoFillBackground(true);
   auto* charts_layout = new QVBoxLayout(Charts);
   charts_layout->setContentsMargins(0, 0, 0, 0);
+  charts_layout->setSpacing(0);
   charts_layout->addWidget(Hour_View, 3);
+  charts_layout->addWidget(Hour_Legend);
   charts_layout->addWidget(Day_View, 2);
 
   Figures = new QLabel(this);
@@ -140,21 +139,114 @@ Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   Show_Traffic(Traffic_Compute({}, Traffic_Period{}));
 }
 
-Traffic_Result Traffic_Window::Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
-                                           double period_end) {
-  const Traffic_Period period = Traffic_Period_Of(period_start, period_end);
+// By hour of day: one stacked bar per clock hour over a clock-time axis, the busy
+// hour shaded over the bars.
+void Traffic_Window::Build_Hour_Chart() {
+  QChart* chart = New_Chart(QStringLiteral("Нагрузка по часам суток, Эрл (в среднем за сутки периода)"));
+  Hour_Series = new QStackedBarSeries;
+  for (int t : Traffic_Shown_Order) {  // stacked and listed in the shown order
+    Hour_Sets[t] = new QBarSet(QString::fromUtf8(Type_Names[t]));
+    Hour_Sets[t]->setColor(Type_Colors[t]);
+    Hour_Sets[t]->setBorderColor(Type_Colors[t].darker(120));
+    for (int h = 0; h < 24; ++h) Hour_Sets[t]->append(0.0);
+    Hour_Series->append(Hour_Sets[t]);
+  }
+  Hour_Series->setBarWidth(0.8);
+  // Bar h stands on [h - 0.5, h + 0.5] of the hidden category axis, which is clock
+  // time [h, h + 1] on the clock axis below it.
+  Hour_Axis = new QBarCategoryAxis;
+  for (int h = 0; h < 24; ++h) Hour_Axis->append(QString::number(h));
+  Hour_Axis->setVisible(false);
+  Hour_Clock_Axis = new QValueAxis;
+  Hour_Clock_Axis->setRange(0, 24);
+  Hour_Clock_Axis->setTickType(QValueAxis::TicksDynamic);
+  Hour_Clock_Axis->setTickAnchor(0);
+  Hour_Clock_Axis->setTickInterval(2);
+  Hour_Clock_Axis->setMinorTickCount(1);
+  Hour_Clock_Axis->setLabelFormat(QStringLiteral("%.0f"));
+  Hour_Clock_Axis->setTitleText(QStringLiteral("час"));
+  Hour_Erlang_Axis = new QValueAxis;
+  Hour_Erlang_Axis->setTitleText(QStringLiteral("Эрл"));
+  chart->addAxis(Hour_Axis, Qt::AlignBottom);
+  chart->addAxis(Hour_Clock_Axis, Qt::AlignBottom);
+  chart->addAxis(Hour_Erlang_Axis, Qt::AlignLeft);
+  chart->addSeries(Hour_Series);
+  Hour_Series->attachAxis(Hour_Axis);
+  Hour_Series->attachAxis(Hour_Erlang_Axis);
+  for (QAreaSeries*& band : Busy_Band) {
+    band = new QAreaSeries(new QLineSeries, new QLineSeries);
+    // An area series does not own its edges: the band does.
+    band->upperSeries()->setParent(band);
+    band->lowerSeries()->setParent(band);
+    band->setName(QStringLiteral("час наибольшей нагрузки"));
+    band->setColor(QColor(255, 200, 0, 80));
+    band->setBorderColor(QColor(200, 120, 0));
+    chart->addSeries(band);
+    band->attachAxis(Hour_Clock_Axis);
+    band->attachAxis(Hour_Erlang_Axis);
+  }
+  // The chart's own legend cuts its names short ("...") when the window is narrow:
+  // a label that wraps between its entries stands in for it.
+  chart->legend()->hide();
+  QStringList entries;
+  const auto entry = [&entries](const QColor& color, const QString& name) {
+    entries << QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+                   .arg(color.name(), name.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")));
+  };
+  for (int t : Traffic_Shown_Order) entry(Type_Colors[t], QString::fromUtf8(Type_Names[t]));
+  entry(Busy_Band[0]->borderColor(), Busy_Band[0]->name());
+  Hour_Legend = new QLabel(entries.join(QStringLiteral(" &nbsp; ")));
+  Hour_Legend->setTextFormat(Qt::RichText);
+  Hour_Legend->setWordWrap(true);
+  Hour_Legend->setAlignment(Qt::AlignCenter);
+  Hour_View = new QChartView(chart);
+  Hour_View->setRenderHint(QPainter::Antialiasing);
+  Hour_View->setMinimumSize(Chart_Minimum_Width(*chart), 280);
+}
+
+// By day: Erlang-hours of each day of the period.
+void Traffic_Window::Build_Day_Chart() {
+  QChart* chart = New_Chart(QStringLiteral("Нагрузка по суткам, Эрл·ч"));
+  Day_Series = new QLineSeries;
+  Day_Series->setName(QStringLiteral("все вызовы"));
+  Day_Series->setPointsVisible(true);
+  chart->addSeries(Day_Series);
+  Day_Axis = new QCategoryAxis;
+  Day_Axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  Day_Erlang_Axis = new QValueAxis;
+  Day_Erlang_Axis->setTitleText(QStringLiteral("Эрл·ч"));
+  chart->addAxis(Day_Axis, Qt::AlignBottom);
+  chart->addAxis(Day_Erlang_Axis, Qt::AlignLeft);
+  Day_Series->attachAxis(Day_Axis);
+  Day_Series->attachAxis(Day_Erlang_Axis);
+  chart->legend()->hide();
+  Day_View = new QChartView(chart);
+  Day_View->setRenderHint(QPainter::Antialiasing);
+  Day_View->setMinimumSize(Chart_Minimum_Width(*chart), 220);
+}
+
+std::optional<Traffic_Result> Traffic_Window::Traffic_Now(const Tariff_Core& core, const Call_Table_Model& table,
+                                                          double period_start, double period_end) {
+  const std::optional<Traffic_Period> period = Traffic_Period_Of(period_start, period_end);
+  if (!period) return std::nullopt;
   if (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) {
     std::vector<const Record_Slot*> read;
     read.reserve(static_cast<size_t>(std::max(core.List().Count, 0)));
     core.List().Walk([&](const Record_Slot* slot) { read.push_back(slot); });
-    return Traffic_Compute(read, period);
+    return Traffic_Compute(read, *period);
   }
-  return Traffic_Compute(table.Snapshot(), period);
+  return Traffic_Compute(table.Snapshot(), *period);
 }
 
 void Traffic_Window::Open(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
                           double period_end) {
-  Show_Traffic(Traffic_Now(core, table, period_start, period_end));
+  const std::optional<Traffic_Result> traffic = Traffic_Now(core, table, period_start, period_end);
+  if (!traffic) {
+    Tell(QStringLiteral("Нагрузка рассчитывается за период не длиннее %1 суток. Выберите более короткий период.")
+             .arg(Interface_Locale().toString(Traffic_Max_Days)));
+    return;
+  }
+  Show_Traffic(*traffic);
   show();
   raise();
   activateWindow();
@@ -162,23 +254,27 @@ void Traffic_Window::Open(const Tariff_Core& core, const Call_Table_Model& table
 
 void Traffic_Window::Show_Traffic(const Traffic_Result& traffic) {
   Shown = traffic;
+  Show_Hours(traffic);
+  Show_Days(traffic);
+  Figures->setText(Joined_Lines(Traffic_Panel_Lines(traffic, Decimal_Point())));
+}
 
+void Traffic_Window::Show_Hours(const Traffic_Result& traffic) {
   double hour_top = 0;
   for (int t = 0; t < Traffic_Type_Count; ++t) {
     for (int h = 0; h < 24; ++h) Hour_Sets[t]->replace(h, traffic.Hour_Erlangs[h][t]);
   }
   for (int h = 0; h < 24; ++h) hour_top = std::max(hour_top, traffic.Hour_Total_Erlangs[h]);
-  hour_top = Axis_Top(hour_top);
-  Hour_Erlang_Axis->setRange(0, hour_top);
+  Set_Round_Ticks(Hour_Erlang_Axis, hour_top);
+  hour_top = Hour_Erlang_Axis->max();
 
-  // Bar h stands on [h - 0.5, h + 0.5]: clock time x hours lies at x - 0.5.
   const double begin = traffic.Busy_Start / 60.0;
   const double end = begin + 1.0;
   auto band = [&](QAreaSeries* area, double from, double to) {
     QList<QPointF> upper, lower;
     if (to > from) {
-      upper = {QPointF(from - 0.5, hour_top), QPointF(to - 0.5, hour_top)};
-      lower = {QPointF(from - 0.5, 0), QPointF(to - 0.5, 0)};
+      upper = {QPointF(from, hour_top), QPointF(to, hour_top)};
+      lower = {QPointF(from, 0), QPointF(to, 0)};
     }
     area->upperSeries()->replace(upper);
     area->lowerSeries()->replace(lower);
@@ -186,8 +282,10 @@ void Traffic_Window::Show_Traffic(const Traffic_Result& traffic) {
   const bool busy = traffic.Busy_Erlangs > 0;
   band(Busy_Band[0], busy ? begin : 0, busy ? std::min(end, 24.0) : 0);
   band(Busy_Band[1], 0, busy && end > 24.0 ? end - 24.0 : 0);
+}
 
-  // Day k of the period at x = k, labelled "dd.mm" (every day, or every n-th of a long period).
+// Day k of the period at x = k, labelled "dd.mm" (every day, or every n-th of a longer period).
+void Traffic_Window::Show_Days(const Traffic_Result& traffic) {
   QList<QPointF> points;
   double day_top = 0;
   for (size_t k = 0; k < traffic.Days.size(); ++k) {
@@ -195,57 +293,76 @@ void Traffic_Window::Show_Traffic(const Traffic_Result& traffic) {
     day_top = std::max(day_top, traffic.Days[k].Erlang_Hours);
   }
   Day_Series->replace(points);
-  const int64_t first = traffic.Period.First_Day;
-  const int64_t last = first + std::max(traffic.Period.Days, 1) - 1;
   for (const QString& label : Day_Axis->categoriesLabels()) Day_Axis->remove(label);
+  // Every step-th day, so that each label has room for its text even when the chart
+  // is at its narrowest (its plot at least three quarters of its width).
   const int count = static_cast<int>(traffic.Days.size());
-  const int step = std::max(1, (count + 15) / 16);
+  const QFontMetrics metrics(Day_Axis->labelsFont());
+  const int label_room = metrics.horizontalAdvance(QStringLiteral("00.00")) + 2 * metrics.averageCharWidth();
+  const int plot_width = Day_View->minimumWidth() * 3 / 4;
+  const int step = std::max(1, (count * label_room + plot_width - 1) / plot_width);
   for (int k = 0; k < count; k += step)
     Day_Axis->append(Day_Date(traffic.Days[static_cast<size_t>(k)].Day).toString(QStringLiteral("dd.MM")), k);
   Day_Axis->setRange(-0.5, std::max(count, 1) - 0.5);
-  Day_Erlang_Axis->setRange(0, Axis_Top(day_top));
-
-  QString text;
-  int64_t calls = 0;
-  for (int h = 0; h < 24; ++h) calls += traffic.Hour_Total_Calls[h];
-  text += QStringLiteral("Период: %1 - %2, суток: %3\n")
-              .arg(Day_Date(first).toString(QStringLiteral("dd.MM.yyyy")),
-                   Day_Date(last).toString(QStringLiteral("dd.MM.yyyy")))
-              .arg(traffic.Period.Days);
-  text += QStringLiteral("Звонков учтено: %1\n").arg(calls);
-  if (traffic.Left_Out > 0)
-    text += QStringLiteral("Не учтено (дата, время или продолжительность не распознаны): %1\n").arg(traffic.Left_Out);
-  text += u'\n';
-  for (const std::string& line : Traffic_Figure_Lines(traffic)) text += From_1251(line) + u'\n';
-  Figures->setText(text.trimmed());
+  Set_Round_Ticks(Day_Erlang_Axis, day_top);
 }
 
 QString Traffic_Window::Report_Text() const {
   QString text;
-  Traffic_Text_Lines(Shown, [&text](std::string_view line) { text += From_1251(line) + u'\n'; });
+  Traffic_Text_Lines(Shown, Decimal_Point(), [&text](std::string_view line) { text += From_1251(line) + u'\n'; });
   return text;
 }
 
+QString Traffic_Window::Image_Title() const { return Joined_Lines(Traffic_Title_Lines(Shown, Decimal_Point())); }
+
+QImage Traffic_Window::Image() const {
+  const QPixmap charts = Charts->grab();
+  const QSize size = charts.deviceIndependentSize().toSize();
+  constexpr int Margin = 10;
+  const QRect text_box(Margin, Margin, size.width() - 2 * Margin, 10000);
+  constexpr int Flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+  const QString title = Image_Title();
+  const int title_height = fontMetrics().boundingRect(text_box, Flags, title).height() + 2 * Margin;
+
+  const qreal ratio = charts.devicePixelRatio();
+  QImage image((QSizeF(size.width(), size.height() + title_height) * ratio).toSize(), QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font());
+  painter.setPen(Qt::black);
+  painter.drawText(text_box, Flags, title);
+  painter.drawPixmap(0, title_height, charts);
+  return image;
+}
+
 bool Traffic_Window::Save_Image(const QString& path) {
-  const QPixmap image = Charts->grab();
+  const QImage image = Image();
+  const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
   QSaveFile file(path);
-  QString why;
-  if (!file.open(QIODevice::WriteOnly)) {  // NOLINT(bugprone-branch-clone): two failures, one report
-    why = file.errorString();
-  } else if (!image.save(&file, "PNG")) {
-    why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("ошибка записи PNG");
-    file.cancelWriting();
-  } else if (!file.commit()) {
-    why = file.errorString();
-  } else {
-    return true;
+  if (!file.open(QIODevice::WriteOnly)) {
+    Tell(QStringLiteral("Не удается создать файл \"%1\". %2").arg(name, file.errorString()));
+    return false;
   }
-  const QString message = QStringLiteral("Не удалось сохранить изображение \"%1\": %2").arg(path, why);
+  if (!image.save(&file, "PNG")) {
+    const QString why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                             : QStringLiteral("Изображение не удалось записать в PNG.");
+    file.cancelWriting();
+    Tell(QStringLiteral("Не удается записать файл \"%1\". %2").arg(name, why));
+    return false;
+  }
+  if (!file.commit()) {
+    Tell(QStringLiteral("Не удается записать файл \"%1\". %2").arg(name, file.errorString()));
+    return false;
+  }
+  return true;
+}
+
+void Traffic_Window::Tell(const QString& message) {
   if (Error_Box)
     Error_Box(message);
   else
-    QMessageBox::critical(this, windowTitle(), message);
-  return false;
+    QMessageBox::critical(isVisible() || !parentWidget() ? this : parentWidget(), windowTitle(), message);
 }
 
 void Traffic_Window::Save_Click() {
