@@ -89,17 +89,46 @@ size_t Byte_Reader::Read(char* buffer, size_t size) {
   return n;
 }
 
-uint64_t Byte_Reader::Size() const {
-  if (!File) return 0;
+namespace {
+
 #ifdef _WIN32
-  struct _stat64 st;
-  if (::_fstat64(::_fileno(File), &st) != 0) return 0;
-#else
-  struct stat st;
-  if (::fstat(::fileno(File), &st) != 0) return 0;
-#endif
-  return static_cast<uint64_t>(st.st_size);
+using Stat_Buffer = struct _stat64;
+File_Stamp Stamp_Of_Stat(const Stat_Buffer& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtime) * 1000000000};
 }
+#else
+using Stat_Buffer = struct stat;
+File_Stamp Stamp_Of_Stat(const Stat_Buffer& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+#endif
+
+}  // namespace
+
+std::optional<File_Stamp> File_Stamp_Of(const std::string& path) {
+  Stat_Buffer st;
+#ifdef _WIN32
+  if (::_stat64(path.c_str(), &st) != 0) return std::nullopt;
+#else
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+#endif
+  return Stamp_Of_Stat(st);
+}
+
+File_Stamp Byte_Reader::Stamp() const {
+  if (!File) return {};
+  Stat_Buffer st;
+#ifdef _WIN32
+  if (::_fstat64(::_fileno(File), &st) != 0) return {};
+#else
+  if (::fstat(::fileno(File), &st) != 0) return {};
+#endif
+  return Stamp_Of_Stat(st);
+}
+
+uint64_t Byte_Reader::Size() const { return Stamp().Size; }
 
 void Byte_Reader::Close() {
   if (File) std::fclose(File);

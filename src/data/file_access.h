@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 // True when a directory entry of that name exists, of any kind (a file, a
@@ -23,6 +24,22 @@ struct Read_Failure {
 // denied", "Is a directory"), or "not a regular file".
 std::string Read_Failure_Text(const Read_Failure& failure);
 
+// Which file a name led to and how it stood: its device and inode (hard links and
+// symbolic links lead to the same), its size and its last modification. A file
+// replaced by another has another inode; one rewritten in place keeps its inode but
+// not its modification time.
+struct File_Stamp {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  uint64_t Size = 0;
+  int64_t Modified_Ns = 0;  // nanoseconds since the epoch, as the file system keeps them
+  bool Same_File(const File_Stamp& other) const { return Device == other.Device && Inode == other.Inode; }
+  bool operator==(const File_Stamp&) const = default;
+};
+// The stamp of the file that path leads to (symbolic links followed); nothing when there
+// is none or it cannot be examined.
+std::optional<File_Stamp> File_Stamp_Of(const std::string& path);
+
 // Reads a file in large blocks.
 class Byte_Reader {
  public:
@@ -37,6 +54,8 @@ class Byte_Reader {
   bool Open(const std::string& path);
   // The file's size in bytes now (0 when it is not open).
   uint64_t Size() const;
+  // The open file's stamp now (a zero stamp when it is not open).
+  File_Stamp Stamp() const;
   // Bytes read into buffer; 0 at the end of the file or on a read error (Failed()).
   size_t Read(char* buffer, size_t size);
   void Close();

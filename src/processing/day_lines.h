@@ -21,8 +21,10 @@ class Day_Lines {
   bool Open(const std::string& path) { return File.Open(path); }
   // Why the file could not be opened, or why reading it failed (Read_End::Failed).
   const Read_Failure& Failure() const { return File.Failure(); }
-  // The file's size in bytes when it was opened.
+  // The file's size in bytes now.
   uint64_t Size() const { return File.Size(); }
+  // Which file is open and how it stands now (its size, its modification).
+  File_Stamp Stamp() const { return File.Stamp(); }
   void Close() { File.Close(); }
 
   enum class Read_End {

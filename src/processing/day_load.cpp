@@ -19,7 +19,7 @@ void Tariff_Core::Day_Load(std::string_view name) {
     Problems_Found.Unreadable.push_back({path, file.Failure()});
     return;
   }
-  const uint64_t limit = Sink ? Sink->Day_Opened(path, file.Size()) : Day_Lines::Whole_File;
+  const uint64_t limit = Sink ? Sink->Day_Opened(path, file.Stamp()) : Day_Lines::Whole_File;
 
   const bool filtering = State == jsFilter;
   // The window cannot change between two lines of one file: one read serves them all.

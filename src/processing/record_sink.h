@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "data/file_access.h"
+
 class Record_Sink {
  public:
   virtual ~Record_Sink() = default;
-  // A day file has been opened and holds `size` bytes; Day_Load reads no more than the
-  // number of bytes returned.
-  virtual uint64_t Day_Opened(const std::string& path, uint64_t size) = 0;
+  // A day file has been opened; stamp tells which file it is and its size then.
+  // Day_Load reads no more than the number of bytes returned.
+  virtual uint64_t Day_Opened(const std::string& path, const File_Stamp& stamp) = 0;
   // One accepted line, in place of Call_List_Add.
   virtual void Record(std::string_view line) = 0;
 };

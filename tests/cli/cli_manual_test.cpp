@@ -52,6 +52,6 @@ TEST(Cli_Manual, Lists_The_Options_Of_Help) {
     EXPECT_TRUE(std::regex_search(options, std::regex("\n\\.(B|BI|BR) --" + o + "( |\n)"))) << o;
 
   // The exit statuses of the page are those of the program.
-  for (int status : {Exit_Ok, Exit_Write_Failed, Exit_Bad_Arguments, Exit_No_Day_Files})
+  for (int status : {Exit_Ok, Exit_Failed, Exit_Bad_Arguments, Exit_No_Day_Files, Exit_Incomplete})
     EXPECT_NE(page.find(".B " + std::to_string(status) + "\n"), std::string::npos) << status;
 }

@@ -17,7 +17,7 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-Cli_Options Parsed(const QStringList& args) {
+Cli_Options Parsed(const std::vector<std::string>& args) {
   Cli_Options options;
   const std::optional<QString> problem = Parse_Cli(args, options);
   EXPECT_FALSE(problem.has_value()) << problem->toStdString();
@@ -92,7 +92,7 @@ TEST(Cli_Masked_Edit, Refused_Values) {
 }
 
 TEST(Cli_Options, Filter_Options_Set_Their_Controls) {
-  const Cli_Options o = Parsed({"--from", "2024-05-01", "--module=a1", "--state", "-", "--calling-type", Q("АК"),
+  const Cli_Options o = Parsed({"--from", "2024-05-01", "--module=a1", "--state", "-", "--calling-type", "АК",
                                 "--called-list=42", "--talk-to", "00:01:00:00", "--quiet"});
   EXPECT_EQ(o.From, QDate(2024, 5, 1));
   EXPECT_EQ(o.To, o.From);
@@ -119,7 +119,7 @@ TEST(Cli_Options, Filter_Options_Set_Their_Controls) {
   EXPECT_FALSE(plain.Any_Filter);
   EXPECT_EQ(plain.Filter, Filter_Settings{});
   EXPECT_EQ(plain.To, QDate(2024, 4, 30));  // kept as given
-  EXPECT_EQ(Parsed({"--from", "2024-05-01", "--called-type", Q("ИК")}).Filter.CB_F_TypeIn_Index, 2);
+  EXPECT_EQ(Parsed({"--from", "2024-05-01", "--called-type", "ИК"}).Filter.CB_F_TypeIn_Index, 2);
 }
 
 TEST(Cli_Options, Group_Names_Give_Columns) {
@@ -153,6 +153,11 @@ TEST(Cli_Arguments, Errors_End_With_Status_2_And_Usage) {
       {"--from", "2024-05-01", "--quiet=yes"},
       {"--from", "2024-05-01", "--format", "xls"},
       {"--from", "2024-05-01", "--csv-separator"},
+      // One report per run; an option that would do nothing in it is refused.
+      {"--from", "2024-05-01", "--traffic", "--format", "csv"},
+      {"--from", "2024-05-01", "--traffic", "--group", "type"},
+      {"--from", "2024-05-01", "--format", "csv", "--at", "2024-05-01 10:00:00"},
+      {"--from", "2024-05-01", "--csv-separator", ";"},
   };
   for (const auto& args : cases) {
     std::string err;
@@ -167,4 +172,70 @@ TEST(Cli_Arguments, A_Letter_Whose_Capital_Has_No_Windows_1251_Byte) {
   EXPECT_EQ(Run_Cli({"--from", "2024-05-01", "--module", "µ"}, err), Exit_Bad_Arguments);
   EXPECT_NE(err.find("capital \"Μ\" has no Windows-1251 form"), std::string::npos) << err;
   EXPECT_EQ(err.find("\"µ\" has no Windows-1251 form"), std::string::npos) << err;
+}
+
+TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
+  const struct {
+    std::vector<std::string> args;
+    const char* problem;
+  } cases[] = {
+      {{"--traffic", "--format", "csv"}, "--format does not go with --traffic"},
+      {{"--format=text", "--traffic"}, "--format does not go with --traffic"},
+      {{"--traffic", "--group", "type"}, "--group does not go with --traffic"},
+      {{"--traffic", "--at", "2024-05-01 10:00:00"}, "--at does not go with --traffic"},
+      {{"--format", "csv", "--at", "2024-05-01 10:00:00"}, "--at does not go with --format csv"},
+      {{"--csv-separator", ";"}, "--csv-separator needs --format csv"},
+      {{"--format", "csv", "--csv-separator", ";", "--group", "type"}, nullptr},
+      {{"--traffic", "--module", "01", "--encoding", "utf-8", "--quiet"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--from", "2024-05-01"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Cli_Options options;
+    const std::optional<QString> problem = Parse_Cli(args, options);
+    if (c.problem)
+      EXPECT_EQ(problem.value_or(QString()).toStdString(), c.problem);
+    else
+      EXPECT_FALSE(problem.has_value()) << problem->toStdString();
+  }
+  // The usage says which options go with which report.
+  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --group, --format: not with --traffic.\n")));
+  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --csv-separator: only with --format csv.\n")));
+}
+
+// --dir and --output are the bytes given, whatever the terminal's encoding makes of them.
+TEST(Cli_Options, File_Names_Stay_Bytes) {
+  const Cli_Options o = Parsed({"--from", "2024-05-01", "--dir", "d\xfe", "--output=\xff.txt"});
+  EXPECT_EQ(o.Dir, std::optional<std::string>("d\xfe"));
+  EXPECT_EQ(o.Output, std::optional<std::string>("\xff.txt"));
+}
+
+TEST(Cli_Options, Filter_Values_That_No_Call_Meets_Are_Warned_Of) {
+  const struct {
+    std::vector<std::string> args;
+    QStringList warnings;
+  } cases[] = {
+      {{"--time-from", "08:00:00", "--time-to", "17:59:59", "--talk-to", "00:01:00:00"}, {}},
+      {{"--time-from", "24:00:00"},
+       {"--time-from 24:00:00 is not a time of day (hour 24)",
+        "--time-from 24:00:00 comes after --time-to 23:59:59: no call can be selected"}},
+      {{"--time-to", "12:60:00"}, {"--time-to 12:60:00 is not a time of day (minute 60)"}},
+      {{"--time-to", "12:00:75"}, {"--time-to 12:00:75 is not a time of day (second 75)"}},
+      {{"--time-from", "18:00:00", "--time-to", "08:00:00"},
+       {"--time-from 18:00:00 comes after --time-to 08:00:00: no call can be selected"}},
+      {{"--time-to", ".9:00:00"},  // an open first position sorts before every digit
+       {"--time-from 00:00:00 comes after --time-to .9:00:00: no call can be selected"}},
+      {{"--talk-from", "00:00:02:00", "--talk-to", "00:00:01:00"},
+       {"--talk-from 00:00:02:00 is longer than --talk-to 00:00:01:00: no call can be selected"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--from", "2024-05-01"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(Filter_Warnings(Parsed(args)), c.warnings) << c.args[0];
+  }
+  // The program writes them on standard error, and the run goes on.
+  std::string err;
+  EXPECT_EQ(Run_Cli({"--from", "2024-05-01", "--dir", ".", "--time-to", "12:60:00", "--quiet"}, err),
+            Exit_No_Day_Files);
+  EXPECT_EQ(err, "tariff-report: warning: --time-to 12:60:00 is not a time of day (minute 60)\n");
 }

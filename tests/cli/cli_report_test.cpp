@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "common/day_files.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
+#include "data/file_access.h"
 #include "processing/day_lines.h"
 #include "processing/tariff_core.h"
 #include "sample_days.h"
@@ -385,19 +387,17 @@ TEST_F(Cli_Report, Group_Orders_The_Rows) {
   }
 }
 
-// No memory for the grouping: the message, and the report of every record in read
-// order, as the window would keep showing them.
-TEST_F(Cli_Report, Group_Without_Memory_Keeps_Every_Row_In_Read_Order) {
-  const std::vector<std::string> base{"--from", "2024-05-01", "--to", "2024-05-02",
-                                      "--dir",  Dir(),        "--at", "2024-06-01 14:30:05"};
-  auto grouped = base;
-  grouped.insert(grouped.end(), {"--group", "type"});
-  const Cli_Result plain = Cli(base);
+// No memory for the grouping: the rows are not in the order asked for, so no report is
+// made; a message and status 1, and no file at --output.
+TEST_F(Cli_Report, Group_Without_Memory_Makes_No_Report) {
+  Temp_Dir out;
+  const std::string report = out.File("report.txt");
   const Cli_Result failed =
-      Cli(grouped, Cp1251_Locale(), {}, [](Tariff_Core& core) { core.Sort_Job_Worker().Fail_Allocations_After(1); });
-  EXPECT_EQ(failed.Err, "Error: " + Cp1251_To_Terminal(Memory_Message()) + "\n");
-  ASSERT_GT(Row_Lines(plain.Out).size(), 100u);
-  EXPECT_EQ(Row_Lines(failed.Out), Row_Lines(plain.Out));
+      Cli({"--from", "2024-05-01", "--to", "2024-05-02", "--dir", Dir(), "--group", "type", "--output", report},
+          Cp1251_Locale(), {}, [](Tariff_Core& core) { core.Sort_Job_Worker().Fail_Allocations_After(1); });
+  EXPECT_EQ(failed.Status, Exit_Failed);
+  EXPECT_EQ(failed.Err, "tariff-report: not enough memory to group the calls; no report was made\n");
+  EXPECT_FALSE(std::filesystem::exists(report));
 }
 
 TEST_F(Cli_Report, Day_Directory_From_Dir_Or_Settings) {
@@ -438,17 +438,37 @@ TEST_F(Cli_Report, Messages_Go_To_Standard_Error_And_The_Run_Goes_On) {
                             test_files::Make_Record(good) + "\r\n");
   const Cli_Result r = Cli({"--from", "2024-02-01", "--dir", days.Path().string()});
   EXPECT_EQ(r.Status, Exit_Ok);
-  EXPECT_EQ(r.Err.rfind("Error: ", 0), 0u) << r.Err;
-  EXPECT_NE(r.Err.find("20240201.txt"), std::string::npos) << r.Err;
-  EXPECT_NE(r.Err.find("00:0z:01:00"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err, "tariff-report: warning: day file \"" + days.File("20240201.txt") +
+                       "\": talk duration not recognised in 1 record (counted without it), the first on line 2: "
+                       "\"00:0z:01:00\"\n");
   EXPECT_EQ(Row_Lines(r.Out).size(), 3u);
+}
+
+// Reading fails part way in the first reading: the job counts the lines before the
+// failure, the second reading gives the same rows, and the report, written, is
+// incomplete (status 4, each file named with the reason).
+TEST_F(Cli_Report, A_Read_Error_Makes_The_Report_Incomplete) {
+  Temp_Dir out;
+  const std::string report = out.File("report.txt");
+  const Cli_Result r = Cli(
+      {"--from", "2024-05-01", "--to", "2024-05-02", "--dir", Dir(), "--output", report}, Cp1251_Locale(),
+      [] { Byte_Reader::Fail_Reads_With(0); }, [](Tariff_Core&) { Byte_Reader::Fail_Reads_With(EIO); });
+  Byte_Reader::Fail_Reads_With(0);
+  EXPECT_EQ(r.Status, Exit_Incomplete);
+  for (const char* day : {"20240501.txt", "20240502.txt"})
+    EXPECT_NE(r.Err.find("tariff-report: cannot read day file \"" + Days->File(day) + "\": " + std::strerror(EIO)),
+              std::string::npos)
+        << r.Err;
+  EXPECT_NE(r.Err.find("tariff-report: the report is incomplete: 2 day files could not be read\n"), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(Row_Lines(Read_File(report)), std::vector<std::string>{std::string(110, ' ')});
 }
 
 TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
   Temp_Dir out;
   const std::string missing = out.File("no-such-folder/report.txt");
   const Cli_Result r = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", missing});
-  EXPECT_EQ(r.Status, Exit_Write_Failed);
+  EXPECT_EQ(r.Status, Exit_Failed);
   EXPECT_NE(r.Err.find("cannot create file"), std::string::npos) << r.Err;
   EXPECT_FALSE(std::filesystem::exists(missing));
 
@@ -462,7 +482,7 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
   // device, and a file that can be opened but not written (as root) or not opened.
   if (std::filesystem::is_character_file("/dev/full")) {
     const Cli_Result full = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/dev/full"});
-    EXPECT_EQ(full.Status, Exit_Write_Failed);
+    EXPECT_EQ(full.Status, Exit_Failed);
     EXPECT_NE(full.Err.find(std::strerror(ENOSPC)), std::string::npos) << full.Err;
     EXPECT_NE(full.Err.find("\"/dev/full\""), std::string::npos) << full.Err;
   }
@@ -472,12 +492,12 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
     p.start(QStringLiteral(TARIFF_REPORT_EXE), {"--from", "2024-05-01", "--dir", QString::fromStdString(Dir())});
     ASSERT_TRUE(p.waitForFinished(60000));
     const std::string err = p.readAllStandardError().toStdString();
-    EXPECT_EQ(p.exitCode(), Exit_Write_Failed);
+    EXPECT_EQ(p.exitCode(), Exit_Failed);
     EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
   }
   if (std::filesystem::is_regular_file("/proc/version")) {
     const Cli_Result proc = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/proc/version"});
-    EXPECT_EQ(proc.Status, Exit_Write_Failed);
+    EXPECT_EQ(proc.Status, Exit_Failed);
     EXPECT_EQ(proc.Err.find(std::strerror(ENOENT)), std::string::npos) << proc.Err;
     EXPECT_TRUE(proc.Err.find(std::strerror(EIO)) != std::string::npos ||
                 proc.Err.find(std::strerror(EACCES)) != std::string::npos)
@@ -491,7 +511,7 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
   const Cli_Result denied = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", locked});
   std::filesystem::permissions(out.Path(), std::filesystem::perms::owner_all);
   if (::geteuid() != 0) {  // root writes everywhere
-    EXPECT_EQ(denied.Status, Exit_Write_Failed);
+    EXPECT_EQ(denied.Status, Exit_Failed);
     EXPECT_NE(denied.Err.find(std::strerror(EACCES)), std::string::npos) << denied.Err;
     EXPECT_EQ(Read_File(locked), "old");
   }
@@ -564,7 +584,7 @@ TEST_F(Cli_Report, A_Period_Without_Day_Files_Warns_And_Ends_With_Status_3) {
   // An output that cannot be written weighs more than the missing days.
   const Cli_Result both = Cli({"--from", "2025-01-01", "--dir", dir, "--output", "/dev/full"});
   if (std::filesystem::is_character_file("/dev/full")) {
-    EXPECT_EQ(both.Status, Exit_Write_Failed);
+    EXPECT_EQ(both.Status, Exit_Failed);
   }
 }
 
@@ -655,25 +675,48 @@ TEST_F(Cli_Report, Csv_Has_The_Table_Rows_In_Report_Order) {
 }
 
 // Without grouping the day files are read twice. A file that the exchange goes on
-// writing in between gives the records it held at the first reading; one that became
-// shorter or disappeared ends the run with a message and status 1, and no report.
+// writing in between gives the records it held at the first reading; one that is no
+// longer the file counted (shorter, gone, replaced by another, rewritten at the same
+// size) or that cannot be read again ends the run with a message naming it, status 1,
+// and no report.
 TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
   const std::string day2 = test_files::Stamp(2024, 5, 2) + ".txt";
+  const std::string changed = "\" changed while the report was made";
   const struct {
     const char* name;
     std::function<void(const std::string& path)> change;
-    bool fails;
+    std::string says;        // after the file's name; empty: no failure
+    std::string named = {};  // the file named, when not day2
   } cases[] = {
-      {"grew", [](const std::string& path) { test_files::Write_File(path, Read_File(path) + Read_File(path)); }, false},
+      {"grew", [](const std::string& path) { test_files::Write_File(path, Read_File(path) + Read_File(path)); }, ""},
       {"shrank",
-       [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); }, true},
-      {"vanished", [](const std::string& path) { std::filesystem::remove(path); }, true},
+       [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); },
+       changed},
+      {"vanished", [](const std::string& path) { std::filesystem::remove(path); }, changed},
       {"became a directory",
        [](const std::string& path) {
          std::filesystem::remove(path);
          std::filesystem::create_directory(path);
        },
-       true},
+       changed},
+      {"replaced by a copy",
+       [](const std::string& path) {
+         std::filesystem::copy_file(path, path + ".new");
+         std::filesystem::rename(path + ".new", path);
+       },
+       changed},
+      {"rewritten at the same size",
+       [](const std::string& path) {
+         const auto modified = std::filesystem::last_write_time(path);
+         std::string text = Read_File(path);
+         std::swap(text[0], text[1]);
+         test_files::Write_File(path, text);
+         std::filesystem::last_write_time(path, modified + std::chrono::seconds(2));
+       },
+       changed},
+      // Every read fails from now on: the first file read again is named.
+      {"no longer readable", [](const std::string&) { Byte_Reader::Fail_Reads_With(EIO); },
+       std::string("\": ") + std::strerror(EIO), test_files::Stamp(2024, 5, 1) + ".txt"},
   };
   for (const auto& c : cases) {
     Temp_Dir days, out;
@@ -689,9 +732,12 @@ TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
     const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", days.Path().string(), "--at",
                               "2024-06-01 14:30:05", "--encoding", "cp1251", "--output", report},
                              Cp1251_Locale(), [&] { c.change(days.File(day2)); });
-    if (c.fails) {
-      EXPECT_EQ(r.Status, Exit_Day_File_Changed) << c.name;
-      EXPECT_NE(r.Err.find(day2), std::string::npos) << c.name << ": " << r.Err;
+    Byte_Reader::Fail_Reads_With(0);
+    if (!c.says.empty()) {
+      EXPECT_EQ(r.Status, Exit_Failed) << c.name;
+      EXPECT_NE(r.Err.find(days.File(c.named.empty() ? day2 : c.named) + c.says), std::string::npos)
+          << c.name << ": " << r.Err;
+      EXPECT_NE(r.Err.find("; no report was made\n"), std::string::npos) << c.name << ": " << r.Err;
       EXPECT_FALSE(std::filesystem::exists(report)) << c.name;
     } else {
       EXPECT_EQ(r.Status, Exit_Ok) << c.name << ": " << r.Err;
@@ -707,7 +753,7 @@ TEST_F(Cli_Report, No_Memory_For_The_Second_Reading) {
   const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(), "--output", report},
                            Cp1251_Locale(), [] { Day_Lines::Fail_Next_Buffers(1); });
   Day_Lines::Fail_Next_Buffers(0);
-  EXPECT_EQ(r.Status, Exit_Write_Failed);
+  EXPECT_EQ(r.Status, Exit_Failed);
   EXPECT_NE(r.Err.find("not enough memory"), std::string::npos) << r.Err;
   EXPECT_FALSE(std::filesystem::exists(report));
 }

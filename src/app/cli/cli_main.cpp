@@ -1,21 +1,28 @@
 #include "app/cli/cli_main.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/cli/cli_options.h"
 #include "app/cli/headless_view.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/report_output.h"
 #include "app/cli/streamed_rows.h"
+#include "data/call_record.h"
 #include "data/date_time.h"
+#include "data/file_access.h"
 #include "processing/tariff_core.h"
 #include "processing/traffic.h"
 #include "ui/qt/call_table_model.h"
@@ -48,7 +55,7 @@ struct Report_Run {
       : Options(options),
         Terminal(terminal),
         Err(err),
-        Output(out, Encoding_Of(options, terminal), Line_End_Of(options, Encoding_Of(options, terminal))),
+        Output(out, err, Encoding_Of(options, terminal), Line_End_Of(options, Encoding_Of(options, terminal))),
         View(err),
         Core(View),
         Streaming(!options.Any_Group && !options.Traffic) {}
@@ -67,6 +74,7 @@ struct Report_Run {
   Day_Sizes Counted;                   // what the counting job found, when streaming
   double First_Day = 0, Last_Day = 0;  // the days the counting job looked for
   bool No_Day_Files = false;
+  size_t Unreadable = 0;  // day files that exist but could not be read (or not to the end)
 };
 
 // Runs the started job tick by tick until it is idle.
@@ -82,61 +90,119 @@ void Run_Job(Tariff_Core& core, Headless_View& view, Progress_Line* progress) {
 }
 
 // DIR with a separator at its end, as the core's Tariff_Dir: the core opens day files
-// by the bytes of their names, so these are the file system's bytes of DIR.
-std::string Day_Directory(QString dir) {
+// by the bytes of their names, and these are the bytes given.
+std::string Day_Directory(std::string dir) {
 #ifdef _WIN32
-  if (!dir.endsWith(u'/') && !dir.endsWith(u'\\')) dir += u'\\';
+  if (dir.back() != '/' && dir.back() != '\\') dir += '\\';
 #else
-  if (!dir.endsWith(u'/')) dir += u'/';
+  if (dir.back() != '/') dir += '/';
 #endif
-  return QFile::encodeName(dir).toStdString();
+  return dir;
+}
+
+// How messages name the output: its name as given, or standard output.
+std::string Output_Name(const Report_Run& run) {
+  return run.Options.Output ? '"' + *run.Options.Output + '"' : std::string("standard output");
+}
+
+// Ends a run whose report cannot be made: nothing is left at --output; what had
+// already gone to a stream or a device is said to be incomplete.
+int Not_Made(Report_Run& run, const std::string& why) {
+  if (run.Progress) run.Progress->Clear();
+  run.Output.Cancel();
+  if (run.Output.Partly_Written())
+    Tell(run.Err, why + "; the report written to " + Output_Name(run) + " is incomplete");
+  else
+    Tell(run.Err, why + "; no report was made");
+  return Exit_Failed;
 }
 
 // --- the phases, in the order Cli_Main runs them ---
 
-// The arguments. --help and bad arguments end the run here.
+// The arguments. --help and bad arguments end the run here; filter values that can
+// never be met are warned of.
 Exit Read_Arguments(int argc, char** argv, std::ostream& out, std::ostream& err, Cli_Options& options) {
-  QStringList args;
-  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   if (const std::optional<QString> problem = Parse_Cli(args, options)) {
-    err << "tariff-report: " << Local(*problem) << '\n' << Local(Cli_Usage());
+    Tell(err, Local(*problem));
+    err << Local(Cli_Usage());
     return Exit_Bad_Arguments;
   }
   if (options.Help) {
     out << Local(Cli_Usage());
     return Exit_Ok;
   }
+  for (const QString& warning : Filter_Warnings(options)) Tell(err, "warning: " + Local(warning));
   return std::nullopt;
 }
 
-// The output first: a report that cannot be written is not worth a month of reading.
-Exit Open_Output(Report_Run& run) {
-  if (!run.Options.Output) return std::nullopt;
-  QString why;
-  if (run.Output.Open(*run.Options.Output, why)) return std::nullopt;
-  run.Err << "tariff-report: cannot create file \"" << Local(*run.Options.Output) << "\": " << Local(why) << '\n';
-  return Exit_Write_Failed;
-}
-
 // The window's start (with --dir, without the settings file, whose directory --dir
-// replaces), then the pickers, the filter panel and the grouping boxes.
-void Set_Up(Report_Run& run) {
+// replaces), then the pickers, the filter panel and the grouping boxes. A directory
+// that is none, or a settings file that cannot be read, ends the run: the report
+// would be of the wrong days.
+Exit Set_Up(Report_Run& run) {
   const Cli_Options& o = run.Options;
   if (o.Dir) {
+    struct stat st {};
+    const int error = ::stat(o.Dir->c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (error != 0) {
+      Tell(run.Err, "cannot use --dir \"" + *o.Dir + "\": " + std::strerror(error));
+      return Exit_Bad_Arguments;
+    }
     run.Core.Set_Tariff_Dir(Day_Directory(*o.Dir));
     run.Core.Stat_Reset();
   } else {
     run.Core.Start("config.ini");
+    if (const std::optional<Read_Failure>& problem = run.Core.Settings_Problem()) {
+      Tell(run.Err, "cannot read the settings file \"config.ini\": " + Read_Failure_Text(*problem));
+      return Exit_Bad_Arguments;
+    }
   }
   run.View.Start = Encode_Date(o.From.year(), o.From.month(), o.From.day());
   run.View.End = Encode_Date(o.To.year(), o.To.month(), o.To.day());
   run.View.Filter = o.Filter;
   run.View.Groups = o.Group;
+  return std::nullopt;
+}
+
+// --output must not be a file that the report reads: the settings file read, or a day
+// file of the period (by any name: a link, another hard link). It is left as it is.
+Exit Refuse_Output_Over_Input(Report_Run& run) {
+  const Cli_Options& o = run.Options;
+  if (!o.Output) return std::nullopt;
+  const std::optional<File_Stamp> output = File_Stamp_Of(*o.Output);
+  if (!output) return std::nullopt;
+  const auto refuse = [&](const std::string& what) {
+    Tell(run.Err, "--output \"" + *o.Output + "\" is " + what + ", which the report reads; it is left as it is");
+    return Exit_Bad_Arguments;
+  };
+  if (!o.Dir) {
+    const std::optional<File_Stamp> settings = File_Stamp_Of("config.ini");
+    if (settings && settings->Same_File(*output)) return refuse("the settings file \"config.ini\"");
+  }
+  // The days the job reads: the start day alone when the end lies before it.
+  const double last = std::max(run.View.Start, run.View.End);
+  for (double day = run.View.Start; day <= last; day += 1) {
+    const std::string path = Day_File_Name(run.Core.Tariff_Dir(), day);
+    const std::optional<File_Stamp> stamp = File_Stamp_Of(path);
+    if (stamp && stamp->Same_File(*output)) return refuse("the day file \"" + path + '"');
+  }
+  return std::nullopt;
+}
+
+// The output next: a report that cannot be written is not worth a month of reading.
+Exit Open_Output(Report_Run& run) {
+  if (!run.Options.Output) return std::nullopt;
+  int error = 0;
+  if (run.Output.Open(*run.Options.Output, error)) return std::nullopt;
+  Tell(run.Err, "cannot create file \"" + *run.Options.Output + "\": " + std::strerror(error));
+  return Exit_Failed;
 }
 
 // The update or filter job: the statistics, and the records or, when streaming, only
-// the sizes of the files they came from.
-void Count(Report_Run& run) {
+// the stamps of the files they came from. A failed memory request means records are
+// missing: no report.
+Exit Count(Report_Run& run) {
   Progress_Line& progress =
       run.Progress.emplace(run.Err, run.Terminal.Err_Is_Terminal && !run.Options.Quiet, run.Terminal.Progress_Delay_Ms);
   run.View.Before_Message = [&progress] { progress.Clear(); };
@@ -147,101 +213,131 @@ void Count(Report_Run& run) {
   Run_Job(run.Core, run.View, &progress);
   progress.Clear();
   run.Core.Set_Record_Sink(nullptr);
+  if (run.Core.Ran_Short_Of_Memory()) return Not_Made(run, "not enough memory to read the day files");
   run.No_Day_Files = run.Core.Stats().Files_Read == 0;
+  const std::vector<Unreadable_Day>& unreadable = run.Core.Problems().Unreadable;
+  run.Unreadable = unreadable.size();
+  if (run.Streaming && !unreadable.empty()) {
+    // A file whose reading failed part way gives the second reading the rows before it.
+    std::vector<std::string> paths;
+    paths.reserve(unreadable.size());
+    for (const Unreadable_Day& day : unreadable) paths.push_back(day.Path);
+    run.Counted.Cut_Short(paths);
+  }
+  return std::nullopt;
 }
 
 // The grouping's sort job. No screen shows the table while the order is computed: its
 // rows go now, so that they and the job's own rows are never held at once. A job that
-// fails leaves the list's order as it was, and the table takes it again.
-void Sort(Report_Run& run) {
+// ran short of memory has not grouped the rows: no report.
+Exit Sort(Report_Run& run) {
   run.View.Table_Reset();
   run.Core.Job_Start(jsSort);
   Run_Job(run.Core, run.View, nullptr);
+  if (run.Core.Ran_Short_Of_Memory()) return Not_Made(run, "not enough memory to group the calls");
   if (run.View.Table.Snapshot().empty()) run.View.Table_Fill(run.Core.List());
+  return std::nullopt;
+}
+
+// What a day file of the second reading did.
+std::string Failure_Text(const Day_File_Failure& failure) {
+  if (failure.What == Day_File_Failure::Kind::Unreadable)
+    return "cannot read day file \"" + failure.Path + "\": " + Read_Failure_Text(failure.Why);
+  return "day file \"" + failure.Path +
+         "\" changed while the report was made (replaced, shortened, rewritten or removed)";
 }
 
 // The traffic, the CSV or the report into the output. When streaming, a day file that
-// changed since the counting job, or too little memory for reading it again, ends the
-// run, and nothing is written.
+// changed since the counting job or cannot be read again ends the run: the rows would
+// not be those counted.
 Exit Write(Report_Run& run) {
   const Cli_Options& o = run.Options;
-  const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
-  const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View, moment);
   const auto line = [&run](std::string_view text) { run.Output.Line(text); };
   if (o.Traffic) {
     // The traffic of the records in the table over the same period.
     const Traffic_Result traffic =
         Traffic_Compute(run.View.Table.Snapshot(), *Traffic_Period_Of(run.View.Start, run.View.End));
     Traffic_Text_Lines(traffic, '.', line);
+    return std::nullopt;
   }
+  const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
+  const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View, moment);
   Call_Table_Rows table_rows(run.View.Table);
   std::optional<Streamed_Rows> streamed;
   if (run.Streaming)
     streamed.emplace(run.Counted, o.Any_Filter ? std::optional<Filter_Settings>(run.View.Filter) : std::nullopt);
   Row_Source& rows = streamed ? static_cast<Row_Source&>(*streamed) : table_rows;
-  try {
-    if (!streamed || streamed->Check_Files()) {
-      if (o.Format == Report_Format::Csv)
-        Table_Csv_Records(rows, o.Csv_Separator, line);
-      else if (!o.Traffic)
-        Report_Build_Lines(snapshot, rows, line);
-    }
-  } catch (const std::bad_alloc&) {  // the read buffer of the second reading
-    run.Output.Cancel();
-    run.Err << "tariff-report: not enough memory to read the day files; no report was made\n";
-    return Exit_Write_Failed;
+  if (!streamed || streamed->Check_Files()) {
+    if (o.Format == Report_Format::Csv)
+      Table_Csv_Records(rows, o.Csv_Separator, line);
+    else
+      Report_Build_Lines(snapshot, rows, line);
   }
-  if (streamed && streamed->Failure()) {
-    run.Output.Cancel();
-    run.Err << "tariff-report: day file \"" << streamed->Failure()->Path
-            << "\" changed while the report was written (it became shorter or was removed); "
-               "no report was made\n";
-    return Exit_Day_File_Changed;
-  }
+  if (streamed && streamed->Failure()) return Not_Made(run, Failure_Text(*streamed->Failure()));
   return std::nullopt;
 }
 
 // What is left of the output written, and a file named by --output completed.
 Exit Complete_Output(Report_Run& run) {
-  QString why;
-  if (run.Output.Finish(why)) return std::nullopt;
-  run.Err << "tariff-report: cannot write the report";
-  if (run.Options.Output) run.Err << " to \"" << Local(*run.Options.Output) << '"';
-  run.Err << ": " << Local(why) << '\n';
-  return Exit_Write_Failed;
+  int error = 0;
+  if (run.Output.Finish(error)) return std::nullopt;
+  std::string text = "cannot write the report to " + Output_Name(run);
+  if (error != 0) text += std::string(": ") + std::strerror(error);
+  Tell(run.Err, text);
+  return Exit_Failed;
 }
 
 // The status of a run whose output is complete.
 int Written_Status(const Report_Run& run) {
+  if (run.Unreadable > 0) {
+    Tell(run.Err, "the report is incomplete: " + std::to_string(run.Unreadable) +
+                      (run.Unreadable == 1 ? " day file" : " day files") + " could not be read");
+    return Exit_Incomplete;
+  }
   if (!run.No_Day_Files) return Exit_Ok;
   if (!run.Options.Quiet) {
     // The days the job looked for: the start day alone when the end lies before it.
     QString period = QString::fromStdString(Format_Dd_Mm_Yyyy(run.First_Day));
     if (run.Last_Day > run.First_Day) period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(run.Last_Day));
-    run.Err << "tariff-report: no day files in " << run.Core.Tariff_Dir() << " for " << Local(period) << '\n';
+    Tell(run.Err, "no day files in " + run.Core.Tariff_Dir() + " for " + Local(period));
   }
   return Exit_No_Day_Files;
+}
+
+// The phases after the arguments.
+int Run_Phases(Report_Run& run, const std::function<void()>& after_counting,
+               const std::function<void(Tariff_Core&)>& core_ready) {
+  if (const Exit bad = Set_Up(run)) return *bad;
+  if (const Exit bad = Refuse_Output_Over_Input(run)) return *bad;
+  if (const Exit failed = Open_Output(run)) return *failed;
+  if (core_ready) core_ready(run.Core);
+  if (const Exit failed = Count(run)) return *failed;
+  if (run.Options.Any_Group)
+    if (const Exit failed = Sort(run)) return *failed;
+  if (after_counting) after_counting();
+  if (const Exit failed = Write(run)) return *failed;
+  if (const Exit failed = Complete_Output(run)) return *failed;
+  return Written_Status(run);
 }
 
 }  // namespace
 
 int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const Cli_Terminal& terminal,
              const std::function<void()>& after_counting, const std::function<void(Tariff_Core&)>& core_ready) {
-  Cli_Options options;
-  if (const Exit done = Read_Arguments(argc, argv, out, err, options)) return *done;
+  // A failed memory request anywhere (storing, sorting, the table, the traffic, the
+  // writing) is a message and status 1, never a signal, and never a report short of
+  // calls: what the core's own operations catch, they report (Ran_Short_Of_Memory).
   try {
+    Cli_Options options;
+    if (const Exit done = Read_Arguments(argc, argv, out, err, options)) return *done;
     Report_Run run(options, out, err, terminal);
-    if (const Exit failed = Open_Output(run)) return *failed;
-    Set_Up(run);
-    if (core_ready) core_ready(run.Core);
-    Count(run);
-    if (options.Any_Group) Sort(run);
-    if (after_counting) after_counting();
-    if (const Exit failed = Write(run)) return *failed;
-    if (const Exit failed = Complete_Output(run)) return *failed;
-    return Written_Status(run);
-  } catch (const std::bad_alloc&) {  // what the core's own operations do not catch
+    try {
+      return Run_Phases(run, after_counting, core_ready);
+    } catch (const std::bad_alloc&) {
+      return Not_Made(run, "not enough memory");
+    }
+  } catch (const std::bad_alloc&) {
     err << "tariff-report: not enough memory; no report was made\n";
-    return Exit_Write_Failed;
+    return Exit_Failed;
   }
 }

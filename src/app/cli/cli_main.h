@@ -3,9 +3,10 @@
 // them as the window would, and writes the report that the window would show, or the
 // call table's rows as CSV.
 //
-// A run goes through its phases in turn: the arguments, the output opened, the
-// counting job (update or filter), the sort job (with --group), the writing, the
-// output completed. Each phase that can end the run returns its exit status.
+// A run goes through its phases in turn: the arguments, the setup of the core, the
+// output checked against the files the report reads and opened, the counting job
+// (update or filter), the sort job (with --group), the writing, the output completed.
+// Each phase that can end the run returns its exit status.
 #include <functional>
 #include <ostream>
 
@@ -13,14 +14,19 @@
 
 class Tariff_Core;
 
-// Exit status: 0 done, 1 the report could not be written (also: a day file became
-// shorter or disappeared while it was read), 2 bad arguments, 3 not one day file of the
-// period exists (the report is written all the same).
+// Exit status. 0: the report is complete. 1: the report could not be made or written
+// (the output failed, a day file changed between the two readings or could not be
+// read the second time, memory ran out); nothing is left at --output, and what had
+// already gone to standard output or a device is said to be incomplete. 2: bad
+// arguments, or a bad file named by them (--dir) or the settings file; --output naming
+// a file that the report reads. 3: not one day file of the period exists (the report
+// is written all the same). 4: the report is written but incomplete: some day files
+// could not be read (each is named on standard error).
 inline constexpr int Exit_Ok = 0;
-inline constexpr int Exit_Write_Failed = 1;
-inline constexpr int Exit_Day_File_Changed = 1;
+inline constexpr int Exit_Failed = 1;
 inline constexpr int Exit_Bad_Arguments = 2;
 inline constexpr int Exit_No_Day_Files = 3;
+inline constexpr int Exit_Incomplete = 4;
 
 // What the program learns from its surroundings.
 struct Cli_Terminal {
@@ -32,8 +38,9 @@ struct Cli_Terminal {
   int Progress_Delay_Ms = 1000;
 };
 
-// argv[1..argc-1] in the terminal's encoding. The report goes to `out` unless --output
-// names a file; messages, usage and errors go to `err`. Test hooks: core_ready runs
+// argv[1..argc-1] in the terminal's encoding (file names as the file system's bytes).
+// The report goes to `out` unless --output names a file; messages, usage and errors go
+// to `err`. Test hooks: core_ready runs
 // once the core is set up, before its first job; after_counting runs after the day
 // files have been read once, before the report is written.
 int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const Cli_Terminal& terminal = {},

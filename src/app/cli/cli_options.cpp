@@ -67,31 +67,32 @@ constexpr std::array<std::string_view, Group_Columns.size()> Group_Names{
 // --- what the options do with their values ---
 
 // Sets the option's value in the options, or says what is wrong with it. name: the
-// option as given, without "--"; value: empty for a switch.
-using Option_Set = Problem (*)(const QString& name, const QString& value, Cli_Options& o);
+// option as given, without "--"; value: empty for a switch, as text; bytes: the value
+// as the program was given it (for file names).
+using Option_Set = Problem (*)(const QString& name, const QString& value, const std::string& bytes, Cli_Options& o);
 
 template <bool Cli_Options::*Flag>
-Problem Set_Switch(const QString&, const QString&, Cli_Options& o) {
+Problem Set_Switch(const QString&, const QString&, const std::string&, Cli_Options& o) {
   o.*Flag = true;
   return std::nullopt;
 }
 
 template <QDate Cli_Options::*Date>
-Problem Set_Date(const QString& name, const QString& value, Cli_Options& o) {
+Problem Set_Date(const QString& name, const QString& value, const std::string&, Cli_Options& o) {
   if (!Parse_Date(value, o.*Date)) return QStringLiteral("--%1: \"%2\" is not a date YYYY-MM-DD").arg(name, value);
   return std::nullopt;
 }
 
-Problem Set_Dir(const QString&, const QString& value, Cli_Options& o) {
-  if (value.isEmpty()) return QStringLiteral("--dir: empty directory");
-  o.Dir = value;
+Problem Set_Dir(const QString&, const QString&, const std::string& bytes, Cli_Options& o) {
+  if (bytes.empty()) return QStringLiteral("--dir: empty directory");
+  o.Dir = bytes;
   return std::nullopt;
 }
 
 // A masked edit of the filter panel: its text as typing the value gives it, and the
 // box of its group switched on.
 template <std::string Filter_Settings::*Text, bool Filter_Settings::*Box, QString (*Mask)()>
-Problem Set_Edit(const QString& name, const QString& value, Cli_Options& o) {
+Problem Set_Edit(const QString& name, const QString& value, const std::string&, Cli_Options& o) {
   QString why;
   auto text = Filter_Panel::Edit_Text_Of(value, Mask(), why);
   if (!text) return QStringLiteral("--%1: %2").arg(name, why);
@@ -105,7 +106,7 @@ Problem Set_Edit(const QString& name, const QString& value, Cli_Options& o) {
 // keeps one, and the box of its group switched on.
 template <std::string Filter_Settings::*Text, int Filter_Settings::*Index, bool Filter_Settings::*Box,
           Filter_Panel::List_Items (*Items)()>
-Problem Set_List(const QString& name, const QString& value, Cli_Options& o) {
+Problem Set_List(const QString& name, const QString& value, const std::string&, Cli_Options& o) {
   const Filter_Panel::List_Items items = Items();
   const auto item = std::find(items.begin(), items.end(), value);
   if (item == items.end()) return Not_One_Of(name, QStringList(items.begin(), items.end()), value);
@@ -116,7 +117,7 @@ Problem Set_List(const QString& name, const QString& value, Cli_Options& o) {
   return std::nullopt;
 }
 
-Problem Set_Group(const QString&, const QString& value, Cli_Options& o) {
+Problem Set_Group(const QString&, const QString& value, const std::string&, Cli_Options& o) {
   for (const QString& col : value.split(u',')) {
     const auto g = std::find_if(Group_Names.begin(), Group_Names.end(), [&](std::string_view n) {
       return col == QLatin1String(n.data(), static_cast<qsizetype>(n.size()));
@@ -128,7 +129,7 @@ Problem Set_Group(const QString&, const QString& value, Cli_Options& o) {
   return std::nullopt;
 }
 
-Problem Set_At(const QString&, const QString& value, Cli_Options& o) {
+Problem Set_At(const QString&, const QString& value, const std::string&, Cli_Options& o) {
   QDate date;
   if (!Parse_Moment(value, date, o.At_Time))
     return QStringLiteral("--at: \"%1\" is not a moment \"YYYY-MM-DD HH:MM:SS\"").arg(value);
@@ -136,7 +137,7 @@ Problem Set_At(const QString&, const QString& value, Cli_Options& o) {
   return std::nullopt;
 }
 
-Problem Set_Encoding(const QString& name, const QString& value, Cli_Options& o) {
+Problem Set_Encoding(const QString& name, const QString& value, const std::string&, Cli_Options& o) {
   if (value == QStringLiteral("cp1251"))
     o.Encoding = Report_Encoding::Cp1251;
   else if (value == QStringLiteral("utf-8"))
@@ -146,7 +147,7 @@ Problem Set_Encoding(const QString& name, const QString& value, Cli_Options& o) 
   return std::nullopt;
 }
 
-Problem Set_Format(const QString& name, const QString& value, Cli_Options& o) {
+Problem Set_Format(const QString& name, const QString& value, const std::string&, Cli_Options& o) {
   if (value == QStringLiteral("text"))
     o.Format = Report_Format::Text;
   else if (value == QStringLiteral("csv"))
@@ -156,7 +157,7 @@ Problem Set_Format(const QString& name, const QString& value, Cli_Options& o) {
   return std::nullopt;
 }
 
-Problem Set_Csv_Separator(const QString&, const QString& value, Cli_Options& o) {
+Problem Set_Csv_Separator(const QString&, const QString& value, const std::string&, Cli_Options& o) {
   // One ASCII character that cannot be part of a field's own syntax.
   if (value.size() != 1 || value[0].unicode() > 0x7E || value[0] == u'"' || value[0] == u'\r' || value[0] == u'\n')
     return QStringLiteral(
@@ -167,22 +168,28 @@ Problem Set_Csv_Separator(const QString&, const QString& value, Cli_Options& o) 
   return std::nullopt;
 }
 
-Problem Set_Output(const QString&, const QString& value, Cli_Options& o) {
-  if (value.isEmpty()) return QStringLiteral("--output: empty file name");
-  o.Output = value;
+Problem Set_Output(const QString&, const QString&, const std::string& bytes, Cli_Options& o) {
+  if (bytes.empty()) return QStringLiteral("--output: empty file name");
+  o.Output = bytes;
   return std::nullopt;
 }
 
 // --- the options ---
 
+// The reports a run can write, one per run: the call report, the call table as CSV
+// (--format csv), the traffic load (--traffic).
+enum Report_Kind : unsigned { For_Report = 1, For_Csv = 2, For_Traffic = 4, For_Any = 7 };
+
 // One option of the command line: its name without "--", the placeholder of its value
 // in the usage (none for a switch, which takes no value), its line in the usage
-// (UTF-8), and what it does with its value.
+// (UTF-8), what it does with its value, and the reports it goes with (given with
+// another, it would do nothing, or add a second report to the output).
 struct Cli_Option {
   const char* Name;
   const char* Value;
   const char* Help;
   Option_Set Set;
+  unsigned Reports = For_Any;
 };
 
 using F = Filter_Settings;
@@ -215,11 +222,11 @@ constexpr std::array<Cli_Option, 24> Options{{
      Set_Edit<&F::ME_F_BTalk, &F::CB_F_Talk, P::Talk_Mask>},
     {"talk-to", "DD:HH:MM:SS", "filter: talks at most this long",
      Set_Edit<&F::ME_F_ETalk, &F::CB_F_Talk, P::Talk_Mask>},
-    {"group", "COL[,COL...]", "group (sort) the rows by these columns", Set_Group},
-    {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At},
+    {"group", "COL[,COL...]", "group (sort) the rows by these columns", Set_Group, For_Report | For_Csv},
+    {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At, For_Report},
     {"encoding", "cp1251|utf-8", "encoding of the output (default: the locale's)", Set_Encoding},
-    {"format", "text|csv", "the report, or the call table's rows as CSV", Set_Format},
-    {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator},
+    {"format", "text|csv", "the report, or the call table's rows as CSV", Set_Format, For_Report | For_Csv},
+    {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator, For_Csv},
     {"traffic", nullptr, "the traffic load report, not the call report", Set_Switch<&Cli_Options::Traffic>},
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
@@ -231,6 +238,18 @@ const Cli_Option* Find_Option(const QString& name) {
     if (name == QLatin1String(option.Name)) return &option;
   return nullptr;
 }
+
+// The report of a run, and how the usage and the messages name the options that
+// choose it.
+Report_Kind Report_Of(const Cli_Options& o) {
+  if (o.Traffic) return For_Traffic;
+  return o.Format == Report_Format::Csv ? For_Csv : For_Report;
+}
+constexpr std::array<std::pair<Report_Kind, const char*>, 3> Report_Names{{
+    {For_Report, "the call report"},
+    {For_Csv, "--format csv"},
+    {For_Traffic, "--traffic"},
+}};
 
 // "--name VALUE", as the usage shows an option.
 QString Synopsis(const Cli_Option& option) {
@@ -255,6 +274,58 @@ QString Wrapped(const QString& first, const QStringList& items) {
   return text + line + u'\n';
 }
 
+// The options that go with some reports only, those of one kind in one line:
+// "  --at: only with the call report." or "  --group, --format: not with --traffic."
+QString Combinations() {
+  QString text;
+  std::vector<unsigned> done;
+  for (const Cli_Option& first : Options) {
+    const unsigned reports = first.Reports;
+    if (reports == For_Any || std::find(done.begin(), done.end(), reports) != done.end()) continue;
+    done.push_back(reports);
+    QStringList names, excluded;
+    for (const Cli_Option& option : Options)
+      if (option.Reports == reports) names << QStringLiteral("--") + QLatin1String(option.Name);
+    QString only;
+    for (const auto& [kind, report] : Report_Names) {
+      if ((reports & kind) == 0) excluded << QLatin1String(report);
+      if (reports == kind) only = QLatin1String(report);
+    }
+    text += QStringLiteral("  ") + names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+            (only.isEmpty() ? QStringLiteral("not with ") + excluded.join(QStringLiteral(" or "))
+                            : QStringLiteral("only with ") + only) +
+            QStringLiteral(".\n");
+  }
+  return text;
+}
+
+// Each option given that does not go with the run's report.
+Problem Combination_Problem(const Cli_Options& o, const std::array<bool, Options.size()>& given) {
+  const Report_Kind report = Report_Of(o);
+  for (size_t i = 0; i < Options.size(); ++i) {
+    if (!given[i] || (Options[i].Reports & report) != 0) continue;
+    if (report == For_Report) return QStringLiteral("--%1 needs --format csv").arg(QLatin1String(Options[i].Name));
+    const auto name =
+        std::find_if(Report_Names.begin(), Report_Names.end(), [&](const auto& n) { return n.first == report; });
+    return QStringLiteral("--%1 does not go with %2").arg(QLatin1String(Options[i].Name), QLatin1String(name->second));
+  }
+  return std::nullopt;
+}
+
+// A value "HH:MM:SS" of a time edit: the first field beyond 23, 59 and 59 (with an
+// open first position the hour is one digit), as "hour 25"; nothing when it is a
+// time of day.
+std::optional<QString> Not_A_Time_Of_Day(const std::string& text) {
+  const std::array<std::pair<const char*, int>, 3> fields{{{"hour", 23}, {"minute", 59}, {"second", 59}}};
+  for (size_t f = 0; f < fields.size(); ++f) {
+    const std::string digits = text.substr(3 * f, 2);
+    if (digits.size() != 2 || digits[1] < '0' || digits[1] > '9') continue;
+    const int value = (digits[0] >= '0' && digits[0] <= '9' ? 10 * (digits[0] - '0') : 0) + (digits[1] - '0');
+    if (value > fields[f].second) return QStringLiteral("%1 %2").arg(QLatin1String(fields[f].first)).arg(value);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 QString Cli_Usage() {
@@ -268,42 +339,63 @@ QString Cli_Usage() {
   for (std::string_view name : Group_Names) columns << QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
   usage += QStringLiteral("  COL: ") + columns.join(QStringLiteral(", ")) + u'\n';
   usage += QStringLiteral("  Every option that takes a value also takes it as --NAME=VALUE.\n");
-  const std::array<std::pair<int, const char*>, 4> statuses{{
-      {Exit_Ok, "done"},
-      {Exit_Write_Failed, "the output could not be written"},
-      {Exit_Bad_Arguments, "bad arguments"},
-      {Exit_No_Day_Files, "no day file of the period exists (the report is still written)"},
+  usage += Combinations();
+  const std::array<std::pair<int, const char*>, 5> statuses{{
+      {Exit_Ok, "the report is complete"},
+      {Exit_Failed, "the report could not be made or written (nothing is left at --output)"},
+      {Exit_Bad_Arguments, "bad arguments, or a bad file named by them or the settings file"},
+      {Exit_No_Day_Files, "not one day file of the period exists (the report is still written)"},
+      {Exit_Incomplete, "the report is written but some day files could not be read"},
   }};
   QStringList exits;
   for (const auto& [status, meaning] : statuses) exits << QString::number(status) + u' ' + QLatin1String(meaning);
   return usage + Wrapped(QStringLiteral("Exit status:"), exits);
 }
 
-std::optional<QString> Parse_Cli(const QStringList& args, Cli_Options& o) {
+std::optional<QString> Parse_Cli(const std::vector<std::string>& args, Cli_Options& o) {
   o = Cli_Options{};
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (!arg.startsWith(QStringLiteral("--")) || arg.size() == 2)
-      return QStringLiteral("unexpected argument \"%1\"").arg(arg);
-    QString name = arg.mid(2);
-    std::optional<QString> value;
-    if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
-      value = name.mid(eq + 1);
-      name = name.left(eq);
-    }
+  std::array<bool, Options.size()> given{};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0)
+      return QStringLiteral("unexpected argument \"%1\"").arg(QString::fromLocal8Bit(arg));
+    const size_t eq = arg.find('=');
+    const QString name = QString::fromLocal8Bit(arg.substr(2, eq == std::string::npos ? eq : eq - 2));
+    std::optional<std::string> bytes;
+    if (eq != std::string::npos) bytes = arg.substr(eq + 1);
     const Cli_Option* option = Find_Option(name);
     if (!option) return QStringLiteral("unknown option \"--%1\"").arg(name);
+    given[static_cast<size_t>(option - Options.data())] = true;
     if (!option->Value) {
-      if (value) return QStringLiteral("--%1 takes no value").arg(name);
-      value.emplace();
-    } else if (!value) {
+      if (bytes) return QStringLiteral("--%1 takes no value").arg(name);
+      bytes.emplace();
+    } else if (!bytes) {
       if (i + 1 >= args.size()) return QStringLiteral("--%1 needs a value").arg(name);
-      value = args[++i];
+      bytes = args[++i];
     }
-    if (Problem problem = option->Set(name, *value, o)) return problem;
+    if (Problem problem = option->Set(name, QString::fromLocal8Bit(*bytes), *bytes, o)) return problem;
   }
   if (o.Help) return std::nullopt;
   if (o.From.isNull()) return QStringLiteral("--from is required");
   if (o.To.isNull()) o.To = o.From;
+  if (Problem problem = Combination_Problem(o, given)) return problem;
   return Traffic_Period_Problem(o);
+}
+
+QStringList Filter_Warnings(const Cli_Options& o) {
+  const Filter_Settings& f = o.Filter;
+  QStringList warnings;
+  if (f.CB_F_Time) {
+    for (const auto& [name, text] : {std::pair{"time-from", &f.ME_F_BTime}, std::pair{"time-to", &f.ME_F_ETime}})
+      if (const std::optional<QString> beyond = Not_A_Time_Of_Day(*text))
+        warnings << QStringLiteral("--%1 %2 is not a time of day (%3)")
+                        .arg(QLatin1String(name), QLatin1String(*text), *beyond);
+    if (Compare_Bytes(f.ME_F_BTime, f.ME_F_ETime) > 0)
+      warnings << QStringLiteral("--time-from %1 comes after --time-to %2: no call can be selected")
+                      .arg(QLatin1String(f.ME_F_BTime), QLatin1String(f.ME_F_ETime));
+  }
+  if (f.CB_F_Talk && Compare_Bytes(f.ME_F_BTalk, f.ME_F_ETalk) > 0)
+    warnings << QStringLiteral("--talk-from %1 is longer than --talk-to %2: no call can be selected")
+                    .arg(QLatin1String(f.ME_F_BTalk), QLatin1String(f.ME_F_ETalk));
+  return warnings;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "processing/filter.h"
 
@@ -18,29 +19,37 @@ enum class Report_Encoding { Cp1251, Utf8 };
 enum class Report_Format { Text, Csv };
 
 struct Cli_Options {
-  QDate From;                    // DTP_Start (a null date until given)
-  QDate To;                      // DTP_End (defaults to From)
-  std::optional<QString> Dir;    // --dir as given
-  Filter_Settings Filter;        // the filter panel
-  bool Any_Filter = false;       // some filter option given: a filter job
-  std::array<bool, 16> Group{};  // the grouping boxes by call-table column
-  bool Any_Group = false;        // --group given: a sort job after the reading
-  std::optional<QDate> At_Date;  // --at
+  QDate From;                      // DTP_Start (a null date until given)
+  QDate To;                        // DTP_End (defaults to From)
+  std::optional<std::string> Dir;  // --dir: the bytes given, the file system's name
+  Filter_Settings Filter;          // the filter panel
+  bool Any_Filter = false;         // some filter option given: a filter job
+  std::array<bool, 16> Group{};    // the grouping boxes by call-table column
+  bool Any_Group = false;          // --group given: a sort job after the reading
+  std::optional<QDate> At_Date;    // --at
   QTime At_Time;
   std::optional<Report_Encoding> Encoding;  // --encoding; the locale's when not given
   Report_Format Format = Report_Format::Text;
   char Csv_Separator = ',';
-  std::optional<QString> Output;  // --output
+  std::optional<std::string> Output;  // --output: the bytes given, the file system's name
   bool Quiet = false;
   bool Help = false;
   bool Traffic = false;  // --traffic: the traffic report instead of the call report
 };
 
-// Reads the arguments (without the program name) into options. Returns what is wrong
-// with them (for the usage message), or nothing when they are good.
-[[nodiscard]] std::optional<QString> Parse_Cli(const QStringList& args, Cli_Options& options);
+// Reads the arguments (without the program name; each as the bytes the program was
+// given, in the terminal's encoding) into options. The names of --dir and --output
+// stay the bytes given. Returns what is wrong with them (for the usage message), or
+// nothing when they are good: also options that do not go together, such as a second
+// report in one output (--traffic with --format csv).
+[[nodiscard]] std::optional<QString> Parse_Cli(const std::vector<std::string>& args, Cli_Options& options);
+
+// Filter values that the run takes but that no call of a well-formed day file can
+// meet: a time of day beyond 23:59:59, a range whose start lies after its end. One
+// warning each; the run goes on.
+QStringList Filter_Warnings(const Cli_Options& options);
 
 // The usage text, made from the same descriptions of the options that Parse_Cli reads
-// them by: the synopsis, one line per option, the grouping columns and the exit
-// statuses (ends with a line end).
+// them by: the synopsis, one line per option, the grouping columns, the options that
+// do not go together and the exit statuses (ends with a line end).
 QString Cli_Usage();

@@ -1,12 +1,16 @@
 #pragma once
 // The window's part towards the core, without a window: the period, the progress bar,
 // the buttons' running state, the statistics captions, the call table, the filter
-// panel's values and the grouping boxes. Message boxes become lines on an error
-// stream, in the terminal's encoding, and the job goes on.
+// panel's values and the grouping boxes. Messages become lines on standard error, in
+// the terminal's encoding, and the job goes on: each day file that could not be read
+// is named with the system's reason, each with durations that did not convert is a
+// warning. The memory message is not written: the command line tells a shortage
+// itself, once, when the job has ended (Tariff_Core::Ran_Short_Of_Memory).
 #include <array>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "processing/core_view.h"
 #include "ui/qt/call_table_model.h"
@@ -39,6 +43,7 @@ class Headless_View : public Core_View {
   Filter_Settings Filter_Values() override { return Filter; }
   std::array<bool, 16> Group_Checks() override { return Groups; }
   void Message_Box(const std::string& text) override;
+  void Show_Day_Problems(const Day_Problems& problems) override;
 
  private:
   std::ostream& Messages;
@@ -46,3 +51,8 @@ class Headless_View : public Core_View {
 
 // Windows-1251 text -> the terminal's encoding.
 std::string Cp1251_To_Terminal(const std::string& text);
+
+// One message on standard error: "tariff-report: " and the text (in the terminal's
+// encoding, file names as their bytes) with its control bytes written as \xNN, so that
+// nothing from a file name or a day file acts on the terminal; line ends stay.
+void Tell(std::ostream& err, std::string_view text);

@@ -1,51 +1,83 @@
 #pragma once
-// Where the report's bytes go: standard output, or a file that appears only when it is
-// complete. A device or a pipe named by --output is written directly, since it cannot
-// be replaced; so is an existing file that can be written but beside which no new file
-// can be made.
-#include <QFileDevice>
-#include <QString>
-
+// Where the report's bytes go: standard output, or the file named by --output, taken
+// by the bytes of its name (POSIX calls, no conversion).
+//
+// - A regular file, or a name that does not exist yet, is replaced only when the report
+//   is complete: the report is written into a new file beside it, which takes the old
+//   file's permissions and is renamed over it at the end. Through a symbolic link the
+//   file the link leads to is replaced, and the link stays a link. Where no new file
+//   can be made beside it (a directory without write access) an existing file that can
+//   be written is written in place; it is emptied only when the first bytes go.
+// - Anything else that exists (a terminal or another device, a named pipe) is written
+//   directly, without truncation: it cannot be replaced.
+// - A file that is the program's own standard output or standard error (/dev/stdout,
+//   say, when the shell appends standard output to a log) is written through that
+//   stream, which keeps its position and its appending.
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "app/cli/cli_options.h"
 
+struct stat;
+
 class Report_Output {
  public:
   // Lines go to out until Open names a file; each line is converted from Windows-1251
-  // to the encoding and ended by line_end.
-  Report_Output(std::ostream& out, Report_Encoding encoding, std::string_view line_end);
+  // to the encoding and ended by line_end. err: the program's standard error.
+  Report_Output(std::ostream& out, std::ostream& err, Report_Encoding encoding, std::string_view line_end);
+  // A new file not completed is removed.
+  ~Report_Output();
+  Report_Output(const Report_Output&) = delete;
+  Report_Output& operator=(const Report_Output&) = delete;
 
-  // Opens --output; false with the reason when it cannot be.
-  bool Open(const QString& path, QString& error);
+  // Opens --output; false with the system's error number when it cannot be.
+  bool Open(const std::string& path, int& error);
 
   // One line (Windows-1251, without its end), buffered.
   void Line(std::string_view line);
 
-  // Drops what is not written yet; a file named by --output does not appear.
+  // Drops what is not written yet; a new file does not appear, a file written in place
+  // that has not been emptied yet stays as it was.
   void Cancel();
 
-  // Writes what is left and completes the file; false with the reason on failure.
-  bool Finish(QString& error);
+  // Writes what is left and completes the file; false with the system's error number
+  // (0 when a stream failed without giving one).
+  bool Finish(int& error);
+
+  // Some bytes of the report have gone where they cannot be taken back: a stream, a
+  // device or pipe, or a file written in place.
+  bool Partly_Written() const { return Handed_On && How != Kind::Replacement; }
 
  private:
+  enum class Kind {
+    Stream,       // Stream_Out
+    Device,       // Fd, written directly
+    Replacement,  // Fd is Temp_Path, renamed over Final_Path at the end
+    In_Place,     // Fd is the file itself, emptied when the first bytes go
+  };
   static constexpr size_t Buffer_Size = 1 << 18;
 
-  // Unbuffered, so that every failed write shows at once with its reason.
-  bool Open_In_Place(const QString& path, QString& error);
+  // A new file beside the one path leads to (through symbolic links), to replace it
+  // at the end; old: how the file stands, when there is one.
+  bool Open_Replacement(const std::string& path, const struct stat* old, int& error);
   void Flush();
+  void Fail(int error);
+  void Close_Fd();
+  void Remove_Temp();
 
-  std::ostream& Out;
+  std::ostream* Stream_Out;
+  std::ostream& Err;
   Report_Encoding Encoding;
   std::string Line_End;
-  std::unique_ptr<QFileDevice> File;
+  Kind How = Kind::Stream;
+  int Fd = -1;
+  std::string Temp_Path, Final_Path;
   std::string Buffer;  // its first Used bytes are waiting to be written
   size_t Used = 0;
+  bool Handed_On = false;  // some bytes have been written
   bool Failed = false;
-  QString Write_Error;
-  int Stdout_Errno = 0;  // the system's reason when standard output failed, if it gave one
+  int Error = 0;  // the system's reason of the failure, if it gave one
 };

@@ -1,22 +1,30 @@
 #include "app/cli/streamed_rows.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <limits>
-#include <system_error>
+
+void Day_Sizes::Cut_Short(const std::vector<std::string>& paths) {
+  for (Day& day : Days)
+    if (std::find(paths.begin(), paths.end(), day.Path) != paths.end()) day.Cut_Short = true;
+}
+
+bool Same_Day_File(const File_Stamp& counted, const File_Stamp& now) {
+  if (!now.Same_File(counted) || now.Size < counted.Size) return false;
+  return now.Size > counted.Size || now.Modified_Ns == counted.Modified_Ns;
+}
 
 Streamed_Rows::Streamed_Rows(const Day_Sizes& counted, std::optional<Filter_Settings> filter)
     : Counted(counted), Filter(std::move(filter)) {}
 
-bool Streamed_Rows::Fail(const std::string& path) {
-  Changed = Day_File_Changed{path};
+bool Streamed_Rows::Fail(Day_File_Failure::Kind what, const std::string& path, Read_Failure why) {
+  Failed = Day_File_Failure{what, path, why};
   return false;
 }
 
 bool Streamed_Rows::Check_Files() {
   for (const Day_Sizes::Day& day : Counted.Days) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(day.Path, ec);
-    if (ec || size < day.Size) return Fail(day.Path);
+    const std::optional<File_Stamp> now = File_Stamp_Of(day.Path);
+    if (!now || !Same_Day_File(day.Stamp, *now)) return Fail(Day_File_Failure::Kind::Changed, day.Path);
   }
   return true;
 }
@@ -27,30 +35,56 @@ int Streamed_Rows::Row_Count() const {
   return static_cast<int>(Counted.Records) + 1;
 }
 
+bool Streamed_Rows::Open_Next_Day() {
+  Current_Day = Next_Day++;
+  Taken = 0;
+  const Day_Sizes::Day& day = Counted.Days[Current_Day];
+  auto file = std::make_unique<Day_Lines>();
+  if (!file->Open(day.Path)) {
+    // The file counted, now without access, is unreadable; another one in its place,
+    // or none, is a change.
+    const std::optional<File_Stamp> now = File_Stamp_Of(day.Path);
+    if (now && now->Same_File(day.Stamp)) return Fail(Day_File_Failure::Kind::Unreadable, day.Path, file->Failure());
+    return Fail(Day_File_Failure::Kind::Changed, day.Path);
+  }
+  if (!Same_Day_File(day.Stamp, file->Stamp())) return Fail(Day_File_Failure::Kind::Changed, day.Path);
+  file->Start(day.Stamp.Size);
+  Current = std::move(file);
+  return true;
+}
+
+bool Streamed_Rows::Next_Of_Day(std::string_view& line) {
+  const Day_Sizes::Day& day = Counted.Days[Current_Day];
+  if (day.Cut_Short && Taken == day.Records) return false;
+  while (Current->Next(line)) {
+    if (Filter && !Call_Filter(*Filter, line)) continue;
+    if (++Taken > day.Records) return Fail(Day_File_Failure::Kind::Changed, day.Path);
+    return true;
+  }
+  if (Current->End() == Day_Lines::Read_End::Failed)
+    return Fail(Day_File_Failure::Kind::Unreadable, day.Path, Current->Failure());
+  if (Current->End() == Day_Lines::Read_End::Short || Taken != day.Records)
+    return Fail(Day_File_Failure::Kind::Changed, day.Path);
+  return false;
+}
+
 bool Streamed_Rows::Next_Record(std::string_view& line) {
   for (;;) {
     if (Current) {
-      while (Current->Next(line))
-        if (!Filter || Call_Filter(*Filter, line)) return true;
-      if (Current->End() == Day_Lines::Read_End::Short) return Fail(Counted.Days[Current_Day].Path);
+      if (Next_Of_Day(line)) return true;
+      if (Failed) return false;
       Current.reset();
     }
-    if (Next_Day == Counted.Days.size()) return false;
-    Current_Day = Next_Day++;
-    const Day_Sizes::Day& day = Counted.Days[Current_Day];
-    auto file = std::make_unique<Day_Lines>();
-    if (!file->Open(day.Path) || file->Size() < day.Size) return Fail(day.Path);
-    file->Start(day.Size);
-    Current = std::move(file);
+    if (Next_Day == Counted.Days.size() || !Open_Next_Day()) return false;
   }
 }
 
 bool Streamed_Rows::Next(Row_Buffer& buffer) {
-  if (Changed || Ended) return false;
+  if (Failed || Ended) return false;
   std::string_view line;
   if (Given + 1 >= Row_Count()) {  // every counted row given: the files must hold no more
     Ended = true;
-    if (Counted.Records > 0 && Next_Record(line)) Fail(Counted.Days[Current_Day].Path);
+    if (Counted.Records > 0 && Next_Record(line)) Fail(Day_File_Failure::Kind::Changed, Counted.Days[Current_Day].Path);
     return false;
   }
   ++Given;
@@ -59,7 +93,9 @@ bool Streamed_Rows::Next(Row_Buffer& buffer) {
     return true;
   }
   if (!Next_Record(line)) {
-    if (!Changed) Fail(Counted.Days.empty() ? std::string() : Counted.Days.back().Path);
+    // Every file gave its counted rows, yet fewer than all: not to be had, but a
+    // report short of rows is never made.
+    if (!Failed) Fail(Day_File_Failure::Kind::Changed, Counted.Days.empty() ? std::string() : Counted.Days.back().Path);
     return false;
   }
   buffer.Text.resize(Row_Text_Bytes);

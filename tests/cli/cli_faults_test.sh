@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# cli_faults_test.sh TARIFF_REPORT TARIFF_GEN
+# tariff-report run as a user would run it, in the faults that a command line meets:
+# one row per case, each in a fresh working folder holding days/ (three generated day
+# files). A row gives the case's setup, the command, the exit status, a text that
+# standard error must hold, and a check of the files afterwards. Every case also checks
+# that no raw control byte reached standard error. A setup that ends with status 77
+# skips its case (a check that root or this system cannot make).
+set -uo pipefail
+export LC_ALL=C
+R=$1 gen=$2
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tariff-faults-XXXXXX")
+trap 'chmod -R u+rwx "$tmp"; rm -rf "$tmp"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  ((++failed))
+}
+failed=0
+
+mkdir "$tmp/template"
+"$gen" --dir "$tmp/template/days" --from 2024-05-01 --to 2024-05-03 --calls 200 >/dev/null || exit 1
+# The period of every case, and the report it gives when nothing goes wrong.
+P=(--from 2024-05-01 --to 2024-05-03 --dir days --at "2024-06-01 14:30:05" --encoding utf-8)
+(cd "$tmp/template" && "$R" "${P[@]}" --output ../expected) || exit 1
+# Day files large enough that the report of the first one outgrows a pipe, the
+# program's buffer and what a reader takes first.
+"$gen" --dir "$tmp/big" --from 2024-05-01 --to 2024-05-03 --calls 12000 >/dev/null || exit 1
+
+# Names that are not UTF-8 (\xff, \xfe), the UTF-8 of U+FFFD that \xff would turn into
+# if the name went through text, and a name with an escape sequence.
+ff=$'\xff.txt' fffd=$'\xef\xbf\xbd.txt' dfe=$'d\xfe' esc=$'e\033[31m'
+
+same_days() { diff -r days "$tmp/template/days" >/dev/null; }
+expected() { cmp -s "$1" "$tmp/expected"; }
+# The first record of a day file with control bytes as its talk duration.
+dirty_duration() {
+  local line
+  line=$(head -n 1 "$1")
+  { printf '%s\033[2J1111111%s\n' "${line:0:62}" "${line:73}"; tail -n +2 "$1"; } >"$1.new" && mv "$1.new" "$1"
+}
+# Runs the command under a mount namespace with a 64 KiB file system at full/, where
+# the system allows one; the case is skipped otherwise.
+can_fill() { unshare -rm sh -c 'mkdir -p full && mount -t tmpfs -o size=64k tmpfs full' 2>/dev/null || exit 77; }
+on_full() { unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs full && echo previous >full/r.txt && "$@"; s=$?;
+  cp full/r.txt kept; exit $s' sh "$@"; }
+# Reads the report from standard input: the first 300000 bytes, then the third day
+# file is replaced by a copy of itself (another file of the same bytes), then the rest.
+replace_third_while_read() {
+  head -c 300000 >/dev/null
+  cp days/20240503.txt copy && mv copy days/20240503.txt
+  cat >/dev/null
+}
+
+n=0
+# row NAME SETUP COMMAND STATUS STDERR_HOLDS AFTERWARDS
+row() {
+  local name=$1 setup=$2 command=$3 status=$4 says=$5 then=$6
+  local w=$tmp/case$((++n)) failed_before=$failed
+  cp -r "$tmp/template" "$w"
+  (cd "$w" && eval "$setup")
+  local set_up=$?
+  if ((set_up == 77)); then
+    echo "SKIP: $name"
+    return
+  fi
+  ((set_up == 0)) || { fail "$name: setup failed"; return; }
+  (cd "$w" && eval "$command") >"$w/.stdout" 2>"$w/.stderr"
+  local got=$?
+  [[ $got == "$status" ]] || fail "$name: status $got, not $status: $(head -c 400 "$w/.stderr")"
+  [[ -z $says ]] || grep -qF -- "$says" "$w/.stderr" || fail "$name: standard error lacks '$says': $(head -c 400 "$w/.stderr")"
+  ! grep -q $'\033' "$w/.stderr" || fail "$name: a raw control byte on standard error"
+  (cd "$w" && eval "$then") || fail "$name: afterwards: $then"
+  ((failed > failed_before)) || echo "ok: $name"
+}
+
+# Output over input: refused before anything is read; the file stays as it was.
+row 'a day file as --output' 'cp days/20240502.txt keep' \
+  '"$R" "${P[@]}" --output days/20240502.txt' 2 'is the day file "days/20240502.txt"' 'same_days && [[ ! -e out ]]'
+row 'a link to a day file as --output' 'ln -s days/20240503.txt link' \
+  '"$R" "${P[@]}" --output link' 2 'is the day file "days/20240503.txt"' 'same_days && [[ -L link ]]'
+row 'another hard link of a day file' 'ln days/20240501.txt hard' \
+  '"$R" "${P[@]}" --output hard' 2 'is the day file "days/20240501.txt"' 'same_days && cmp -s hard days/20240501.txt'
+row 'the settings file as --output' 'printf "tariffdir=days/\r\n" >config.ini' \
+  '"$R" --from 2024-05-01 --output config.ini' 2 'is the settings file "config.ini"' \
+  '[[ $(cat config.ini) == $(printf "tariffdir=days/\r") ]]'
+
+# Output that is not a regular file is written directly; a regular one is replaced.
+row '/dev/stdout appended to a log' 'echo earlier >log' \
+  '"$R" "${P[@]}" --output /dev/stdout >>log' 0 '' \
+  '[[ $(head -n 1 log) == earlier ]] && tail -n +2 log | cmp -s - "$tmp/expected"'
+row 'a named pipe' 'mkfifo pipe' \
+  'cat pipe >got & "$R" "${P[@]}" --output pipe; s=$?; wait; exit $s' 0 '' '[[ -p pipe ]] && expected got'
+row 'a link to a file of mode 640' 'echo old >target && chmod 640 target && ln -s target link' \
+  '"$R" "${P[@]}" --output link' 0 '' \
+  '[[ -L link && $(readlink link) == target && $(stat -c %a target) == 640 ]] && expected target'
+row 'a full device' '' '"$R" "${P[@]}" --output /dev/full' 1 \
+  'cannot write the report to "/dev/full": No space left on device' 'same_days'
+row 'a full file system' 'can_fill' 'on_full "$R" "${P[@]}" --output full/r.txt' 1 \
+  'cannot write the report to "full/r.txt": No space left on device' '[[ $(cat kept) == previous ]]'
+row 'a folder that does not exist' '' '"$R" "${P[@]}" --output none/r.txt' 1 \
+  'cannot create file "none/r.txt": No such file or directory' '[[ ! -e none ]]'
+
+# Names that are not UTF-8 are the file system's bytes.
+row 'an --output name that is not UTF-8' 'echo unrelated >"$fffd"' '"$R" "${P[@]}" --output "$ff"' 0 '' \
+  'expected "$ff" && [[ $(cat "$fffd") == unrelated ]]'
+row 'a --dir name that is not UTF-8' 'mv days "$dfe"' \
+  '"$R" --from 2024-05-01 --to 2024-05-03 --dir "$dfe" --at "2024-06-01 14:30:05" --encoding utf-8 --output out' \
+  0 '' 'expected out'
+row 'a --dir that does not exist' '' '"$R" --from 2024-05-01 --dir nowhere --output out' 2 \
+  'cannot use --dir "nowhere": No such file or directory' '[[ ! -e out ]]'
+
+# Day files that cannot be read: named with the reason, the report written, status 4.
+row 'a day file that is a folder' 'rm days/20240502.txt && mkdir days/20240502.txt' \
+  '"$R" "${P[@]}" --output out' 4 'cannot read day file "days/20240502.txt": Is a directory' '[[ -s out ]]'
+row 'a day file without read access' '((EUID != 0)) || exit 77; chmod 000 days/20240502.txt' \
+  '"$R" "${P[@]}" --output out' 4 'cannot read day file "days/20240502.txt": Permission denied' '[[ -s out ]]'
+row 'control bytes in a day file name' 'mv days "$esc" && mkfifo "$esc/20240504.txt"' \
+  '"$R" --from 2024-05-04 --dir "$esc" --output out' 4 \
+  'cannot read day file "e\x1b[31m/20240504.txt": not a regular file' '[[ -s out ]]'
+row 'control bytes in a talk duration' 'dirty_duration days/20240501.txt' \
+  '"$R" "${P[@]}" --output out' 0 'warning: day file "days/20240501.txt": talk duration not recognised in 1 record' \
+  'grep -qF "\x1b[2J1111111" .stderr && [[ -s out ]]'
+
+# The settings file: not read with --dir; one that cannot be read ends the run.
+row 'a named pipe as config.ini' 'mkfifo config.ini' 'timeout 60 "$R" --from 2024-05-01 --output out' 2 \
+  'cannot read the settings file "config.ini": not a regular file' '[[ ! -e out && -p config.ini ]]'
+row 'a folder as config.ini' 'mkdir config.ini' '"$R" --from 2024-05-01 --output out' 2 \
+  'cannot read the settings file "config.ini": Is a directory' '[[ ! -e out ]]'
+row 'a named pipe as config.ini, with --dir' 'mkfifo config.ini' 'timeout 60 "$R" "${P[@]}" --output out' 0 '' \
+  'expected out'
+
+# One report per run; filter values that no call can meet are warned of.
+row '--traffic with --format csv' '' '"$R" --from 2024-05-01 --dir days --traffic --format csv --output out' 2 \
+  '--format does not go with --traffic' '[[ ! -e out ]]'
+row 'an hour beyond 23' '' '"$R" "${P[@]}" --time-from 25:00:00 --output out' 0 \
+  'warning: --time-from 25:00:00 is not a time of day (hour 25)' '[[ -s out ]]'
+row 'a talk range from long to short' '' '"$R" "${P[@]}" --talk-from 00:00:02:00 --talk-to 00:00:01:00 --output out' \
+  0 'no call can be selected' '[[ -s out ]]'
+
+# A day file replaced while the report is written where it cannot be taken back.
+row 'a day file replaced while written to standard output' 'rm -r days && cp -r "$tmp/big" days' \
+  '"$R" --from 2024-05-01 --to 2024-05-03 --dir days | replace_third_while_read' 1 \
+  'day file "days/20240503.txt" changed while the report was made (replaced, shortened, rewritten or removed); the report written to standard output is incomplete' \
+  'true'
+row 'a day file replaced while written to a pipe' 'rm -r days && cp -r "$tmp/big" days && mkfifo pipe' \
+  'replace_third_while_read <pipe & "$R" --from 2024-05-01 --to 2024-05-03 --dir days --output pipe; s=$?; wait; exit $s' \
+  1 'the report written to "pipe" is incomplete' 'true'
+
+((failed == 0)) || exit 1
+echo "PASS"
