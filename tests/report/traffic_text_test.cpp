@@ -28,10 +28,10 @@ Traffic_Result Traffic_Of(const std::vector<std::array<const char*, 3>>& calls) 
     f.Talk_Dur = duration;
     Call_List_Add(list, Make_Record(f));
   }
-  std::vector<const Record_Slot*> slots;
-  list.Walk([&](const Record_Slot* slot) { slots.push_back(slot); });
+  std::vector<const Record_Slot*> shown;
+  list.Walk([&](const Record_Slot* slot) { shown.push_back(slot); });
   const double day = Encode_Date(2024, 2, 1);
-  return Traffic_Compute(slots, *Traffic_Period_Of(day, day));
+  return Traffic_Compute(shown, *Traffic_Period_Of(day, day));
 }
 
 std::vector<std::string> Lines(const Traffic_Result& t, char decimal_point = '.') {
