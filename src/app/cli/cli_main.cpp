@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <new>
 #include <optional>
 #include <string>
@@ -23,6 +25,9 @@
 #include "ui/text/call_table_csv.h"
 #include "ui/text/report_text.h"
 #include "ui/text/traffic_text.h"
+#include "ui/xlsx/call_table_xlsx.h"
+#include "ui/xlsx/traffic_xlsx.h"
+#include "ui/xlsx/xlsx_book.h"
 
 namespace {
 
@@ -31,8 +36,9 @@ using Exit = std::optional<int>;
 
 std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-// The encoding of the output: --encoding, or the locale's.
+// The encoding of the output: --encoding, or the locale's (UTF-8 with --bom).
 Report_Encoding Encoding_Of(const Cli_Options& options, const Cli_Terminal& terminal) {
+  if (options.Bom && !options.Encoding) return Report_Encoding::Utf8;
   return options.Encoding.value_or(terminal.Locale_Encoding);
 }
 
@@ -57,6 +63,7 @@ struct Report_Run {
   const Cli_Terminal& Terminal;
   std::ostream& Err;
   Report_Output Output;
+  Xlsx_Book Book;                         // --format xlsx: the workbook, written to --output when complete
   std::optional<Progress_Line> Progress;  // from the start of the counting job; outlives the view
   Headless_View View;
   Tariff_Core Core;
@@ -109,9 +116,26 @@ Exit Read_Arguments(int argc, char** argv, std::ostream& out, std::ostream& err,
   return std::nullopt;
 }
 
+// The workbook's file: a terminal or another device cannot take one.
+Exit Open_Workbook(Report_Run& run) {
+  const QString& output = *run.Options.Output;
+  const QByteArray path = QFile::encodeName(output);
+  struct stat st {};
+  if (::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode)) {
+    run.Err << "tariff-report: --format xlsx writes a file, not to the device \"" << Local(output) << "\"\n";
+    return Exit_Bad_Arguments;
+  }
+  if (const std::optional<std::string> why = run.Book.Open(path.toStdString())) {
+    run.Err << "tariff-report: cannot create file \"" << Local(output) << "\": " << *why << '\n';
+    return Exit_Write_Failed;
+  }
+  return std::nullopt;
+}
+
 // The output first: a report that cannot be written is not worth a month of reading.
 Exit Open_Output(Report_Run& run) {
   if (!run.Options.Output) return std::nullopt;
+  if (run.Options.Format == Report_Format::Xlsx) return Open_Workbook(run);
   QString why;
   if (run.Output.Open(*run.Options.Output, why)) return std::nullopt;
   run.Err << "tariff-report: cannot create file \"" << Local(*run.Options.Output) << "\": " << Local(why) << '\n';
@@ -160,18 +184,23 @@ void Sort(Report_Run& run) {
   if (run.View.Table.Snapshot().empty()) run.View.Table_Fill(run.Core.List());
 }
 
-// The traffic, the CSV or the report into the output. When streaming, a day file that
-// changed since the counting job, or too little memory for reading it again, ends the
-// run, and nothing is written.
+// The traffic, the CSV, the workbook or the report into the output. When streaming, a
+// day file that changed since the counting job, or too little memory for reading it
+// again, ends the run, and nothing is written.
 Exit Write(Report_Run& run) {
   const Cli_Options& o = run.Options;
   const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
   const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View, moment);
   const auto line = [&run](std::string_view text) { run.Output.Line(text); };
+  if (o.Bom) run.Output.Bytes("\xEF\xBB\xBF");
   if (o.Traffic) {
     // The traffic of the records in the table over the same period.
     const Traffic_Result traffic =
         Traffic_Compute(run.View.Table.Snapshot(), *Traffic_Period_Of(run.View.Start, run.View.End));
+    if (o.Format == Report_Format::Xlsx) {
+      Traffic_Xlsx_Sheets(run.Book, traffic);
+      return std::nullopt;
+    }
     Traffic_Text_Lines(traffic, '.', line);
   }
   Call_Table_Rows table_rows(run.View.Table);
@@ -183,16 +212,22 @@ Exit Write(Report_Run& run) {
     if (!streamed || streamed->Check_Files()) {
       if (o.Format == Report_Format::Csv)
         Table_Csv_Records(rows, o.Csv_Separator, line);
+      else if (o.Format == Report_Format::Xlsx)
+        Table_Xlsx_Sheets(run.Book, rows, snapshot);
       else if (!o.Traffic)
         Report_Build_Lines(snapshot, rows, line);
     }
-  } catch (const std::bad_alloc&) {  // the read buffer of the second reading
+  } catch (const std::bad_alloc&) {  // the read buffer of the second reading, or the workbook's rows
     run.Output.Cancel();
-    run.Err << "tariff-report: not enough memory to read the day files; no report was made\n";
+    run.Book.Cancel();
+    run.Err << (o.Format == Report_Format::Xlsx
+                    ? "tariff-report: not enough memory to write the workbook; no report was made\n"
+                    : "tariff-report: not enough memory to read the day files; no report was made\n");
     return Exit_Write_Failed;
   }
   if (streamed && streamed->Failure()) {
     run.Output.Cancel();
+    run.Book.Cancel();
     run.Err << "tariff-report: day file \"" << streamed->Failure()->Path
             << "\" changed while the report was written (it became shorter or was removed); "
                "no report was made\n";
@@ -203,6 +238,13 @@ Exit Write(Report_Run& run) {
 
 // What is left of the output written, and a file named by --output completed.
 Exit Complete_Output(Report_Run& run) {
+  if (run.Options.Format == Report_Format::Xlsx) {
+    const std::optional<std::string> failed = run.Book.Close();
+    if (!failed) return std::nullopt;
+    run.Err << "tariff-report: cannot write the workbook to \"" << Local(*run.Options.Output) << "\": " << *failed
+            << '\n';
+    return Exit_Write_Failed;
+  }
   QString why;
   if (run.Output.Finish(why)) return std::nullopt;
   run.Err << "tariff-report: cannot write the report";

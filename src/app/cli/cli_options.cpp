@@ -64,6 +64,16 @@ Problem Not_One_Of(const QString& name, const QStringList& choices, const QStrin
 constexpr std::array<std::string_view, Group_Columns.size()> Group_Names{
     "index", "module", "type", "state", "release", "date", "time", "calling", "called"};
 
+// --format xlsx writes a file (a workbook is no stream of lines); --bom marks UTF-8
+// CSV only.
+Problem Format_Problem(const Cli_Options& o) {
+  if (o.Format == Report_Format::Xlsx && !o.Output) return QStringLiteral("--format xlsx needs --output FILE");
+  if (o.Bom && o.Format != Report_Format::Csv) return QStringLiteral("--bom goes with --format csv");
+  if (o.Bom && o.Encoding == Report_Encoding::Cp1251)
+    return QStringLiteral("--bom marks UTF-8, not the --encoding cp1251 of the output");
+  return std::nullopt;
+}
+
 // --- what the options do with their values ---
 
 // Sets the option's value in the options, or says what is wrong with it. name: the
@@ -151,8 +161,10 @@ Problem Set_Format(const QString& name, const QString& value, Cli_Options& o) {
     o.Format = Report_Format::Text;
   else if (value == QStringLiteral("csv"))
     o.Format = Report_Format::Csv;
+  else if (value == QStringLiteral("xlsx"))
+    o.Format = Report_Format::Xlsx;
   else
-    return Not_One_Of(name, {QStringLiteral("text"), QStringLiteral("csv")}, value);
+    return Not_One_Of(name, {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("xlsx")}, value);
   return std::nullopt;
 }
 
@@ -189,7 +201,7 @@ using F = Filter_Settings;
 namespace P = Filter_Panel;
 
 // In the order of the usage.
-constexpr std::array<Cli_Option, 24> Options{{
+constexpr std::array<Cli_Option, 25> Options{{
     {"from", "YYYY-MM-DD", "first day of the period (required)", Set_Date<&Cli_Options::From>},
     {"to", "YYYY-MM-DD", "last day of the period (default: the first day)", Set_Date<&Cli_Options::To>},
     {"dir", "DIR", "directory of the day files (default: config.ini)", Set_Dir},
@@ -218,8 +230,9 @@ constexpr std::array<Cli_Option, 24> Options{{
     {"group", "COL[,COL...]", "group (sort) the rows by these columns", Set_Group},
     {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At},
     {"encoding", "cp1251|utf-8", "encoding of the output (default: the locale's)", Set_Encoding},
-    {"format", "text|csv", "the report, or the call table's rows as CSV", Set_Format},
+    {"format", "text|csv|xlsx", "the report, or the call table's rows as CSV or as a workbook", Set_Format},
     {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator},
+    {"bom", nullptr, "a UTF-8 byte-order mark before the CSV, for spreadsheets", Set_Switch<&Cli_Options::Bom>},
     {"traffic", nullptr, "the traffic load report, not the call report", Set_Switch<&Cli_Options::Traffic>},
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
@@ -305,5 +318,6 @@ std::optional<QString> Parse_Cli(const QStringList& args, Cli_Options& o) {
   if (o.Help) return std::nullopt;
   if (o.From.isNull()) return QStringLiteral("--from is required");
   if (o.To.isNull()) o.To = o.From;
+  if (Problem problem = Format_Problem(o)) return problem;
   return Traffic_Period_Problem(o);
 }
