@@ -49,8 +49,8 @@ period in a table, counts them by call type with their total talk time,
 filters and groups them, and builds a text report that can be printed,
 saved or copied (tariff-viewer, Russian user interface).
 .
-tariff-report writes the same report, or the table as CSV, from the
-command line for scripts and nightly runs.")
+tariff-report writes the same report, or the table as CSV or as an Excel
+workbook, from the command line for scripts and nightly runs.")
 # The libraries' packages come from the programs; the fonts and Qt's own Russian
 # texts are loaded at run time and so are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -131,7 +131,7 @@ row 'a named pipe as config.ini, with --dir' 'mkfifo config.ini' 'timeout 60 "$R
 
 # One report per run; filter values that no call can meet are warned of.
 row '--traffic with --format csv' '' '"$R" --from 2024-05-01 --dir days --traffic --format csv --output out' 2 \
-  '--format does not go with --traffic' '[[ ! -e out ]]'
+  '--format csv does not go with --traffic' '[[ ! -e out ]]'
 row 'an hour beyond 23' '' '"$R" "${P[@]}" --time-from 25:00:00 --output out' 0 \
   'warning: --time-from 25:00:00 is not a time of day (hour 25)' '[[ -s out ]]'
 row 'a talk range from long to short' '' '"$R" "${P[@]}" --talk-from 00:00:02:00 --talk-to 00:00:01:00 --output out' \

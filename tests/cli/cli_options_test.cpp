@@ -179,8 +179,12 @@ TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
     std::vector<std::string> args;
     const char* problem;
   } cases[] = {
-      {{"--traffic", "--format", "csv"}, "--format does not go with --traffic"},
-      {{"--format=text", "--traffic"}, "--format does not go with --traffic"},
+      {{"--traffic", "--format", "csv"}, "--format csv does not go with --traffic"},
+      {{"--format=text", "--traffic"}, nullptr},
+      {{"--traffic", "--format", "xlsx", "--output", "t.xlsx"}, nullptr},
+      {{"--format", "xlsx", "--output", "t.xlsx", "--csv-separator", ";"},
+       "--csv-separator does not go with --format xlsx"},
+      {{"--bom"}, "--bom needs --format csv"},
       {{"--traffic", "--group", "type"}, "--group does not go with --traffic"},
       {{"--traffic", "--at", "2024-05-01 10:00:00"}, "--at does not go with --traffic"},
       {{"--format", "csv", "--at", "2024-05-01 10:00:00"}, "--at does not go with --format csv"},
@@ -199,8 +203,8 @@ TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
       EXPECT_FALSE(problem.has_value()) << problem->toStdString();
   }
   // The usage says which options go with which report.
-  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --group, --format: not with --traffic.\n")));
-  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --csv-separator: only with --format csv.\n")));
+  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --group: not with --traffic.\n")));
+  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --csv-separator, --bom: only with --format csv.\n")));
 }
 
 // --dir and --output are the bytes given, whatever the terminal's encoding makes of them.

@@ -40,7 +40,7 @@ if grep -v ' root/root ' "$tmp/contents"; then fail "files not owned by root"; f
 [[ $(dpkg-deb -f "$deb" Version) == "$version-1" ]] || fail "version $(dpkg-deb -f "$deb" Version), not $version-1"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for dep in fonts-liberation qt6-translations-l10n libqt6widgets6 libqt6core6 libc6; do
+for dep in fonts-liberation qt6-translations-l10n libqt6widgets6 libqt6core6 libxlsxwriter4 libc6; do
   [[ $depends == *"$dep"* ]] || fail "Depends lacks $dep"
 done
 [[ -n $(dpkg-deb -f "$deb" Maintainer) && -n $(dpkg-deb -f "$deb" Section) ]] || fail "maintainer or section"
@@ -60,6 +60,8 @@ status=0
 "$report" --from 2024-05-01 --format csv --dir "$tmp/days" >"$tmp/calls.csv" || status=$?
 [[ $status -eq 0 ]] || fail "csv status $status"
 [[ $(head -c 3 "$tmp/calls.csv") == '№' ]] || fail "csv titles"
+"$report" --from 2024-05-01 --format xlsx --dir "$tmp/days" --output "$tmp/calls.xlsx" || fail "xlsx"
+[[ $(head -c 2 "$tmp/calls.xlsx") == PK ]] || fail "the workbook is no zip file"
 
 # The manual pages unpack and read.
 for page in tariff-report tariff-viewer; do

@@ -1,5 +1,5 @@
-// The call table as CSV: quoting by RFC 4180, the title record, the rows in table
-// order, and the empty table.
+// The call table as CSV: quoting by RFC 4180, cells a spreadsheet would run as
+// formulas, the title record, the rows in table order, and the empty table.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +47,40 @@ TEST(Csv_Field, Quotes_Only_What_Needs_It) {
   }
 }
 
+// Cells from a day file that a spreadsheet would evaluate get an apostrophe inside
+// their quotes; numbers with a sign and the state characters stay as they are.
+TEST(Csv_Field, Neutralises_What_A_Spreadsheet_Would_Run) {
+  struct Case {
+    const char* cell;
+    const char* field;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\";\"y\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\""},
+      {"=1+2", "\"'=1+2\""},
+      {"=", "\"'=\""},
+      {"@SUM(A1:A9)", "\"'@SUM(A1:A9)\""},
+      {"+1+2", "\"'+1+2\""},
+      {"+cmd|' /C calc'!A0", "\"'+cmd|' /C calc'!A0\""},
+      {"-2+3", "\"'-2+3\""},
+      {"-A1", "\"'-A1\""},
+      {"+7 916", "\"'+7 916\""},
+      {"\tTAB", "\"'\tTAB\""},
+      {"\r=1", "\"'\r=1\""},
+      {"+79161234567", "+79161234567"},
+      {"-15", "-15"},
+      {"-", "-"},
+      {"+", "+"},
+      {"a=b", "a=b"},
+      {"07", "07"},
+      {" =1", " =1"},
+      {"'=1", "'=1"},
+  };
+  for (const Case& c : cases) {
+    std::string field;
+    Csv_Field(field, c.cell, ';');
+    EXPECT_EQ(field, c.field) << c.cell;
+  }
+}
+
 TEST(Table_Csv, Titles_Then_Rows_In_Table_Order) {
   Row_Cells first{}, second{};
   first[0] = "1";
@@ -55,6 +89,8 @@ TEST(Table_Csv, Titles_Then_Rows_In_Table_Order) {
   first[15] = "5,6";
   second[0] = "2";
   second[1] = "\"";
+  second[3] = "-";
+  second[14] = "=1+1";
   const std::vector<Row_Cells> table = {first, second};
 
   const auto records = Records(table, ',');
@@ -65,7 +101,7 @@ TEST(Table_Csv, Titles_Then_Rows_In_Table_Order) {
             "№ Линейный вызывающего,№ Списочный вызывающего,АОН вызывающего,"
             "№ Линейный вызываемого,№ Списочный вызываемого");
   EXPECT_EQ(records[1], "1,07," + Utf8_To_1251("вн") + ",,,,,,,,,,,,,\"5,6\"");
-  EXPECT_EQ(records[2], "2,\"\"\"\"" + std::string(14, ','));
+  EXPECT_EQ(records[2], "2,\"\"\"\",,-" + std::string(11, ',') + "\"'=1+1\",");
 
   const auto semicolons = Records(table, ';');
   EXPECT_EQ(semicolons[1], "1;07;" + Utf8_To_1251("вн") + ";;;;;;;;;;;;;5,6");

@@ -30,6 +30,9 @@
 #include "ui/text/call_table_csv.h"
 #include "ui/text/report_text.h"
 #include "ui/text/traffic_text.h"
+#include "ui/xlsx/call_table_xlsx.h"
+#include "ui/xlsx/traffic_xlsx.h"
+#include "ui/xlsx/xlsx_book.h"
 
 namespace {
 
@@ -38,8 +41,9 @@ using Exit = std::optional<int>;
 
 std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-// The encoding of the output: --encoding, or the locale's.
+// The encoding of the output: --encoding, or the locale's (UTF-8 with --bom).
 Report_Encoding Encoding_Of(const Cli_Options& options, const Cli_Terminal& terminal) {
+  if (options.Bom && !options.Encoding) return Report_Encoding::Utf8;
   return options.Encoding.value_or(terminal.Locale_Encoding);
 }
 
@@ -64,6 +68,7 @@ struct Report_Run {
   const Cli_Terminal& Terminal;
   std::ostream& Err;
   Report_Output Output;
+  Xlsx_Book Book;                         // --format xlsx: the workbook, written to --output when complete
   std::optional<Progress_Line> Progress;  // from the start of the counting job; outlives the view
   Headless_View View;
   Tariff_Core Core;
@@ -110,6 +115,7 @@ std::string Output_Name(const Report_Run& run) {
 int Not_Made(Report_Run& run, const std::string& why) {
   if (run.Progress) run.Progress->Clear();
   run.Output.Cancel();
+  run.Book.Cancel();
   if (run.Output.Partly_Written())
     Tell(run.Err, why + "; the report written to " + Output_Name(run) + " is incomplete");
   else
@@ -190,9 +196,25 @@ Exit Refuse_Output_Over_Input(Report_Run& run) {
   return std::nullopt;
 }
 
+// The workbook's file: a terminal or another character device cannot take one.
+Exit Open_Workbook(Report_Run& run) {
+  const std::string& output = *run.Options.Output;
+  struct stat st {};
+  if (::stat(output.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+    Tell(run.Err, "--format xlsx writes a file, not to the device \"" + output + '"');
+    return Exit_Bad_Arguments;
+  }
+  if (const std::optional<std::string> why = run.Book.Open(output)) {
+    Tell(run.Err, "cannot create file \"" + output + "\": " + *why);
+    return Exit_Failed;
+  }
+  return std::nullopt;
+}
+
 // The output next: a report that cannot be written is not worth a month of reading.
 Exit Open_Output(Report_Run& run) {
   if (!run.Options.Output) return std::nullopt;
+  if (run.Options.Format == Report_Format::Xlsx) return Open_Workbook(run);
   int error = 0;
   if (run.Output.Open(*run.Options.Output, error)) return std::nullopt;
   Tell(run.Err, "cannot create file \"" + *run.Options.Output + "\": " + std::strerror(error));
@@ -247,16 +269,21 @@ std::string Failure_Text(const Day_File_Failure& failure) {
          "\" changed while the report was made (replaced, shortened, rewritten or removed)";
 }
 
-// The traffic, the CSV or the report into the output. When streaming, a day file that
-// changed since the counting job or cannot be read again ends the run: the rows would
-// not be those counted.
+// The traffic, the CSV, the workbook or the report into the output. When streaming, a
+// day file that changed since the counting job or cannot be read again ends the run:
+// the rows would not be those counted.
 Exit Write(Report_Run& run) {
   const Cli_Options& o = run.Options;
   const auto line = [&run](std::string_view text) { run.Output.Line(text); };
+  if (o.Bom) run.Output.Bytes("\xEF\xBB\xBF");
   if (o.Traffic) {
     // The traffic of the records in the table over the same period.
     const Traffic_Result traffic =
         Traffic_Compute(run.View.Table.Snapshot(), *Traffic_Period_Of(run.View.Start, run.View.End));
+    if (o.Format == Report_Format::Xlsx) {
+      Traffic_Xlsx_Sheets(run.Book, traffic);
+      return std::nullopt;
+    }
     Traffic_Text_Lines(traffic, '.', line);
     return std::nullopt;
   }
@@ -270,6 +297,8 @@ Exit Write(Report_Run& run) {
   if (!streamed || streamed->Check_Files()) {
     if (o.Format == Report_Format::Csv)
       Table_Csv_Records(rows, o.Csv_Separator, line);
+    else if (o.Format == Report_Format::Xlsx)
+      Table_Xlsx_Sheets(run.Book, rows, snapshot);
     else
       Report_Build_Lines(snapshot, rows, line);
   }
@@ -279,6 +308,12 @@ Exit Write(Report_Run& run) {
 
 // What is left of the output written, and a file named by --output completed.
 Exit Complete_Output(Report_Run& run) {
+  if (run.Options.Format == Report_Format::Xlsx) {
+    const std::optional<std::string> failed = run.Book.Close();
+    if (!failed) return std::nullopt;
+    Tell(run.Err, "cannot write the workbook to " + Output_Name(run) + ": " + *failed);
+    return Exit_Failed;
+  }
   int error = 0;
   if (run.Output.Finish(error)) return std::nullopt;
   std::string text = "cannot write the report to " + Output_Name(run);

@@ -64,6 +64,16 @@ Problem Not_One_Of(const QString& name, const QStringList& choices, const QStrin
 constexpr std::array<std::string_view, Group_Columns.size()> Group_Names{
     "index", "module", "type", "state", "release", "date", "time", "calling", "called"};
 
+// --format xlsx writes a file (a workbook is no stream of lines); the traffic load is
+// a workbook or text, never CSV; --bom marks UTF-8.
+Problem Format_Problem(const Cli_Options& o) {
+  if (o.Format == Report_Format::Xlsx && !o.Output) return QStringLiteral("--format xlsx needs --output FILE");
+  if (o.Traffic && o.Format == Report_Format::Csv) return QStringLiteral("--format csv does not go with --traffic");
+  if (o.Bom && o.Encoding == Report_Encoding::Cp1251)
+    return QStringLiteral("--bom marks UTF-8, not the --encoding cp1251 of the output");
+  return std::nullopt;
+}
+
 // --- what the options do with their values ---
 
 // Sets the option's value in the options, or says what is wrong with it. name: the
@@ -152,8 +162,10 @@ Problem Set_Format(const QString& name, const QString& value, const std::string&
     o.Format = Report_Format::Text;
   else if (value == QStringLiteral("csv"))
     o.Format = Report_Format::Csv;
+  else if (value == QStringLiteral("xlsx"))
+    o.Format = Report_Format::Xlsx;
   else
-    return Not_One_Of(name, {QStringLiteral("text"), QStringLiteral("csv")}, value);
+    return Not_One_Of(name, {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("xlsx")}, value);
   return std::nullopt;
 }
 
@@ -177,8 +189,9 @@ Problem Set_Output(const QString&, const QString&, const std::string& bytes, Cli
 // --- the options ---
 
 // The reports a run can write, one per run: the call report, the call table as CSV
-// (--format csv), the traffic load (--traffic).
-enum Report_Kind : unsigned { For_Report = 1, For_Csv = 2, For_Traffic = 4, For_Any = 7 };
+// (--format csv) or as a workbook (--format xlsx), the traffic load (--traffic, as
+// text or as a workbook).
+enum Report_Kind : unsigned { For_Report = 1, For_Csv = 2, For_Xlsx = 4, For_Traffic = 8, For_Any = 15 };
 
 // One option of the command line: its name without "--", the placeholder of its value
 // in the usage (none for a switch, which takes no value), its line in the usage
@@ -196,7 +209,7 @@ using F = Filter_Settings;
 namespace P = Filter_Panel;
 
 // In the order of the usage.
-constexpr std::array<Cli_Option, 24> Options{{
+constexpr std::array<Cli_Option, 25> Options{{
     {"from", "YYYY-MM-DD", "first day of the period (required)", Set_Date<&Cli_Options::From>},
     {"to", "YYYY-MM-DD", "last day of the period (default: the first day)", Set_Date<&Cli_Options::To>},
     {"dir", "DIR", "directory of the day files (default: config.ini)", Set_Dir},
@@ -222,11 +235,16 @@ constexpr std::array<Cli_Option, 24> Options{{
      Set_Edit<&F::ME_F_BTalk, &F::CB_F_Talk, P::Talk_Mask>},
     {"talk-to", "DD:HH:MM:SS", "filter: talks at most this long",
      Set_Edit<&F::ME_F_ETalk, &F::CB_F_Talk, P::Talk_Mask>},
-    {"group", "COL[,COL...]", "group (sort) the rows by these columns", Set_Group, For_Report | For_Csv},
-    {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At, For_Report},
+    {"group", "COL[,COL...]", "group (sort) the rows by these columns", Set_Group,
+     For_Report | For_Csv | For_Xlsx},
+    {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At,
+     For_Report | For_Xlsx},
     {"encoding", "cp1251|utf-8", "encoding of the output (default: the locale's)", Set_Encoding},
-    {"format", "text|csv", "the report, or the call table's rows as CSV", Set_Format, For_Report | For_Csv},
+    {"format", "text|csv|xlsx", "the report, or the call table's rows as CSV or as a workbook", Set_Format,
+     For_Any},
     {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator, For_Csv},
+    {"bom", nullptr, "a UTF-8 byte-order mark before the CSV, for spreadsheets", Set_Switch<&Cli_Options::Bom>,
+     For_Csv},
     {"traffic", nullptr, "the traffic load report, not the call report", Set_Switch<&Cli_Options::Traffic>},
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
@@ -243,11 +261,13 @@ const Cli_Option* Find_Option(const QString& name) {
 // choose it.
 Report_Kind Report_Of(const Cli_Options& o) {
   if (o.Traffic) return For_Traffic;
+  if (o.Format == Report_Format::Xlsx) return For_Xlsx;
   return o.Format == Report_Format::Csv ? For_Csv : For_Report;
 }
-constexpr std::array<std::pair<Report_Kind, const char*>, 3> Report_Names{{
+constexpr std::array<std::pair<Report_Kind, const char*>, 4> Report_Names{{
     {For_Report, "the call report"},
     {For_Csv, "--format csv"},
+    {For_Xlsx, "--format xlsx"},
     {For_Traffic, "--traffic"},
 }};
 
@@ -340,6 +360,7 @@ QString Cli_Usage() {
   usage += QStringLiteral("  COL: ") + columns.join(QStringLiteral(", ")) + u'\n';
   usage += QStringLiteral("  Every option that takes a value also takes it as --NAME=VALUE.\n");
   usage += Combinations();
+  usage += QStringLiteral("  --format xlsx: needs --output. --traffic: with --format text or xlsx only.\n");
   const std::array<std::pair<int, const char*>, 5> statuses{{
       {Exit_Ok, "the report is complete"},
       {Exit_Failed, "the report could not be made or written (nothing is left at --output)"},
@@ -379,6 +400,7 @@ std::optional<QString> Parse_Cli(const std::vector<std::string>& args, Cli_Optio
   if (o.From.isNull()) return QStringLiteral("--from is required");
   if (o.To.isNull()) o.To = o.From;
   if (Problem problem = Combination_Problem(o, given)) return problem;
+  if (Problem problem = Format_Problem(o)) return problem;
   return Traffic_Period_Problem(o);
 }
 

@@ -15,8 +15,9 @@
 
 // Cp1251: the window's saved file, Windows-1251 with CR LF. Utf8: UTF-8 with LF.
 enum class Report_Encoding { Cp1251, Utf8 };
-// Text: the report. Csv: the table's rows, RFC 4180.
-enum class Report_Format { Text, Csv };
+// Text: the report. Csv: the table's rows, RFC 4180. Xlsx: the table's rows and the
+// statistics as a workbook (with --traffic, the traffic load), into a file.
+enum class Report_Format { Text, Csv, Xlsx };
 
 struct Cli_Options {
   QDate From;                      // DTP_Start (a null date until given)
@@ -32,6 +33,7 @@ struct Cli_Options {
   Report_Format Format = Report_Format::Text;
   char Csv_Separator = ',';
   std::optional<std::string> Output;  // --output: the bytes given, the file system's name
+  bool Bom = false;  // --bom: a UTF-8 byte-order mark before the CSV
   bool Quiet = false;
   bool Help = false;
   bool Traffic = false;  // --traffic: the traffic report instead of the call report

@@ -162,6 +162,15 @@ void Report_Output::Line(std::string_view line) {
   Used = static_cast<size_t>(w - Buffer.data()) + Line_End.size();
 }
 
+void Report_Output::Bytes(std::string_view bytes) {
+  if (Buffer.size() - Used < bytes.size()) {
+    Flush();
+    if (Buffer.size() < bytes.size()) Buffer.resize(bytes.size());
+  }
+  std::memcpy(Buffer.data() + Used, bytes.data(), bytes.size());
+  Used += bytes.size();
+}
+
 void Report_Output::Cancel() {
   Used = 0;
   Fail(0);

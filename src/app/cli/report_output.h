@@ -38,6 +38,8 @@ class Report_Output {
 
   // One line (Windows-1251, without its end), buffered.
   void Line(std::string_view line);
+  // Bytes as they are (a byte-order mark), buffered.
+  void Bytes(std::string_view bytes);
 
   // Drops what is not written yet; a new file does not appear, a file written in place
   // that has not been emptied yet stays as it was.

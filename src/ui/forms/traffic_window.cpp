@@ -30,10 +30,12 @@
 
 #include "processing/tariff_core.h"
 #include "ui/forms/memory_guard.h"
+#include "ui/forms/xlsx_export.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/report_text_qt.h"
 #include "ui/text/traffic_text.h"
+#include "ui/xlsx/traffic_xlsx.h"
 
 namespace {
 
@@ -127,12 +129,17 @@ Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   Copy_Button = new QPushButton(QStringLiteral("Копировать"), this);
   connect(Save_Button, &QPushButton::clicked, this, &Traffic_Window::Save_Click);
   connect(Copy_Button, &QPushButton::clicked, this, &Traffic_Window::Copy_Click);
+  Xlsx_Button = new QPushButton(QStringLiteral("Экспорт в Excel..."), this);
+  Xlsx_Button->setObjectName(QStringLiteral("Xlsx_Button"));
+  connect(Xlsx_Button, &QPushButton::clicked, this, &Traffic_Window::Xlsx_Click);
+  Export_Xlsx = new Xlsx_Export(this, QStringLiteral("нагрузка.xlsx"));
 
   auto* side = new QVBoxLayout;
   side->addWidget(Figures);
   side->addStretch(1);
   side->addWidget(Save_Button);
   side->addWidget(Copy_Button);
+  side->addWidget(Xlsx_Button);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(Charts, 1);
   layout->addLayout(side);
@@ -413,4 +420,8 @@ void Traffic_Window::Copy_Click() {
         QGuiApplication::clipboard()->setText(Report_Text());
       },
       [this](const QString& message) { Tell(message); });
+}
+
+void Traffic_Window::Xlsx_Click() {
+  Export_Xlsx->Run([this](Xlsx_Book& book) { Traffic_Xlsx_Sheets(book, Shown); });
 }

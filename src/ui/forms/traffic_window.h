@@ -1,10 +1,10 @@
 #pragma once
 // The window "Нагрузка": the traffic of the calls in the table drawn as charts (by
 // hour of day, stacked by call type, with the busy hour shaded; by day), the figures
-// beside them, and two commands: save the charts as a PNG image under a title, copy
-// the traffic report as text. It is not modal; opening it again recomputes it.
-// Numbers are written in the interface's locale (Interface_Locale), in the charts,
-// the figures and the copied text alike.
+// beside them, and three commands: save the charts as a PNG image under a title, copy
+// the traffic report as text, export the tables and figures as an Excel workbook. It is not modal; opening it again
+// recomputes it. Numbers are written in the interface's locale (Interface_Locale), in the charts, the figures and the
+// copied text alike.
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -28,6 +28,7 @@ class QStackedBarSeries;
 class QValueAxis;
 class Call_Table_Model;
 class Tariff_Core;
+class Xlsx_Export;
 
 class Traffic_Window : public QWidget {
   Q_OBJECT
@@ -77,6 +78,9 @@ class Traffic_Window : public QWidget {
   QLabel* Figures = nullptr;
   QPushButton* Save_Button = nullptr;
   QPushButton* Copy_Button = nullptr;
+  QPushButton* Xlsx_Button = nullptr;
+  // "Экспорт в Excel..." (its dialog, the name chosen last).
+  Xlsx_Export* Export_Xlsx = nullptr;
 
   // The file dialog and the message box of errors, replaceable so that tests need no user.
   // Save_Dialog_Run returns the chosen file name, empty when cancelled.
@@ -85,6 +89,7 @@ class Traffic_Window : public QWidget {
 
   void Save_Click();
   void Copy_Click();
+  void Xlsx_Click();
 
   // Test hook: the computation in Open, the saving and the copying each pass this
   // trap once (Memory_Trap).

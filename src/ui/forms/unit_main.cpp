@@ -26,10 +26,12 @@
 #include "ui/forms/unit_print.h"
 #include "ui/forms/wait_cursor.h"
 #include "ui/forms/window_fonts.h"
+#include "ui/forms/xlsx_export.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/failure_text.h"
 #include "ui/qt/report_text_qt.h"
+#include "ui/xlsx/call_table_xlsx.h"
 
 QString TForm_Main::Base_Title() { return QStringLiteral("Тарификация АТС КЭ \"Эльтор\" версия 1.21"); }
 
@@ -82,6 +84,11 @@ Csv_Export& TForm_Main::Export_Csv() {
   return *Csv;
 }
 
+Xlsx_Export& TForm_Main::Export_Xlsx() {
+  if (!Xlsx) Xlsx = new Xlsx_Export(this);
+  return *Xlsx;
+}
+
 // ---------------------------------------------------------------- building
 
 void TForm_Main::Add_Menu(const char* name, const QString& title, std::initializer_list<Menu_Item> items) {
@@ -98,6 +105,7 @@ void TForm_Main::Build_Menu() {
   Add_Menu("N1", QStringLiteral("&Файл"),
            {{"N21", QStringLiteral("&Отчет"), &TForm_Main::N21Click},
             {"N22", QStringLiteral("&Экспорт в CSV..."), &TForm_Main::N22Click},
+            {"N23", QStringLiteral("Экспорт в &Excel..."), &TForm_Main::N23Click},
             {"N20", QStringLiteral("&Выход"), &TForm_Main::N20Click}});
   Add_Menu("N30", QStringLiteral("&Анализ"), {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click}});
 }
@@ -271,6 +279,15 @@ void TForm_Main::N21Click() {
 }
 
 void TForm_Main::N22Click() { Export_Csv().Run(Table->Model()); }
+
+// The table's rows and the statistics as the report would show them now.
+void TForm_Main::N23Click() {
+  Export_Xlsx().Run([this](Xlsx_Book& book) {
+    const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, *this, Clock());
+    Call_Table_Rows rows(Table->Model());
+    Table_Xlsx_Sheets(book, rows, snapshot);
+  });
+}
 
 void TForm_Main::N20Click() { close(); }
 

@@ -28,6 +28,7 @@ class Table_Box;
 class TForm_Print;
 class Titled_Panel;
 class Traffic_Window;
+class Xlsx_Export;
 
 class TForm_Main : public QMainWindow, private Core_View {
   Q_OBJECT
@@ -50,6 +51,9 @@ class TForm_Main : public QMainWindow, private Core_View {
   // The command "&Экспорт в CSV..." (its dialog, the name chosen last): created when
   // first asked for.
   Csv_Export& Export_Csv();
+  // The command "Экспорт в Excel..." (its dialog, the name chosen last): created when
+  // first asked for.
+  Xlsx_Export& Export_Xlsx();
 
   // Closing the window ends the program (tests switch this off and watch Closed()).
   void Set_Quit_On_Close(bool quit) { Quit_On_Close = quit; }
@@ -96,6 +100,7 @@ class TForm_Main : public QMainWindow, private Core_View {
   QPointer<TForm_Print> Print_Window;
   QPointer<Traffic_Window> Traffic;
   Csv_Export* Csv = nullptr;
+  Xlsx_Export* Xlsx = nullptr;
 
   // --- building ---
   // One command of a menu: its design name, its text and its handler.
@@ -141,6 +146,7 @@ class TForm_Main : public QMainWindow, private Core_View {
   // --- menu commands ---
   void N21Click();
   void N22Click();
+  void N23Click();
   void N20Click();
   void N31Click();
 

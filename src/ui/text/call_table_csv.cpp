@@ -2,12 +2,30 @@
 
 #include "data/cp1251.h"
 
+bool Csv_Formula_Like(std::string_view cell) {
+  if (cell.empty()) return false;
+  switch (cell.front()) {
+    case '=':
+    case '@':
+    case '\t':
+    case '\r':
+      return true;
+    case '+':
+    case '-':
+      return cell.find_first_not_of("0123456789", 1) != std::string_view::npos;
+    default:
+      return false;
+  }
+}
+
 void Csv_Field(std::string& record, std::string_view cell, char separator) {
-  if (cell.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
+  const bool formula = Csv_Formula_Like(cell);
+  if (!formula && cell.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
     record.append(cell);
     return;
   }
   record.push_back('"');
+  if (formula) record.push_back('\'');
   for (char c : cell) {
     if (c == '"') record.push_back('"');
     record.push_back(c);

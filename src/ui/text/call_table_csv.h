@@ -8,8 +8,14 @@
 
 #include "ui/text/call_table.h"
 
+// A cell that a spreadsheet would take for a formula: one that starts with "=", "@",
+// a tab or a carriage return, or with "+" or "-" followed by anything but digits only
+// (so "+79161234567", "-15" and the state "-" are plain values).
+bool Csv_Formula_Like(std::string_view cell);
+
 // One CSV field: quoted when it holds the separator, a double quote, CR or LF (a
-// double quote inside is doubled), otherwise as it stands.
+// double quote inside is doubled), otherwise as it stands. A formula-like cell is
+// neutralised the way spreadsheets expect it: quoted, with an apostrophe before it.
 void Csv_Field(std::string& record, std::string_view cell, char separator);
 
 // Hands every record of the table to `record`, as Windows-1251 bytes without the line

@@ -102,6 +102,15 @@ std::string Second_Parameter_Line(const Filter_Settings& f) {
 
 }  // namespace
 
+const std::array<Report_Stat_Line, 5>& Report_Stat_Lines() {
+  static const std::array<Report_Stat_Line, 5> lines = [] {
+    std::array<Report_Stat_Line, 5> l{};
+    for (size_t i = 0; i < l.size(); ++i) l[i] = {Texts().Stat_Before[i], Stat_Lines[i].first, Stat_Lines[i].second};
+    return l;
+  }();
+  return lines;
+}
+
 std::string Pad_Right(std::string_view text, size_t width) {
   std::string s;
   s.reserve(text.size() < width ? width : text.size());
@@ -132,11 +141,11 @@ void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
 
   line("");
   line(t.Stat_Title);
-  for (size_t i = 0; i < Stat_Lines.size(); ++i) {
-    std::string s = t.Stat_Before[i];
-    Append_Padded(s, snapshot.Captions[Stat_Lines[i].first], 10);
+  for (const Report_Stat_Line& stat : Report_Stat_Lines()) {
+    std::string s(stat.Label);
+    Append_Padded(s, snapshot.Captions[stat.Count], 10);
     s += t.Talk;
-    s += snapshot.Captions[Stat_Lines[i].second];
+    s += snapshot.Captions[stat.Time];
     line(s);
   }
 

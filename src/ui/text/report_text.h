@@ -2,6 +2,7 @@
 // The report text: a plain function of a snapshot of what the window shows and of the
 // call table's rows, read once in order.
 // Lines are Windows-1251 bytes without line ends.
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,17 @@ struct Report_Snapshot {
   std::optional<Filter_Settings> Filter;  // the filter section, when there is one
   Stat_Captions Captions;                 // the statistics labels
 };
+
+// One of the report's five statistics lines: the text before the count (Windows-1251,
+// 23 characters with its trailing blanks), and the captions of its count and time.
+struct Report_Stat_Line {
+  std::string_view Label;
+  Stat_Caption_Index Count;
+  Stat_Caption_Index Time;
+};
+// The statistics lines in the report's order: internal, outgoing, incoming, transit
+// calls and all of them.
+const std::array<Report_Stat_Line, 5>& Report_Stat_Lines();
 
 // Pads with blanks on the right up to width characters; never shortens.
 std::string Pad_Right(std::string_view text, size_t width);

@@ -1,0 +1,58 @@
+#include "ui/forms/xlsx_export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <new>
+
+#include "ui/forms/wait_cursor.h"
+#include "ui/xlsx/xlsx_book.h"
+
+bool Save_Xlsx(const QString& path, const Xlsx_Sheets& sheets, QString& error) {
+  const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+  Xlsx_Book book;
+  if (const std::optional<std::string> why = book.Open(QFile::encodeName(path).toStdString())) {
+    error = QStringLiteral("Не удается создать файл \"%1\". %2").arg(name, QString::fromLocal8Bit(*why));
+    return false;
+  }
+  sheets(book);
+  if (const std::optional<std::string> why = book.Close()) {
+    error = QStringLiteral("Не удается записать файл \"%1\". %2").arg(name, QString::fromLocal8Bit(*why));
+    return false;
+  }
+  return true;
+}
+
+Xlsx_Export::Xlsx_Export(QWidget* parent, const QString& offered)
+    : QObject(parent), Last_Name(offered), Parent(parent) {
+  Dialog = new QFileDialog(parent, QStringLiteral("Экспорт в Excel"));
+  Dialog->setObjectName(QStringLiteral("XlsxDialog"));
+  Dialog->setAcceptMode(QFileDialog::AcceptSave);
+  Dialog->setFileMode(QFileDialog::AnyFile);
+  Dialog->setDefaultSuffix(QStringLiteral("xlsx"));
+  Dialog->setNameFilters({QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("Все файлы (*)")});
+}
+
+void Xlsx_Export::Run(const Xlsx_Sheets& sheets) {
+  if (!Last_Name.isEmpty()) Dialog->selectFile(Last_Name);
+  const bool ok = Dialog_Run ? Dialog_Run(*Dialog) : Dialog->exec() == QDialog::Accepted;
+  if (!ok) return;
+  const QString path = Dialog->selectedFiles().value(0);
+  if (path.isEmpty()) return;
+  Last_Name = path;
+  QString error;
+  try {
+    const Wait_Cursor wait;  // a month of calls takes a while to pack
+    if (Save_Xlsx(path, sheets, error)) return;
+  } catch (const std::bad_alloc&) {
+    error = QStringLiteral("Недостаточно памяти для экспорта в Excel. Файл не записан.");
+  }
+  if (Error_Box)
+    Error_Box(error);
+  else
+    QMessageBox::critical(Parent, QGuiApplication::applicationDisplayName(), error);
+}

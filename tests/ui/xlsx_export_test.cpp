@@ -1,0 +1,176 @@
+// "Экспорт в Excel..." of the main window and of the traffic window: the menu item and
+// the dialog, the workbook read back with openpyxl (the table's cells, typed, and the
+// statistics panel's figures; the traffic's hours and days), the name offered again,
+// and a file that cannot be made.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/day_files.h"
+#include "common/find_child.h"
+#include "common/window_workdir.h"
+#include "common/xlsx_sheets.h"
+#include "data/date_time.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/traffic_window.h"
+#include "ui/forms/unit_main.h"
+#include "ui/forms/xlsx_export.h"
+#include "ui/qt/call_table_model.h"
+
+using namespace test_files;
+
+namespace {
+
+class Xlsx_Export_Window : public Window_Workdir_Test {
+ protected:
+  std::unique_ptr<TForm_Main> Form;
+  QString Chosen;               // the name the dialog returns
+  QString Offered;              // the name the dialog offered
+  std::vector<QString> Errors;  // what the error box showed
+
+  void SetUp() override {
+    Window_Workdir_Test::SetUp();
+    // A regular record, one with a module of leading zero and a longer talk, and one
+    // whose called number a spreadsheet would take for a formula.
+    Record_Fields a, b, c;
+    b.Module = "07";
+    b.Type = "ис";
+    b.Talk_Dur = "01:02:03:04";
+    c.List_In = "=1+1";
+    Write_File(Days + "20240201.txt", Make_Record(a) + "\r\n" + Make_Record(b) + "\r\n" + Make_Record(c) + "\r\n");
+
+    Form = std::make_unique<TForm_Main>();
+    Form->Set_Quit_On_Close(false);
+    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 2, 1));
+    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 2, 1));
+    Form->Core().Job_Start(jsUpdate);
+    while (Form->Core().Job_State() != jsIdle) Form->Core().Job_Tick();
+    Hook(Form->Export_Xlsx());
+  }
+
+  void TearDown() override {
+    Form.reset();
+    Window_Workdir_Test::TearDown();
+  }
+
+  // The command's dialog returns Chosen, its error box notes the message.
+  void Hook(Xlsx_Export& command) {
+    command.Dialog_Run = [this](QFileDialog& dialog) {
+      Offered = dialog.selectedFiles().value(0);
+      if (Chosen.isEmpty()) return false;
+      dialog.selectFile(Chosen);
+      return true;
+    };
+    command.Error_Box = [this](const QString& message) { Errors.push_back(message); };
+  }
+
+  // The table's cells as the window shows them, titles first.
+  std::vector<std::vector<std::string>> Table() {
+    std::vector<std::vector<std::string>> rows(1);
+    for (int c = 0; c < 16; ++c)
+      rows[0].push_back(Form->Table_Model().headerData(c, Qt::Horizontal).toString().toStdString());
+    for (int r = 1; r <= Form->Table_Model().rowCount(); ++r) {
+      rows.emplace_back();
+      for (int c = 0; c < 16; ++c) rows.back().push_back(Form->Table_Model().Cell_Text(c, r).toStdString());
+    }
+    return rows;
+  }
+};
+
+}  // namespace
+
+TEST_F(Xlsx_Export_Window, Sits_After_The_Csv_Export) {
+  const QList<QAction*> actions = Child<QMenu>(*Form, "N1")->actions();
+  ASSERT_EQ(actions.size(), 4);
+  EXPECT_EQ(actions[1], Child<QAction>(*Form, "N22"));
+  EXPECT_EQ(actions[2], Child<QAction>(*Form, "N23"));
+  EXPECT_EQ(actions[3], Child<QAction>(*Form, "N20"));
+  EXPECT_EQ(Child<QAction>(*Form, "N23")->text(), QString::fromUtf8("Экспорт в &Excel..."));
+  const QFileDialog& dialog = *Form->Export_Xlsx().Dialog;
+  EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog.nameFilters().value(0), QString::fromUtf8("Книга Excel (*.xlsx)"));
+  EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("xlsx"));
+  EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Экспорт в Excel"));
+}
+
+TEST_F(Xlsx_Export_Window, Writes_The_Table_And_The_Statistics) {
+  Chosen = QString::fromStdString(Temp.File("calls.xlsx"));
+  Child<QAction>(*Form, "N23")->trigger();
+  EXPECT_TRUE(Errors.empty());
+  std::string why;
+  bool skip = false;
+  const auto sheets = Xlsx_Read(Temp.File("calls.xlsx"), why, skip);
+  if (skip) GTEST_SKIP() << why;
+  ASSERT_TRUE(sheets) << why;
+  ASSERT_EQ(sheets->size(), 2u);
+
+  const Xlsx_Sheet& calls = (*sheets)[0];
+  const auto table = Table();
+  ASSERT_EQ(calls.Rows.size(), table.size());
+  for (size_t r = 0; r < table.size(); ++r) EXPECT_EQ(calls.Texts(r), table[r]) << r;
+  EXPECT_EQ(calls.Rows[2][1], (std::pair<std::string, std::string>{"text", "07"}));
+  EXPECT_EQ(calls.Rows[2][8].first, "date");
+  EXPECT_EQ(calls.Rows[2][9].first, "time");
+  EXPECT_EQ(calls.Rows[2][10].first, "duration");
+  EXPECT_EQ(calls.Rows[3][15], (std::pair<std::string, std::string>{"text", "=1+1"}));
+
+  // The statistics panel's counts and times: 3 calls, 2 internal.
+  const Xlsx_Sheet& stats = (*sheets)[1];
+  EXPECT_EQ(stats.Name, "Статистика");
+  EXPECT_EQ(stats.Texts(1, 3), (std::vector<std::string>{"внутренние соединения", "2", "00:00:02:10"}));
+  EXPECT_EQ(stats.Texts(2, 3), (std::vector<std::string>{"исходящие соединения", "1", "01:02:03:04"}));
+  EXPECT_EQ(stats.Texts(5, 3), (std::vector<std::string>{"всего соединений", "3", "01:02:05:14"}));
+
+  // The next export offers the name chosen last; cancelling writes nothing.
+  Chosen.clear();
+  Child<QAction>(*Form, "N23")->trigger();
+  EXPECT_EQ(Offered, QString::fromStdString(Temp.File("calls.xlsx")));
+}
+
+TEST_F(Xlsx_Export_Window, A_File_That_Cannot_Be_Made_Is_Reported) {
+  Write_File(Temp.File("taken"), "a file, not a folder");
+  Chosen = QString::fromStdString(Temp.File("taken/calls.xlsx"));
+  Child<QAction>(*Form, "N23")->trigger();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].startsWith(QString::fromUtf8("Не удается создать файл \""))) << Errors[0].toStdString();
+  EXPECT_TRUE(Errors[0].contains(QStringLiteral("calls.xlsx"))) << Errors[0].toStdString();
+  EXPECT_TRUE(Errors[0].endsWith(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << Errors[0].toStdString();
+  EXPECT_EQ(Read_File(Temp.File("taken")), "a file, not a folder");
+}
+
+TEST_F(Xlsx_Export_Window, The_Traffic_Window_Exports_Its_Tables_And_Figures) {
+  Child<QAction>(*Form, "N31")->trigger();
+  Traffic_Window* w = Form->Form_Traffic();
+  ASSERT_NE(w, nullptr);
+  Hook(*w->Export_Xlsx);
+  Chosen = QString::fromStdString(Temp.File("traffic.xlsx"));
+  w->Xlsx_Button->click();
+  EXPECT_EQ(QFileInfo(Offered).fileName(), QString::fromUtf8("нагрузка.xlsx"));
+  EXPECT_TRUE(Errors.empty());
+  std::string why;
+  bool skip = false;
+  const auto sheets = Xlsx_Read(Temp.File("traffic.xlsx"), why, skip);
+  if (skip) GTEST_SKIP() << why;
+  ASSERT_TRUE(sheets) << why;
+  ASSERT_EQ(sheets->size(), 3u);
+  EXPECT_EQ((*sheets)[0].Name, "Показатели");
+  EXPECT_EQ((*sheets)[0].Texts(5, 2), (std::vector<std::string>{"Звонков за период", "3"}));
+  const Xlsx_Sheet& hours = (*sheets)[1];
+  EXPECT_EQ(hours.Name, "По часам");
+  ASSERT_EQ(hours.Rows.size(), 25u);
+  EXPECT_EQ(hours.Rows[11][0], (std::pair<std::string, std::string>{"time", "10:00:00"}));
+  EXPECT_EQ(hours.Rows[11][11], (std::pair<std::string, std::string>{"number", "3"}));  // all calls at 10
+  const Xlsx_Sheet& days = (*sheets)[2];
+  EXPECT_EQ(days.Name, "По суткам");
+  // The talk of more than a day runs on past the period.
+  ASSERT_EQ(days.Rows.size(), 3u);
+  EXPECT_EQ(days.Texts(1, 2), (std::vector<std::string>{"01.02.2024", "3"}));
+  EXPECT_EQ(days.Texts(2, 2), (std::vector<std::string>{"вне периода", "0"}));
+}
