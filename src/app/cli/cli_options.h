@@ -33,7 +33,7 @@ struct Cli_Options {
   Report_Format Format = Report_Format::Text;
   char Csv_Separator = ',';
   std::optional<std::string> Output;  // --output: the bytes given, the file system's name
-  bool Bom = false;  // --bom: a UTF-8 byte-order mark before the CSV
+  bool Bom = false;                   // --bom: a UTF-8 byte-order mark before the CSV
   bool Quiet = false;
   bool Help = false;
   bool Traffic = false;  // --traffic: the traffic report instead of the call report
