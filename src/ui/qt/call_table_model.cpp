@@ -259,7 +259,8 @@ QString Call_Table_Model::Cells_Text(const std::vector<Row_Run>& runs) const {
   });
   static const std::array<char16_t, 256> chars = [] {
     std::array<char16_t, 256> table{};
-    for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = b < 32 ? u' ' : Cp1251_Char(static_cast<unsigned char>(b));
+    for (int b = 0; b < 256; ++b)
+      table[static_cast<size_t>(b)] = b < 32 ? u' ' : Cp1251_Char(static_cast<unsigned char>(b));
     return table;
   }();
   QString text(length, Qt::Uninitialized);
