@@ -131,11 +131,18 @@ Qt::ItemFlags Call_Table_Model::flags(const QModelIndex& index) const {
 
 namespace {
 
-// A needle in lower case, with the bytes its first byte stands for in either case.
+// A needle in lower case, found without regard to case. A short needle is looked for
+// at each place that holds its first byte in either case (memchr); a longer one by
+// Horspool's method: its last place is compared first and the shift after a mismatch
+// read from a table of all 256 bytes, so most of a record is skipped unread (the
+// bytes of dates and numbers, frequent in every record, make the first way slow).
 struct Folded_Needle {
+  static constexpr size_t Skipping_Length = 4;  // from this length on, Horspool
+
   std::string Lower;
   std::array<char, 4> First{};
   int First_Count = 0;
+  std::array<unsigned char, 256> Shift{};
   bool Digits = true;  // only digits: it can stand in a row number
 
   explicit Folded_Needle(std::string_view needle) {
@@ -149,12 +156,26 @@ struct Folded_Needle {
     if (Lower.empty()) return;
     for (int b = 0; b < 256 && First_Count < static_cast<int>(First.size()); ++b)
       if (lower[b] == static_cast<unsigned char>(Lower[0])) First[First_Count++] = static_cast<char>(b);
+    // A row's text is shorter than 255 bytes, so a longer needle is never compared and
+    // a shift fits into a byte.
+    const size_t length = std::min<size_t>(Lower.size(), 255);
+    Shift.fill(static_cast<unsigned char>(length));
+    for (size_t i = 0; i + 1 < length; ++i) {
+      for (int b = 0; b < 256; ++b)
+        if (lower[static_cast<size_t>(b)] == static_cast<unsigned char>(Lower[i]))
+          Shift[static_cast<size_t>(b)] = static_cast<unsigned char>(length - 1 - i);
+    }
   }
 
   // The first place in text where the needle begins, or npos.
   size_t Find_In(std::string_view text) const {
+    if (Lower.empty() || text.size() < Lower.size()) return std::string_view::npos;
+    return Lower.size() < Skipping_Length ? Find_By_First(text) : Find_Skipping(text);
+  }
+
+ private:
+  size_t Find_By_First(std::string_view text) const {
     const size_t length = Lower.size();
-    if (length == 0 || text.size() < length) return std::string_view::npos;
     const auto& lower = Cp1251_Lower();
     const char* begin = text.data();
     const size_t starts = text.size() - length + 1;  // places where the needle fits
@@ -175,6 +196,24 @@ struct Folded_Needle {
       }
     }
     return best;
+  }
+
+  size_t Find_Skipping(std::string_view text) const {
+    const size_t length = Lower.size();
+    const auto& lower = Cp1251_Lower();
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* folded = reinterpret_cast<const unsigned char*>(Lower.data());
+    const unsigned char last = folded[length - 1];
+    for (size_t at = 0; at + length <= text.size();) {
+      const unsigned char end = data[at + length - 1];
+      if (lower[end] == last) {
+        size_t i = 0;
+        while (i + 1 < length && lower[data[at + i]] == folded[i]) ++i;
+        if (i + 1 == length) return at;
+      }
+      at += Shift[end];
+    }
+    return std::string_view::npos;
   }
 };
 
