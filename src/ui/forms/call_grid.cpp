@@ -11,11 +11,11 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/forms/memory_guard.h"
 #include "ui/forms/wait_cursor.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
@@ -334,14 +334,17 @@ QString Call_Grid::Selection_Text() const {
 }
 
 void Call_Grid::Copy_Selection() {
-  try {
-    const Wait_Cursor wait;  // a million rows take a moment
-    const QString text = Selection_Text();
-    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
-  } catch (const std::bad_alloc&) {
-    QMessageBox::critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Недостаточно памяти, чтобы скопировать выделенные строки."));
-  }
+  std::optional<Wait_Cursor> wait(std::in_place);  // a million rows take a moment
+  Run_Command(
+      QStringLiteral("копирования строк"),
+      [this] {
+        const QString text = Selection_Text();
+        if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+      },
+      [&](const QString& message) {
+        wait.reset();
+        QMessageBox::critical(this, QStringLiteral("Ошибка"), message);
+      });
 }
 
 // ---------------------------------------------------------------- finding
