@@ -188,6 +188,51 @@ TEST(Call_Table_Model, DisplayTextIsDecodedFromWindows1251) {
   EXPECT_FALSE(model.data(model.index(0, 2), Qt::EditRole).isValid());
 }
 
+TEST(Call_Table_Model, FindRowLooksInRecordsAndNumbersWithoutRegardToCase) {
+  Call_List list;
+  Call_List_Add(list, Record("A1"));
+  Call_List_Add(list, Record("B2", "1112223", "вх"));
+  Call_List_Add(list, Record("C3"));
+  Call_List_Add(list, Record("Ёж", "5550001", "тр"));
+  Call_List_Add(list, "");
+  Call_List_Add(list, std::string("ab\0cd", 5));
+  Call_Table_Model model;
+  model.Table_Fill(list);
+  struct Case {
+    const char* Needle;
+    int From;
+    bool Forward;
+    int Row;
+  };
+  const Case cases[] = {
+      {"b2", 1, true, 2},
+      {"b2", 3, true, 2},  // round the end
+      {"4567890", 1, true, 1},
+      {"4567890", 2, true, 3},
+      {"4567890", 2, false, 1},
+      {"4567890", 4, true, 1},
+      {"ВХ", 1, true, 2},
+      {"ёЖ", 1, true, 4},
+      {"ЁЖ ТР", 6, false, 4},
+      {"5", 5, true, 5},  // the empty record by its number
+      {"6", 6, true, 6},
+      {"ab", 1, true, 6},
+      {"cd", 1, true, 0},  // behind a zero byte
+      {"15.12.2026 10:15:37 00", 2, true, 2},
+      {"нет такого", 1, true, 0},
+      {"", 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(model.Find_Row(Utf8_To_1251(c.Needle), c.From, c.Forward), c.Row)
+        << c.Needle << " from " << c.From << (c.Forward ? " forward" : " backward");
+  }
+  // Where the text begins: the module, the call type, the row number.
+  EXPECT_EQ(model.Find_Column(2, "b2"), 1);
+  EXPECT_EQ(model.Find_Column(4, Utf8_To_1251("ТР")), 2);
+  EXPECT_EQ(model.Find_Column(6, "6"), 0);
+  EXPECT_EQ(model.Find_Column(1, "b2"), -1);
+}
+
 TEST(Call_Table_Model, ReadsBackThroughTheReportInterface) {
   Call_List list;
   for (int i = 0; i < 12; ++i) Call_List_Add(list, Record("M" + std::to_string(i % 10)));

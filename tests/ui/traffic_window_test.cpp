@@ -128,9 +128,10 @@ class Traffic_Window_Test : public Window_Workdir_Test {
 
 TEST_F(Traffic_Window_Test, Menu_Analysis_Follows_File) {
   const QList<QAction*> menus = Form->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 2);
+  ASSERT_EQ(menus.size(), 3);
   EXPECT_EQ(menus[0]->text(), Q("&Файл"));
-  EXPECT_EQ(menus[1]->text(), Q("&Анализ"));
+  EXPECT_EQ(menus[1]->text(), Q("&Правка"));
+  EXPECT_EQ(menus[2]->text(), Q("&Анализ"));
   ASSERT_EQ(Child<QMenu>(*Form, "N30")->actions().size(), 1);
   EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[0]->text(), Q("&Нагрузка..."));
   // "&Отчет", "&Экспорт в CSV...", "Экспорт в &Excel...", "&Выход"

@@ -217,14 +217,16 @@ TEST_F(Window_Details, The_Current_Cell_Stays_Out_Of_The_Number_Column) {
     QTest::keyClick(grid, k.key);
     EXPECT_EQ(Current(), Cell(k.row, k.column)) << QTest::toString(k.key);
   }
-  // A click on a number leaves the current cell where it is; the grid has the focus.
+  // A click on a number makes its row current, the current cell keeping its column
+  // (the row is selected whole); the grid has the focus.
   Child<QCheckBox>(*Form, "CB_F_Out")->setFocus();
   QTableView* numbers = grid->Fixed_Column();
+  grid->setCurrentIndex(Cell(3, 2));
   QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, numbers->visualRect(Cell(5, 0)).center());
-  EXPECT_EQ(Current(), Cell(3, 1));
+  EXPECT_EQ(Current(), Cell(5, 2));
   EXPECT_TRUE(grid->hasFocus());
   QTest::mouseDClick(numbers->viewport(), Qt::LeftButton, {}, numbers->visualRect(Cell(6, 0)).center());
-  EXPECT_EQ(Current(), Cell(3, 1));
+  EXPECT_EQ(Current(), Cell(6, 2));
   // Whatever else makes a number current moves on to column 1 of its row.
   grid->setCurrentIndex(Cell(4, 0));
   EXPECT_EQ(Current(), Cell(4, 1));

@@ -1,21 +1,35 @@
 #include "ui/forms/call_grid.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "ui/forms/memory_guard.h"
+#include "ui/forms/wait_cursor.h"
 #include "ui/qt/call_table_model.h"
+#include "ui/qt/code_page.h"
 #include "ui/text/call_table.h"
 
 void Call_Cell_Delegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
   const bool fixed = index.column() == 0;
-  const bool selected = !fixed && (opt.state & QStyle::State_Selected);
+  const bool selected = opt.state & QStyle::State_Selected;
   const QPalette& pal = opt.palette;
   painter->save();
-  painter->fillRect(opt.rect, fixed ? pal.button() : selected ? pal.highlight() : pal.base());
+  // The number of a row selected whole is drawn on a darker button face.
+  painter->fillRect(opt.rect, fixed ? (selected ? pal.mid() : pal.button()) : selected ? pal.highlight() : pal.base());
   painter->setClipRect(opt.rect);
   painter->setFont(opt.font);
   painter->setPen(fixed      ? pal.color(QPalette::ButtonText)
@@ -61,11 +75,22 @@ Call_Grid::Call_Grid(QWidget* parent) : QTableView(parent) {
   Style_Header(horizontalHeader());
   setFocusPolicy(Qt::StrongFocus);
   Setup_Frozen();
+  Clickable_Titles(this);
+  Clickable_Titles(Frozen);
+}
+
+void Call_Grid::Clickable_Titles(QTableView* view) {
+  QHeaderView* header = view->horizontalHeader();
+  header->setSectionsClickable(true);
+  // A table view selects a column when its title is pressed: here a title click
+  // only reports the column.
+  disconnect(header, &QHeaderView::sectionPressed, view, nullptr);
+  disconnect(header, &QHeaderView::sectionEntered, view, nullptr);
+  connect(header, &QHeaderView::sectionClicked, this, &Call_Grid::Title_Clicked);
 }
 
 void Call_Grid::Style_Header(QHeaderView* header) {
   header->setSectionsMovable(false);
-  header->setSectionsClickable(false);
   header->setHighlightSections(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
   header->setMinimumSectionSize(2);
@@ -87,8 +112,8 @@ void Call_Grid::Setup_Frozen() {
   Frozen->setFrameStyle(QFrame::NoFrame);
   Frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // A click or drag on the numbers does not make a number the current cell; the
-  // wheel still scrolls.
+  // A click or drag on the numbers selects rows (Number_Press, Number_Drag); a
+  // number never becomes the current cell. The wheel still scrolls.
   Frozen->viewport()->installEventFilter(this);
   viewport()->stackUnder(Frozen);
   connect(Frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
@@ -120,11 +145,14 @@ bool Call_Grid::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
-        // The grid takes the focus as from a click on any cell; the current cell stays.
+        // The grid takes the focus as from a click on any cell.
         if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
+        Number_Press(*static_cast<QMouseEvent*>(event));
+        return true;
+      case QEvent::MouseMove:
+        Number_Drag(*static_cast<QMouseEvent*>(event));
         return true;
       case QEvent::MouseButtonRelease:
-      case QEvent::MouseMove:
         return true;
       default:
         break;
@@ -141,6 +169,11 @@ void Call_Grid::currentChanged(const QModelIndex& current, const QModelIndex& pr
 }
 
 void Call_Grid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+  if (Row_Mode && Row_Anchor >= 0 && currentIndex().isValid()) {
+    // Shift and the keys after whole rows: the rows from the anchor to the current one.
+    Select_Rows(Row_Anchor, currentIndex().row(), flags);
+    return;
+  }
   // A block dragged over the numbers ends at column 1.
   QRect r = rect;
   const int first = columnViewportPosition(1);
@@ -153,6 +186,10 @@ void Call_Grid::Set_Table(Call_Table_Model* model) {
   setModel(model);
   Frozen->setModel(model);
   Frozen->setSelectionModel(selectionModel());
+  connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    Row_Mode = false;
+    Row_Anchor = -1;
+  });
   for (int c = 0; c < Col_Count; ++c) {
     setColumnWidth(c, Call_Table_Model::Column_Width(c));
     Frozen->setColumnWidth(c, Call_Table_Model::Column_Width(c));
@@ -194,4 +231,145 @@ void Call_Grid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // Column 0 is always in view: only the row matters.
     QTableView::scrollTo(model()->index(index.row(), 1), hint);
   }
+}
+
+// ---------------------------------------------------------------- whole rows
+
+void Call_Grid::mousePressEvent(QMouseEvent* event) {
+  Row_Mode = false;  // a click on a cell starts a block of cells
+  QTableView::mousePressEvent(event);
+}
+
+void Call_Grid::Select_Rows(int first, int last, QItemSelectionModel::SelectionFlags flags) {
+  if (!model() || model()->rowCount() == 0) return;
+  const int top = std::clamp(std::min(first, last), 0, model()->rowCount() - 1);
+  const int bottom = std::clamp(std::max(first, last), 0, model()->rowCount() - 1);
+  const QItemSelection rows(model()->index(top, 0), model()->index(bottom, model()->columnCount() - 1));
+  selectionModel()->select(rows, flags);
+  Row_Mode = true;
+}
+
+void Call_Grid::Make_Current_Row(int row) {
+  int column = currentIndex().isValid() ? currentIndex().column() : columnAt(columnWidth(0) + 1);
+  column = std::max(column, 1);
+  selectionModel()->setCurrentIndex(model()->index(row, column), QItemSelectionModel::NoUpdate);
+}
+
+void Call_Grid::Number_Press(const QMouseEvent& event) {
+  if (!model() || event.button() != Qt::LeftButton) return;
+  const int row = Frozen->rowAt(event.position().toPoint().y());
+  if (row < 0) return;
+  const Qt::KeyboardModifiers keys = event.modifiers();
+  const bool add = keys & Qt::ControlModifier;
+  if ((keys & Qt::ShiftModifier) && (Row_Anchor >= 0 || currentIndex().isValid())) {
+    // From the row clicked last (or the current row); with Ctrl too, added to what is
+    // selected.
+    const int anchor = Row_Anchor >= 0 ? Row_Anchor : currentIndex().row();
+    Make_Current_Row(row);
+    Select_Rows(anchor, row, add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+    Row_Anchor = anchor;
+    return;
+  }
+  Make_Current_Row(row);
+  Select_Rows(row, row, add ? QItemSelectionModel::Toggle : QItemSelectionModel::ClearAndSelect);
+  Row_Anchor = row;
+}
+
+void Call_Grid::Number_Drag(const QMouseEvent& event) {
+  if (!(event.buttons() & Qt::LeftButton) || !Row_Mode || Row_Anchor < 0) return;
+  const int row = Frozen->rowAt(event.position().toPoint().y());
+  if (row < 0 || row == currentIndex().row()) return;
+  Make_Current_Row(row);
+  Select_Rows(Row_Anchor, row, QItemSelectionModel::SelectCurrent);
+}
+
+void Call_Grid::selectAll() {
+  if (!model() || model()->rowCount() == 0) return;
+  Row_Anchor = 0;
+  Select_Rows(0, model()->rowCount() - 1, QItemSelectionModel::ClearAndSelect);
+}
+
+void Call_Grid::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    Copy_Selection();
+    event->accept();
+    return;
+  }
+  // A move without Shift leaves whole rows for the cell it moves to.
+  if (!(event->modifiers() & Qt::ShiftModifier) && event != QKeySequence::SelectAll) Row_Mode = false;
+  QTableView::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- copying
+
+QString Call_Grid::Selection_Text() const {
+  const auto* table = qobject_cast<const Call_Table_Model*>(model());
+  if (!table) return QString();
+  const QItemSelection selection = selectionModel()->selection();
+  std::vector<Call_Table_Model::Row_Run> runs;
+  if (selection.isEmpty()) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return QString();
+    runs.push_back({current.row() + 1, current.row() + 1, static_cast<uint16_t>(1u << current.column())});
+    return table->Cells_Text(runs);
+  }
+  // The rows cut where any range begins or ends; each piece takes the columns of the
+  // ranges over it.
+  std::vector<int> cuts;
+  for (const QItemSelectionRange& range : selection) {
+    cuts.push_back(range.top());
+    cuts.push_back(range.bottom() + 1);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    uint16_t columns = 0;
+    for (const QItemSelectionRange& range : selection) {
+      if (range.top() > cuts[i] || range.bottom() < cuts[i]) continue;
+      for (int c = range.left(); c <= range.right(); ++c) columns |= static_cast<uint16_t>(1u << c);
+    }
+    if (columns != 0) runs.push_back({cuts[i] + 1, cuts[i + 1], columns});
+  }
+  return table->Cells_Text(runs);
+}
+
+void Call_Grid::Copy_Selection() {
+  std::optional<Wait_Cursor> wait(std::in_place);  // a million rows take a moment
+  Run_Command(
+      QStringLiteral("копирования строк"),
+      [this] {
+        const QString text = Selection_Text();
+        if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+      },
+      [&](const QString& message) {
+        wait.reset();
+        QMessageBox::critical(this, QStringLiteral("Ошибка"), message);
+      });
+}
+
+// ---------------------------------------------------------------- finding
+
+bool Call_Grid::Find(const QString& text, bool forward, bool include_current) {
+  const auto* table = qobject_cast<const Call_Table_Model*>(model());
+  const std::optional<std::string> needle = To_1251_Exact(text);
+  if (!table || !needle || needle->empty()) return false;
+  const int rows = table->Row_Count_M() - 1;
+  const int current = currentIndex().isValid() ? currentIndex().row() + 1 : 0;
+  int from = 0;
+  if (current == 0) {
+    from = forward ? 1 : rows;
+  } else if (include_current) {
+    from = current;
+  } else {
+    from = forward ? (current == rows ? 1 : current + 1) : (current == 1 ? rows : current - 1);
+  }
+  const int row = table->Find_Row(*needle, from, forward);
+  if (row == 0) return false;
+  const int column = table->Find_Column(row, *needle);
+  const QModelIndex found = model()->index(row - 1, column >= 1 ? column : std::max(1, currentIndex().column()));
+  selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
+  Row_Anchor = row - 1;
+  Select_Rows(row - 1, row - 1, QItemSelectionModel::ClearAndSelect);
+  scrollTo(found);
+  return true;
 }

@@ -6,8 +6,15 @@
 // widened but not moved; nothing can be edited; cell texts start 2 pixels right of
 // and below the cell's top-left corner and are clipped, never shortened or wrapped.
 // The title row uses the grid's own font. The current cell stays in columns 1 to
-// 15: the keys do not move it into the number column and a click on a number
-// leaves it where it is.
+// 15: the keys do not move it into the number column.
+//
+// Selecting: a block of cells with the mouse or Shift and the keys; whole rows by a
+// click on their numbers (Shift extends from the row clicked last, Ctrl adds or
+// removes a row, dragging over the numbers extends; Shift and the keys then extend
+// by whole rows), Ctrl+A every row. Ctrl+C copies the selection as tab-separated
+// text, one line per row (Call_Table_Model::Cells_Text). A click on a column title
+// only reports the column (Title_Clicked); dragging a title's border still widens
+// the column.
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -30,6 +37,24 @@ class Call_Grid : public QTableView {
   void Set_Table(Call_Table_Model* model);
   QTableView* Fixed_Column() const { return Frozen; }
 
+  // The selected cells as tab-separated text: the rows that hold selected cells in
+  // table order, the columns that hold selected cells (whole rows: all sixteen). With
+  // nothing selected, the current cell; with no current cell either, empty.
+  QString Selection_Text() const;
+  // Selection_Text to the clipboard (nothing when it is empty); a shortage of memory
+  // is told and leaves the clipboard as it was.
+  void Copy_Selection();
+  // Looks for `text` (either case of a letter) from the current row on, forward or
+  // backward, round the end of the table: from the row after (or before) the current
+  // one, or from the current row itself when include_current. A row found becomes
+  // the current row, selected whole and scrolled into view, the current cell where
+  // the text begins. False when no row holds it.
+  bool Find(const QString& text, bool forward, bool include_current);
+
+ signals:
+  // A click on the title of column `column` (not the end of a drag of its border).
+  void Title_Clicked(int column);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -38,9 +63,27 @@ class Call_Grid : public QTableView {
   void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ public slots:
+  // Every row, whole.
+  void selectAll() override;
 
  private:
   QTableView* Frozen = nullptr;
+  // The selection is whole rows (numbers clicked, Ctrl+A, a row found): Shift and the
+  // keys extend it by rows from Row_Anchor (a model row).
+  bool Row_Mode = false;
+  int Row_Anchor = -1;
+
+  void Number_Press(const QMouseEvent& event);
+  void Number_Drag(const QMouseEvent& event);
+  void Select_Rows(int first, int last, QItemSelectionModel::SelectionFlags flags);
+  // Row `row` (model numbering) becomes the current row; the current cell keeps its
+  // column (the first column in view when there is none).
+  void Make_Current_Row(int row);
+  void Clickable_Titles(QTableView* view);
   void Setup_Frozen();
   void Place_Frozen();
   void Style_Header(QHeaderView* header);

@@ -52,15 +52,45 @@ bool Date_Picker::focusNextPrevChild(bool next) {
   return QWidget::focusNextPrevChild(next);  // NOLINT(bugprone-parent-virtual-call)
 }
 
+namespace {
+
+// ".", "/" or "-" typed without Ctrl, Alt or Meta (the keypad's too).
+bool Is_Separator(const QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = event->text();
+  return text.size() == 1 && (text[0] == u'.' || text[0] == u'/' || text[0] == u'-');
+}
+
+}  // namespace
+
+void Date_Picker::Select_Section(int index) {
+  // Stops at the first and the last part; the part's text is selected, so that typing
+  // replaces it.
+  if (index >= 0 && index < sectionCount()) setCurrentSectionIndex(index);
+  setSelectedSection(currentSection());
+}
+
 void Date_Picker::keyPressEvent(QKeyEvent* event) {
   const bool left = event->key() == Qt::Key_Left;
   if ((left || event->key() == Qt::Key_Right) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-    // The arrows select the previous or next section, stopping at the first and last.
-    const int index = currentSectionIndex() + (left ? -1 : 1);
-    if (index >= 0 && index < sectionCount()) setCurrentSectionIndex(index);
-    setSelectedSection(currentSection());
+    Moved_On = false;
+    Select_Section(currentSectionIndex() + (left ? -1 : 1));
     event->accept();
     return;
   }
+  if (Is_Separator(event)) {
+    // After a part that moved on by itself the separator only confirms the move.
+    if (!Moved_On) Select_Section(currentSectionIndex() + 1);
+    Moved_On = false;
+    event->accept();
+    return;
+  }
+  const int before = currentSectionIndex();
   QDateEdit::keyPressEvent(event);
+  Moved_On = currentSectionIndex() != before;
+}
+
+void Date_Picker::focusInEvent(QFocusEvent* event) {
+  Moved_On = false;
+  QDateEdit::focusInEvent(event);
 }

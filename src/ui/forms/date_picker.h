@@ -4,7 +4,10 @@
 // time of day as the fraction) whose time of day stays when another date is picked.
 // Dates are written in the interface's Russian formats whatever the system locale.
 // The picker is one stop of the Tab order: Tab and Shift+Tab leave it, the Left and
-// Right arrow keys move between its day, month and year.
+// Right arrow keys move between its day, month and year, and so does typing: ".", "/"
+// and "-" go on to the next part, so "01.10.2026" can be typed as it is written. A
+// part that is full moves on by itself; a separator typed right after that does not
+// move again.
 #include <QDateEdit>
 #include <QTime>
 
@@ -22,7 +25,13 @@ class Date_Picker : public QDateEdit {
  protected:
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   QTime Kept_Time{0, 0};
+  // The current part was entered by moving on from a full one, and nothing was typed
+  // into it since.
+  bool Moved_On = false;
+
+  void Select_Section(int index);
 };

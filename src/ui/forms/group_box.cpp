@@ -34,6 +34,13 @@ std::array<bool, 16> Group_Box::Group_Checks() const {
   return checks;
 }
 
+bool Group_Box::Check_Only(int column) {
+  if (column < 0 || column >= static_cast<int>(Group_Boxes.size()) || !Group_Boxes[column]) return false;
+  for (QCheckBox* box : Group_Boxes)
+    if (box) box->setChecked(box == Group_Boxes[column]);
+  return true;
+}
+
 std::vector<QWidget*> Group_Box::Tab_Stops() const {
   return {CB_G_Index, CB_G_Module, CB_G_Type, CB_G_Do, CB_G_Break, CB_G_DataT, CB_G_TimeT, CB_G_LineO, CB_G_LineI};
 }

@@ -13,6 +13,9 @@ class Group_Box : public Titled_Panel {
 
   // The boxes by call-table column: checked or not; columns without a box unchecked.
   std::array<bool, 16> Group_Checks() const;
+  // Only the box of call-table column `column` checked; false (nothing changed) when
+  // the column has no box.
+  bool Check_Only(int column);
   std::vector<QWidget*> Tab_Stops() const override;
 
  private:

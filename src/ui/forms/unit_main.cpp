@@ -97,6 +97,7 @@ void TForm_Main::Add_Menu(const char* name, const QString& title, std::initializ
   for (const Menu_Item& item : items) {
     QAction* action = menu->addAction(item.Text);
     action->setObjectName(QString::fromLatin1(item.Name));
+    action->setShortcut(item.Keys);
     connect(action, &QAction::triggered, this, item.Handler);
   }
 }
@@ -107,6 +108,10 @@ void TForm_Main::Build_Menu() {
             {"N22", QStringLiteral("&Экспорт в CSV..."), &TForm_Main::N22Click},
             {"N23", QStringLiteral("Экспорт в &Excel..."), &TForm_Main::N23Click},
             {"N20", QStringLiteral("&Выход"), &TForm_Main::N20Click}});
+  Add_Menu("N40", QStringLiteral("&Правка"),
+           {{"N41", QStringLiteral("&Найти..."), &TForm_Main::N41Click, QKeySequence(Qt::CTRL | Qt::Key_F)},
+            {"N42", QStringLiteral("Найти &далее"), &TForm_Main::N42Click, QKeySequence(Qt::Key_F3)},
+            {"N43", QStringLiteral("Найти &ранее"), &TForm_Main::N43Click, QKeySequence(Qt::SHIFT | Qt::Key_F3)}});
   Add_Menu("N30", QStringLiteral("&Анализ"), {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click}});
 }
 
@@ -119,6 +124,7 @@ void TForm_Main::Build_Panels() {
   Filter = new Filter_Box(Client);
   Group = new Group_Box(Client);
   Table = new Table_Box(Client);
+  connect(Table, &Table_Box::Title_Clicked, this, &TForm_Main::SG_Call_Title_Click);
   Stat = new Stat_Box(Client);
   for (Titled_Panel* panel : Panels()) connect(panel, &Titled_Panel::Folded, this, &TForm_Main::Layout_Panels);
 }
@@ -230,6 +236,13 @@ void TForm_Main::SB_Update_Click() { Start_Job(jsUpdate); }
 void TForm_Main::SB_Filter_Click() { Start_Job(jsFilter); }
 void TForm_Main::SB_Sort_Click() { Start_Job(jsSort); }
 
+void TForm_Main::SG_Call_Title_Click(int column) {
+  // As if the operator had checked that box alone and pressed "Сортировать"; nothing
+  // while a job runs or for a column without a box.
+  if (Tariff.Job_State() != jsIdle || !Group->Check_Only(column)) return;
+  SB_Sort_Click();
+}
+
 void TForm_Main::SB_Stop_Click() {
   if (Tariff.Job_State() == jsIdle) return;
   Wait_Cursor wait;
@@ -297,6 +310,10 @@ void TForm_Main::N31Click() {
   if (!Traffic) Traffic = new Traffic_Window(this);
   Traffic->Open(Tariff, Table->Model(), Control->Period_Start(), Control->Period_End());
 }
+
+void TForm_Main::N41Click() { Table->Find_Open(); }
+void TForm_Main::N42Click() { Table->Find_Next(true); }
+void TForm_Main::N43Click() { Table->Find_Next(false); }
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
   // The program ends at once, also while a job runs or a message box of a tick is

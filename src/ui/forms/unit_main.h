@@ -5,6 +5,7 @@
 // calls to the panel it concerns. It paces the jobs: the speed buttons start and stop
 // them, the timer runs their ticks, under the wait cursor where they take long.
 #include <QDateTime>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -103,11 +104,12 @@ class TForm_Main : public QMainWindow, private Core_View {
   Xlsx_Export* Xlsx = nullptr;
 
   // --- building ---
-  // One command of a menu: its design name, its text and its handler.
+  // One command of a menu: its design name, its text, its handler and its keys.
   struct Menu_Item {
     const char* Name;
     QString Text;
     void (TForm_Main::*Handler)();
+    QKeySequence Keys{};
   };
   // A menu after the ones there are, named name, with these commands in this order.
   void Add_Menu(const char* name, const QString& title, std::initializer_list<Menu_Item> items);
@@ -134,6 +136,8 @@ class TForm_Main : public QMainWindow, private Core_View {
   void SB_Filter_Click();
   void SB_Sort_Click();
   void SB_Stop_Click();
+  // A click on a column title of SG_Call: the grouping sort by that column alone.
+  void SG_Call_Title_Click(int column);
 
   // --- message boxes ---
   // A modal box over this window with one "OK" (the full text behind "Show Details..."
@@ -149,6 +153,9 @@ class TForm_Main : public QMainWindow, private Core_View {
   void N23Click();
   void N20Click();
   void N31Click();
+  void N41Click();
+  void N42Click();
+  void N43Click();
 
   // --- Core_View ---
   double Period_Start() override;

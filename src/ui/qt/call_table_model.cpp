@@ -3,6 +3,8 @@
 
 #include "ui/qt/code_page.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -142,4 +144,193 @@ QVariant Call_Table_Model::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags Call_Table_Model::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+// ---------------------------------------------------------------- searching
+
+namespace {
+
+// A needle in lower case, found without regard to case. A short needle is looked for
+// at each place that holds its first byte in either case (memchr); a longer one by
+// Horspool's method: its last place is compared first and the shift after a mismatch
+// read from a table of all 256 bytes, so most of a record is skipped unread (the
+// bytes of dates and numbers, frequent in every record, make the first way slow).
+struct Folded_Needle {
+  static constexpr size_t Skipping_Length = 4;  // from this length on, Horspool
+
+  std::string Lower;
+  std::array<char, 4> First{};
+  int First_Count = 0;
+  std::array<unsigned char, 256> Shift{};
+  bool Digits = true;  // only digits: it can stand in a row number
+
+  explicit Folded_Needle(std::string_view needle) {
+    const auto& lower = Cp1251_Lower();
+    Lower.reserve(needle.size());
+    for (const char c : needle) {
+      const unsigned char b = lower[static_cast<unsigned char>(c)];
+      Lower.push_back(static_cast<char>(b));
+      Digits = Digits && b >= '0' && b <= '9';
+    }
+    if (Lower.empty()) return;
+    for (int b = 0; b < 256 && First_Count < static_cast<int>(First.size()); ++b)
+      if (lower[b] == static_cast<unsigned char>(Lower[0])) First[First_Count++] = static_cast<char>(b);
+    // A row's text is shorter than 255 bytes, so a longer needle is never compared and
+    // a shift fits into a byte.
+    const size_t length = std::min<size_t>(Lower.size(), 255);
+    Shift.fill(static_cast<unsigned char>(length));
+    for (size_t i = 0; i + 1 < length; ++i) {
+      for (int b = 0; b < 256; ++b)
+        if (lower[static_cast<size_t>(b)] == static_cast<unsigned char>(Lower[i]))
+          Shift[static_cast<size_t>(b)] = static_cast<unsigned char>(length - 1 - i);
+    }
+  }
+
+  // The first place in text where the needle begins, or npos.
+  size_t Find_In(std::string_view text) const {
+    if (Lower.empty() || text.size() < Lower.size()) return std::string_view::npos;
+    return Lower.size() < Skipping_Length ? Find_By_First(text) : Find_Skipping(text);
+  }
+
+ private:
+  size_t Find_By_First(std::string_view text) const {
+    const size_t length = Lower.size();
+    const auto& lower = Cp1251_Lower();
+    const char* begin = text.data();
+    const size_t starts = text.size() - length + 1;  // places where the needle fits
+    size_t best = std::string_view::npos;
+    for (int k = 0; k < First_Count; ++k) {
+      const size_t limit = std::min(starts, best);
+      const char* p = begin;
+      while (static_cast<size_t>(p - begin) < limit) {
+        p = static_cast<const char*>(std::memchr(p, First[k], limit - static_cast<size_t>(p - begin)));
+        if (!p) break;
+        size_t i = 1;
+        while (i < length && lower[static_cast<unsigned char>(p[i])] == static_cast<unsigned char>(Lower[i])) ++i;
+        if (i == length) {
+          best = static_cast<size_t>(p - begin);
+          break;
+        }
+        ++p;
+      }
+    }
+    return best;
+  }
+
+  size_t Find_Skipping(std::string_view text) const {
+    const size_t length = Lower.size();
+    const auto& lower = Cp1251_Lower();
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* folded = reinterpret_cast<const unsigned char*>(Lower.data());
+    const unsigned char last = folded[length - 1];
+    for (size_t at = 0; at + length <= text.size();) {
+      const unsigned char end = data[at + length - 1];
+      if (lower[end] == last) {
+        size_t i = 0;
+        while (i + 1 < length && lower[data[at + i]] == folded[i]) ++i;
+        if (i + 1 == length) return at;
+      }
+      at += Shift[end];
+    }
+    return std::string_view::npos;
+  }
+};
+
+// A record as the row shows it: up to its first zero byte.
+std::string_view Shown_Record(const Record_Slot* slot) {
+  const std::string_view text = slot->Text();
+  const void* zero = std::memchr(text.data(), 0, text.size());
+  return zero ? text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data())) : text;
+}
+
+}  // namespace
+
+int Call_Table_Model::Find_Row(std::string_view needle, int from, bool forward) const {
+  const Folded_Needle folded(needle);
+  const int rows = static_cast<int>(Slots.size());
+  if (folded.Lower.empty() || rows == 0) return 0;
+  const bool in_numbers = folded.Digits && folded.Lower.size() <= 10;
+  int row = std::clamp(from, 1, rows);
+  for (int seen = 0; seen < rows; ++seen) {
+    if (folded.Find_In(Shown_Record(Slots[static_cast<size_t>(row) - 1])) != std::string_view::npos) return row;
+    if (in_numbers) {
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, row).ptr;
+      if (std::string_view(digits, static_cast<size_t>(end - digits)).find(folded.Lower) != std::string_view::npos)
+        return row;
+    }
+    row = forward ? (row == rows ? 1 : row + 1) : (row == 1 ? rows : row - 1);
+  }
+  return 0;
+}
+
+int Call_Table_Model::Find_Column(int row, std::string_view needle) const {
+  char buffer[Row_Text_Max];
+  std::string_view text = Row_Text(row, buffer);
+  if (const void* zero = std::memchr(text.data(), 0, text.size()))
+    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data()));
+  const size_t at = Folded_Needle(needle).Find_In(text);
+  if (at == std::string_view::npos) return -1;
+  // The last cell that starts in the row text at or before the place.
+  Row_Views cells;
+  std::string unquoted;
+  Row_Split_Views(text, cells, unquoted);
+  int column = 0;
+  for (int c = 0; c < Col_Count; ++c) {
+    const char* start = cells[static_cast<size_t>(c)].data();
+    if (start >= text.data() && start < text.data() + text.size() && start <= text.data() + at) column = c;
+  }
+  return column;
+}
+
+// ---------------------------------------------------------------- copying
+
+QString Call_Table_Model::Cells_Text(const std::vector<Row_Run>& runs) const {
+  uint16_t all = 0;
+  for (const Row_Run& run : runs) all |= run.Columns;
+  std::array<int, Col_Count> columns{};
+  int count = 0;
+  for (int c = 0; c < Col_Count; ++c)
+    if (all & (1u << c)) columns[static_cast<size_t>(count++)] = c;
+  if (count == 0) return QString();
+
+  // Every row of the runs cut into cells, handed to f with its run's columns.
+  char buffer[Row_Text_Max];
+  Row_Views cells;
+  std::string unquoted;
+  const auto each_row = [&](auto&& f) {
+    for (const Row_Run& run : runs) {
+      for (int row = std::max(run.First, 1); row <= run.Last && row < Row_Count_M(); ++row) {
+        Row_Split_Views(Row_Text(row, buffer), cells, unquoted);
+        f(run.Columns);
+      }
+    }
+  };
+  // The exact length first, then the text in place: one allocation.
+  qsizetype length = 0;
+  each_row([&](uint16_t mask) {
+    length += count;  // the tabs between the cells and the line end
+    for (int i = 0; i < count; ++i) {
+      const int c = columns[static_cast<size_t>(i)];
+      if (mask & (1u << c)) length += static_cast<qsizetype>(cells[static_cast<size_t>(c)].size());
+    }
+  });
+  static const std::array<char16_t, 256> chars = [] {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+      table[static_cast<size_t>(b)] = b < 32 ? u' ' : Cp1251_Char(static_cast<unsigned char>(b));
+    return table;
+  }();
+  QString text(length, Qt::Uninitialized);
+  QChar* out = text.data();
+  each_row([&](uint16_t mask) {
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) *out++ = u'\t';
+      const int c = columns[static_cast<size_t>(i)];
+      if (!(mask & (1u << c))) continue;
+      for (const char b : cells[static_cast<size_t>(c)]) *out++ = QChar(chars[static_cast<unsigned char>(b)]);
+    }
+    *out++ = u'\n';
+  });
+  return text;
 }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,30 @@ class Call_Table_Model : public QAbstractTableModel {
   const std::vector<const Record_Slot*>& Snapshot() const { return Slots; }
   // Bytes the model holds for its rows (the snapshot), for measurements.
   size_t Memory_Bytes() const { return Slots.capacity() * sizeof(void*); }  // one pointer a row
+
+  // --- searching and copying ---
+  // The first record row, starting at `from` and going forward (from, from + 1, ...,
+  // m - 1, then 1, ...) or backward, that holds `needle` (Windows-1251 bytes; a letter
+  // matches either case) in its record or its number; each row is looked at once. 0
+  // when no row holds it, for an empty needle and for a table without records. The
+  // record is searched as it stands (up to a zero byte), so a needle with a blank can
+  // span neighbouring cells.
+  int Find_Row(std::string_view needle, int from, bool forward) const;
+  // The column of row `row` in which `needle` first begins (0 for its number); -1 when
+  // the row does not hold it.
+  int Find_Column(int row, std::string_view needle) const;
+  // Rows First..Last (table numbering) whose cells in the columns of Columns (bit c:
+  // column c) are copied.
+  struct Row_Run {
+    int First;
+    int Last;
+    uint16_t Columns;
+  };
+  // The cells of the runs as tab-separated text, in the runs' order: one line per row,
+  // each ending in "\n", holding the columns of all runs in table order, a cell outside
+  // its own run's columns left empty; a control byte inside a cell becomes a blank.
+  // Built in one string of its exact length. Throws std::bad_alloc.
+  QString Cells_Text(const std::vector<Row_Run>& runs) const;
 
   // --- QAbstractTableModel: record rows only; the title row is the header ---
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -13,6 +13,7 @@ namespace {
 struct Tables {
   std::array<char16_t, 256> To_Unicode{};
   std::vector<short> From_Unicode = std::vector<short>(65536, -1);
+  std::array<unsigned char, 256> Lower{};
   Tables() {
     QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
     for (int b = 0; b < 256; ++b) {
@@ -22,6 +23,10 @@ struct Tables {
     }
     for (int b = 255; b >= 0; --b)
       if (To_Unicode[b] != 0xFFFD) From_Unicode[To_Unicode[b]] = static_cast<short>(b);
+    for (int b = 0; b < 256; ++b) {
+      const int lower = From_Unicode[QChar(To_Unicode[b]).toLower().unicode()];
+      Lower[b] = static_cast<unsigned char>(lower < 0 ? b : lower);
+    }
   }
 };
 
@@ -67,5 +72,7 @@ std::optional<std::string> To_1251_Exact(const QString& text) {
 char16_t Cp1251_Char(unsigned char byte) { return Code_Page().To_Unicode[byte]; }
 
 int Cp1251_Byte(char16_t character) { return Code_Page().From_Unicode[character]; }
+
+const std::array<unsigned char, 256>& Cp1251_Lower() { return Code_Page().Lower; }
 
 std::string From_1251_To_Local(std::string_view bytes) { return From_1251(bytes).toLocal8Bit().toStdString(); }

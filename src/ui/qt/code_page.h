@@ -4,6 +4,7 @@
 // window and the command line convert through these functions.
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ std::optional<std::string> To_1251_Exact(const QString& text);
 char16_t Cp1251_Char(unsigned char byte);
 // The byte of a character, or -1 when it has none.
 int Cp1251_Byte(char16_t character);
+// Byte -> the byte of its lower-case letter (Latin and Cyrillic, Ё and the other
+// Cyrillic letters of the code page included); every other byte maps to itself. For
+// comparing texts without regard to case byte by byte.
+const std::array<unsigned char, 256>& Cp1251_Lower();
 
 // Windows-1251 bytes -> the bytes of the user's locale (a terminal's encoding).
 std::string From_1251_To_Local(std::string_view bytes);
