@@ -2,7 +2,8 @@
 // The window "Нагрузка": the traffic of the calls in the table drawn as charts (by
 // hour of day, stacked by call type, with the busy hour shaded; by day), the figures
 // beside them, and two commands: save the charts as a PNG image under a title, copy
-// the traffic report as text. It is not modal; opening it again recomputes it.
+// the traffic report as text. It is not modal; opening it again recomputes it, Escape
+// closes it.
 // Numbers are written in the interface's locale (Interface_Locale), in the charts,
 // the figures and the copied text alike.
 #include <QImage>
