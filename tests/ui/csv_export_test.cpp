@@ -92,10 +92,10 @@ class Csv_Export_Window : public Window_Workdir_Test {
 
 TEST_F(Csv_Export_Window, Sits_Between_Report_And_Exit) {
   const QList<QAction*> actions = Child<QMenu>(*Form, "N1")->actions();
-  ASSERT_EQ(actions.size(), 3);
+  ASSERT_EQ(actions.size(), 4);  // the data folder's command after it
   EXPECT_EQ(actions[0], Child<QAction>(*Form, "N21"));
   EXPECT_EQ(actions[1], Child<QAction>(*Form, "N22"));
-  EXPECT_EQ(actions[2], Child<QAction>(*Form, "N20"));
+  EXPECT_EQ(actions[3], Child<QAction>(*Form, "N20"));
   EXPECT_EQ(Child<QAction>(*Form, "N22")->text(), QString::fromUtf8("&Экспорт в CSV..."));
   EXPECT_EQ(Form->Export_Csv().Dialog->acceptMode(), QFileDialog::AcceptSave);
   EXPECT_TRUE(Form->Export_Csv().Dialog->nameFilters().value(0).contains(QStringLiteral("*.csv")));

@@ -10,12 +10,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
 
 #include "ui/forms/control_box.h"
 #include "ui/forms/csv_export.h"
+#include "ui/forms/data_folder.h"
 #include "ui/forms/filter_box.h"
 #include "ui/forms/group_box.h"
 #include "ui/forms/memory_guard.h"
@@ -51,6 +53,10 @@ TForm_Main::TForm_Main(const std::string& config_path, QWidget* parent) : QMainW
   connect(Timer_Do, &QTimer::timeout, this, &TForm_Main::Timer_Do_Timer);
 
   Build_Menu();
+  // The status line has room only while it has something to say.
+  statusBar()->setObjectName(QStringLiteral("Status_Line"));
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->hide();
   Build_Panels();
   Set_Tab_Order();
 
@@ -82,6 +88,11 @@ Csv_Export& TForm_Main::Export_Csv() {
   return *Csv;
 }
 
+Data_Folder& TForm_Main::Folder_Command() {
+  if (!Folder) Folder = new Data_Folder(this);
+  return *Folder;
+}
+
 // ---------------------------------------------------------------- building
 
 void TForm_Main::Add_Menu(const char* name, const QString& title, std::initializer_list<Menu_Item> items) {
@@ -98,6 +109,7 @@ void TForm_Main::Build_Menu() {
   Add_Menu("N1", QStringLiteral("&Файл"),
            {{"N21", QStringLiteral("&Отчет"), &TForm_Main::N21Click},
             {"N22", QStringLiteral("&Экспорт в CSV..."), &TForm_Main::N22Click},
+            {"N23", QStringLiteral("&Папка с данными..."), &TForm_Main::N23Click},
             {"N20", QStringLiteral("&Выход"), &TForm_Main::N20Click}});
   Add_Menu("N30", QStringLiteral("&Анализ"), {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click}});
 }
@@ -135,9 +147,21 @@ void TForm_Main::Form_Create(const std::string& config_path) {
   Config_Path = config_path;
   Tariff.Start(config_path);
   Tariff.Set_Tick_Budget(Window_Tick_Budget);
-  setWindowTitle(Base_Title() + QStringLiteral("   ") + From_1251(Tariff.Tariff_Dir()));
+  Show_Title();
   Control->Dates_Now();
   Table->Table_Setup();
+}
+
+void TForm_Main::Show_Title() { setWindowTitle(Base_Title() + QStringLiteral("   ") + From_1251(Tariff.Tariff_Dir())); }
+
+void TForm_Main::Show_Status(const QString& text) {
+  if (text.isEmpty()) {
+    statusBar()->clearMessage();
+    statusBar()->hide();
+  } else {
+    statusBar()->showMessage(text);
+    statusBar()->show();
+  }
 }
 
 void TForm_Main::showEvent(QShowEvent* event) {
@@ -215,6 +239,8 @@ void TForm_Main::Start_Job(Job_Kind kind) {
   if (Tariff.Job_State() != jsIdle) return;
   Wait_Cursor wait;
   Last_Work_Ms = -1;
+  Last_Job = kind;
+  Show_Status({});
   Tariff.Job_Start(kind);
 }
 
@@ -272,6 +298,14 @@ void TForm_Main::N21Click() {
 
 void TForm_Main::N22Click() { Export_Csv().Run(Table->Model()); }
 
+// The chosen folder is read from the next day file on; the settings keep it.
+void TForm_Main::N23Click() {
+  if (const std::optional<std::string> folder = Folder_Command().Choose(Tariff.Tariff_Dir(), Config_Path)) {
+    Tariff.Set_Tariff_Dir(*folder);
+    Show_Title();
+  }
+}
+
 void TForm_Main::N20Click() { close(); }
 
 // The traffic of the records in the table (while an update or filter job runs, of
@@ -307,6 +341,10 @@ void TForm_Main::Set_Job_Running(bool running) {
   } else {
     Timer_Do->stop();
   }
+  // A job that read days and found none of them: the folder is likely the wrong one.
+  const bool read_days = Last_Job == jsUpdate || Last_Job == jsFilter;
+  if (!running && read_days && Tariff.Stats().Files_Read == 0)
+    Show_Status(QStringLiteral("В папке %1 нет ни одного файла данных за период.").arg(From_1251(Tariff.Tariff_Dir())));
 }
 
 void TForm_Main::Show_Stats(const Stat_Captions& captions) { Stat->Show_Stats(captions); }

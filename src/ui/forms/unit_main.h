@@ -21,6 +21,7 @@ class QTimer;
 class Call_Table_Model;
 class Control_Box;
 class Csv_Export;
+class Data_Folder;
 class Filter_Box;
 class Group_Box;
 class Stat_Box;
@@ -50,6 +51,8 @@ class TForm_Main : public QMainWindow, private Core_View {
   // The command "&Экспорт в CSV..." (its dialog, the name chosen last): created when
   // first asked for.
   Csv_Export& Export_Csv();
+  // The command "&Папка с данными..." (its dialog): created when first asked for.
+  Data_Folder& Folder_Command();
 
   // Closing the window ends the program (tests switch this off and watch Closed()).
   void Set_Quit_On_Close(bool quit) { Quit_On_Close = quit; }
@@ -96,6 +99,8 @@ class TForm_Main : public QMainWindow, private Core_View {
   QPointer<TForm_Print> Print_Window;
   QPointer<Traffic_Window> Traffic;
   Csv_Export* Csv = nullptr;
+  Data_Folder* Folder = nullptr;
+  Job_Kind Last_Job = jsIdle;  // the kind of the job started last
 
   // --- building ---
   // One command of a menu: its design name, its text and its handler.
@@ -114,6 +119,10 @@ class TForm_Main : public QMainWindow, private Core_View {
 
   // --- start and layout ---
   void Form_Create(const std::string& config_path);
+  // The title: the program's name, three blanks and the day-file folder.
+  void Show_Title();
+  // The status line below the table: shown with a text, hidden without one.
+  void Show_Status(const QString& text);
   // Once the window is open: a settings file that exists but could not be read is
   // told (the default directory is used).
   void Tell_Settings_Problem();
@@ -141,6 +150,7 @@ class TForm_Main : public QMainWindow, private Core_View {
   // --- menu commands ---
   void N21Click();
   void N22Click();
+  void N23Click();
   void N20Click();
   void N31Click();
 
