@@ -25,7 +25,7 @@ std::optional<std::string> Data_Folder::Choose(const std::string& current, const
   if (chosen.isEmpty()) return std::nullopt;
   QString folder = QDir::toNativeSeparators(QDir::cleanPath(chosen));
   if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
-  const std::optional<std::string> bytes = To_1251_Exact(folder);
+  std::optional<std::string> bytes = To_1251_Exact(folder);
   if (!bytes) {
     Tell(QStringLiteral("Имя папки \"%1\" нельзя записать в файл настроек: в нем есть знаки, которых нет в "
                         "кодировке Windows-1251. Выберите другую папку.")
