@@ -122,6 +122,88 @@ void Make_Irregular(Sample_Rng& rng, std::string& record) {
   }
 }
 
+// ---- the working day
+
+// The calls of a weekday by clock hour (relative weights): quiet nights, a morning
+// peak at ten to eleven, the lunch dip, an afternoon peak at three.
+constexpr int Hour_Weight[24] = {1, 1, 1, 1, 1, 1, 2, 8, 40, 90, 110, 100, 70, 55, 95, 100, 85, 45, 15, 8, 5, 3, 2, 1};
+
+int Working_Second(Sample_Rng& rng) {
+  int total = 0;
+  for (int w : Hour_Weight) total += w;
+  int draw = static_cast<int>(rng.Below(static_cast<uint64_t>(total)));
+  int hour = 0;
+  while (draw >= Hour_Weight[hour]) draw -= Hour_Weight[hour++];
+  return hour * 3600 + static_cast<int>(rng.Below(3600));
+}
+
+// Share of a weekday's calls: Saturday a fifth, Sunday a tenth.
+long Working_Calls(long weekday_calls, int year, int month, int day) {
+  const int week_day = static_cast<int>(std::llround(Encode_Date(year, month, day))) % 7;  // 0: Saturday
+  if (week_day == 0) return weekday_calls / 5;
+  if (week_day == 1) return weekday_calls / 10;
+  return weekday_calls;
+}
+
+// Talk of an office call: one in fifteen unanswered, the rest roughly exponential
+// around two and a half minutes, never more than an hour.
+long Working_Talk_Seconds(Sample_Rng& rng) {
+  if (rng.Chance(67)) return 0;
+  const double u = (static_cast<double>(rng.Below(1'000'000)) + 0.5) / 1e6;
+  return std::clamp(std::lround(-150.0 * std::log(u)), 3L, 3600L);
+}
+
+std::string Extension(Sample_Rng& rng) { return std::to_string(rng.Between(2000, 2999)); }
+
+// A mobile number: 89 and nine digits.
+std::string Mobile_Number(Sample_Rng& rng) { return "89" + Digits(rng, 9); }
+
+// The number an outgoing call dials: city, long distance or mobile.
+std::string Outside_Number(Sample_Rng& rng) {
+  const uint64_t r = rng.Below(100);
+  if (r < 55) return City_Number(rng);
+  if (r < 75) return Long_Distance_Number(rng);
+  return Mobile_Number(rng);
+}
+
+std::string Working_Record(Sample_Rng& rng, int year, int month, int day, int second_of_day) {
+  const Texts& t = Text_Table();
+  std::string record(Record_Length, ' ');
+  Put(record, F_Module, Format("%02ld", rng.Between(1, 4), 0, 0));
+  // Internal 45 %, outgoing 33 %, incoming 18 %, transit 3 %, other 1 %.
+  const uint64_t kind_draw = rng.Below(100);
+  const int kind = kind_draw < 45 ? 0 : kind_draw < 78 ? 2 : kind_draw < 96 ? 1 : kind_draw < 99 ? 3 : 4;
+  Put(record, F_Type, kind < 4 ? t.Counted[kind] : t.Other[rng.Below(3)]);
+  Put(record, F_State, rng.Chance(950) ? "-" : "+");
+  Put(record, F_Release, t.Release[rng.Below(7)]);
+
+  const std::string date = Date_Text(year, month, day);
+  const long wait = rng.Between(0, 20);
+  const long talk_start = std::min<long>(second_of_day + wait, 86399);
+  Put(record, F_Dial_Date, date);
+  Put(record, F_Dial_Time, Hms(second_of_day));
+  Put(record, F_Wait, Dhms(wait));
+  Put(record, F_Talk_Date, date);
+  Put(record, F_Talk_Time, Hms(talk_start));
+  Put(record, F_Talk_Dur, Dhms(Working_Talk_Seconds(rng)));
+
+  const bool from_outside = kind == 1 || kind == 3;
+  Put(record, F_Line_Out, (from_outside ? t.Line_Out[1] : t.Line_Out[0]) + Digits(rng, 3));
+  Put(record, F_List_Out, from_outside ? City_Number(rng) : Extension(rng));
+  Put(record, F_Aon, "1");
+  const bool to_outside = kind == 2 || kind == 3;
+  Put(record, F_Line_In, (to_outside ? t.Line_In[1] : t.Line_In[0]) + Digits(rng, 3));
+  std::string called;
+  if (kind == 4)
+    called = Format("%02ld", rng.Between(1, 4), 0, 0);
+  else if (kind == 3)
+    called = Long_Distance_Number(rng);
+  else
+    called = to_outside ? Outside_Number(rng) : Extension(rng);
+  Put(record, F_List_In, called);
+  return record;
+}
+
 }  // namespace
 
 std::string Sample_Record(Sample_Rng& rng, int year, int month, int day, int second_of_day) {
@@ -176,15 +258,17 @@ std::string Sample_Day(int year, int month, int day, const Sample_Options& optio
   Sample_Rng rng(options.Seed ^ (stamp * 0xD6E8FEB86659FD93ull));
   rng.Next();
 
-  const long count = std::max(0L, options.Calls_Per_Day);
+  const bool working = options.Working_Day;
+  const long count =
+      std::max(0L, working ? Working_Calls(options.Calls_Per_Day, year, month, day) : options.Calls_Per_Day);
   std::vector<int> seconds(static_cast<size_t>(count));
-  for (int& s : seconds) s = static_cast<int>(rng.Below(86400));
+  for (int& s : seconds) s = working ? Working_Second(rng) : static_cast<int>(rng.Below(86400));
   std::sort(seconds.begin(), seconds.end());
 
   std::string text;
   text.reserve(static_cast<size_t>(count) * (Record_Length + 4));
   for (int s : seconds) {
-    std::string record = Sample_Record(rng, year, month, day, s);
+    std::string record = working ? Working_Record(rng, year, month, day, s) : Sample_Record(rng, year, month, day, s);
     if (rng.Chance(options.Irregular_Permille)) Make_Irregular(rng, record);
     text += record;
     text += "\r\n";

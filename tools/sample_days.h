@@ -11,6 +11,11 @@ struct Sample_Options {
   // Irregular lines per thousand: a blank field, a line cut short, a line longer
   // than 127 characters. The talk duration of every line stays readable.
   int Irregular_Permille = 3;
+  // A working day of an office exchange instead of calls spread evenly over the clock:
+  // Calls_Per_Day on a weekday with a morning and an afternoon peak and quiet nights,
+  // fewer on Saturday and Sunday, talks of two to three minutes on average, most calls
+  // internal or outgoing, extensions, city, long-distance and mobile numbers.
+  bool Working_Day = false;
 };
 
 // A small deterministic generator (splitmix64) with its own uniform draw, so the

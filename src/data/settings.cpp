@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -40,15 +42,20 @@ std::optional<Read_Failure> Read_Lines(const std::string& path, std::vector<std:
   return std::nullopt;
 }
 
-std::string Tariff_Dir_Of(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    if (!Equal_Ignoring_Case(std::string_view(line).substr(0, eq), "tariffdir")) continue;
-    std::string value = line.substr(eq + 1);
-    return value.empty() ? Default_Tariff_Dir : value;
+// The index of the line that holds tariffdir, or lines.size() when there is none.
+size_t Tariff_Dir_Line(const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t eq = lines[i].find('=');
+    if (eq != std::string::npos && Equal_Ignoring_Case(std::string_view(lines[i]).substr(0, eq), "tariffdir")) return i;
   }
-  return Default_Tariff_Dir;
+  return lines.size();
+}
+
+std::string Tariff_Dir_Of(const std::vector<std::string>& lines) {
+  const size_t at = Tariff_Dir_Line(lines);
+  if (at == lines.size()) return Default_Tariff_Dir;
+  std::string value = lines[at].substr(lines[at].find('=') + 1);
+  return value.empty() ? Default_Tariff_Dir : value;
 }
 
 }  // namespace
@@ -68,4 +75,45 @@ Config_Read Read_Config_File(const std::string& path) {
   }
   result.Tariff_Dir = Tariff_Dir_Of(lines);
   return result;
+}
+
+int Write_Config_Tariff_Dir(const std::string& given_path, const std::string& dir) {
+  // A settings file that is a link to a shared one is changed there, the link kept.
+  std::error_code ignored;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(given_path, ignored);
+  const std::string path = resolved.empty() ? given_path : resolved.string();
+  std::vector<std::string> lines;
+  errno = 0;
+  if (std::optional<Read_Failure> problem = Read_Lines(path, lines)) {
+    const bool missing = problem->What == Read_Failure::Kind::System && problem->Error == ENOENT;
+    if (!missing) return problem->What == Read_Failure::Kind::System ? problem->Error : EINVAL;
+  }
+  const size_t at = Tariff_Dir_Line(lines);
+  if (at == lines.size()) {
+    lines.insert(lines.begin(), "tariffdir=" + dir);
+  } else {
+    // The key keeps the spelling it has in the file.
+    lines[at] = lines[at].substr(0, lines[at].find('=') + 1) + dir;
+  }
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return errno != 0 ? errno : EACCES;
+    for (const std::string& line : lines) out << line << "\r\n";
+    out.flush();
+    if (!out) {
+      const int error = errno != 0 ? errno : EIO;
+      std::remove(temporary.c_str());
+      return error;
+    }
+  }
+  // The new file gets the old one's permissions (a file shared by a group stays so).
+  const std::filesystem::file_status old_status = std::filesystem::status(path, ignored);
+  if (std::filesystem::exists(old_status)) std::filesystem::permissions(temporary, old_status.permissions(), ignored);
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    std::remove(temporary.c_str());
+    return error;
+  }
+  return 0;
 }

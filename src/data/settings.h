@@ -22,3 +22,11 @@ struct Config_Read {
 Config_Read Read_Config_File(const std::string& path = "config.ini");
 // The day-file directory that Read_Config_File finds.
 inline std::string Read_Config(const std::string& path = "config.ini") { return Read_Config_File(path).Tariff_Dir; }
+
+// Sets tariffdir in the settings file at path to dir (Windows-1251 bytes) and keeps
+// every other line as it stands: the first tariffdir line (the one Read_Config_File
+// reads) gets the new value, or a first line is added when there is none; a missing
+// file is created. The file is replaced whole (a new file renamed over it), so a
+// failure leaves the old one. Returns the system's error number of the failing step,
+// 0 on success.
+int Write_Config_Tariff_Dir(const std::string& path, const std::string& dir);

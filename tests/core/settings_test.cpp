@@ -54,6 +54,45 @@ TEST(Settings, Tariffdir_Key) {
   }
 }
 
+// Choosing a folder changes only the tariffdir value: the other lines, their order
+// and the key's spelling stay; the file read back gives the new folder.
+TEST(Settings, Writing_The_Folder_Keeps_The_Other_Lines) {
+  const struct {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"name=1\r\nTariffDir=d:\\old\\\r\nother=2\r\n", "name=1\r\nTariffDir=/srv/days/\r\nother=2\r\n"},
+      {"tariffdir=a\r\ntariffdir=b\r\n", "tariffdir=/srv/days/\r\ntariffdir=b\r\n"},
+      {"comment line\nx=y", "tariffdir=/srv/days/\r\ncomment line\r\nx=y\r\n"},
+      {nullptr, "tariffdir=/srv/days/\r\n"},  // no file yet
+  };
+  for (const auto& c : cases) {
+    Temp_Dir dir;
+    const std::string path = dir.File("config.ini");
+    if (c.before) Write_File(path, c.before);
+    EXPECT_EQ(Write_Config_Tariff_Dir(path, "/srv/days/"), 0);
+    EXPECT_EQ(Read_File(path), c.after) << (c.before ? c.before : "(none)");
+    EXPECT_EQ(Read_Config(path), "/srv/days/");
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  }
+}
+
+// A file that cannot be replaced keeps its content, and the reason comes back.
+TEST(Settings, Writing_Into_A_Missing_Folder_Fails_With_The_Reason) {
+  Temp_Dir dir;
+  EXPECT_EQ(Write_Config_Tariff_Dir(dir.File("missing/config.ini"), "/srv/days/"), ENOENT);
+}
+
+// A link to a shared settings file stays a link; the shared file gets the value.
+TEST(Settings, Writing_Through_A_Link_Changes_The_Linked_File) {
+  Temp_Dir dir;
+  Write_File(dir.File("shared.ini"), "tariffdir=x\r\nkeep=1\r\n");
+  std::filesystem::create_symlink(dir.File("shared.ini"), dir.File("config.ini"));
+  EXPECT_EQ(Write_Config_Tariff_Dir(dir.File("config.ini"), "/d/"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("config.ini")));
+  EXPECT_EQ(Read_File(dir.File("shared.ini")), "tariffdir=/d/\r\nkeep=1\r\n");
+}
+
 // A settings file that is not a regular file is not opened (a named pipe would wait for
 // a writer for ever) nor replaced: the default is used and the reason kept.
 TEST(Settings, Not_A_Regular_File_Is_Left_Alone) {

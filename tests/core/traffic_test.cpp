@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/day_files.h"
+#include "data/call_record.h"
 #include "data/date_time.h"
 #include "data/record_store.h"
 #include "processing/traffic.h"
@@ -385,3 +386,47 @@ TEST(Traffic, Period_Days_As_The_Job_Walks_Them) {
 }
 
 }  // namespace
+
+// The demo's working week (4-10 March 2024, Monday to Sunday): the busy hour falls in
+// office hours, talks average two to three minutes, most calls are internal or
+// outgoing, the weekend is quieter and nights are quiet.
+TEST(Traffic, A_Generated_Working_Week_Looks_Like_One) {
+  Sample_Options options;
+  options.Calls_Per_Day = 3000;
+  options.Working_Day = true;
+  options.Irregular_Permille = 0;
+  std::vector<std::string> lines;
+  for (int day = 4; day <= 10; ++day) {
+    const std::string text = Sample_Day(2024, 3, day, options);
+    size_t from = 0;
+    for (size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+      lines.push_back(text.substr(from, end - from));
+  }
+  const Table table(lines);
+  const double first = Encode_Date(2024, 3, 4);
+  const Traffic_Result t = Traffic_Compute(table.Slots, *Traffic_Period_Of(first, first + 6));
+  EXPECT_GE(t.Busy_Start, 9 * 60);
+  EXPECT_LT(t.Busy_Start, 16 * 60);
+  ASSERT_EQ(t.Days.size(), 7u);
+  EXPECT_EQ(t.Days[0].Calls, 3000);
+  EXPECT_LT(t.Days[5].Calls * 4, t.Days[0].Calls);  // Saturday
+  EXPECT_LT(t.Days[6].Calls * 4, t.Days[0].Calls);  // Sunday
+  int64_t night = 0, day = 0;
+  for (int hour = 0; hour < 24; ++hour) (hour < 6 ? night : day) += t.Hour_Total_Calls[static_cast<size_t>(hour)];
+  EXPECT_LT(night * 30, day);
+
+  int64_t internal_or_outgoing = 0, answered = 0, seconds = 0;
+  for (const std::string& line : lines) {
+    const int type = Call_Type_Index(Field_Text(line, F_Type));
+    if (type == 0 || type == 2) ++internal_or_outgoing;
+    const int32_t talk = Dur_To_Sec(Field_Text(line, F_Talk_Dur)).value_or(0);
+    if (talk > 0) {
+      ++answered;
+      seconds += talk;
+    }
+  }
+  EXPECT_GT(internal_or_outgoing * 10, static_cast<int64_t>(lines.size()) * 7);
+  const double mean_minutes = static_cast<double>(seconds) / static_cast<double>(answered) / 60.0;
+  EXPECT_GE(mean_minutes, 2.0);
+  EXPECT_LE(mean_minutes, 3.0);
+}

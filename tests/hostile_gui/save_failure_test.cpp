@@ -56,7 +56,7 @@ struct Save_Case {
   const char* Kept_File;
   // Where the failure shows: at creating the file, or (a name the folder cannot
   // hold, found only when the finished file gets its name) at completing it.
-  const char* Message_Start = "Cannot create file";
+  const char* Message_Start = "Не удается создать файл";
 };
 
 class Save_Failure : public ::testing::TestWithParam<Save_Case> {
@@ -119,7 +119,7 @@ const Save_Case Save_Cases[] = {
      },
      false, "report.txt"},
     {"name_too_long", [](const QString& d) { return d + "/" + QString(300, 'r') + ".txt"; }, false, "",
-     "Failed to save file"},
+     "Не удается записать файл"},
     {"read_only_folder_new_file",
      [](const QString& d) {
        QDir(d).mkdir("locked");
@@ -223,7 +223,7 @@ const Write_Case Write_Cases[] = {
        form.Error_Box = [&](const QString& message) { error = message; };
        return form.Save_Text(path);
      },
-     "Failed to save file"},
+     "Не удается записать файл"},
     {"csv_export",
      [](TForm_Print&, Row_Source& rows, const QString& path, QString& error) {
        return Save_Table_Csv(rows, path, error);

@@ -93,8 +93,12 @@ TEST(Traffic_Text, No_Calls_Says_So) {
   EXPECT_EQ(Lines(none).back(), "Нет звонков за период");
   EXPECT_EQ(Utf8(Traffic_Title_Lines(none, ',')).back(), "Нет звонков за период");
   EXPECT_EQ(Utf8(Traffic_Panel_Lines(none, ',')),
-            (std::vector<std::string>{"Нагрузка за период: 01.02.2024-01.02.2024, суток: 1", "Звонков за период: 0", "",
-                                      "Нет звонков за период"}));
+            (std::vector<std::string>{"Нагрузка за период: 01.02.2024-01.02.2024, суток: 1", "Записей в таблице: 0",
+                                      "из них звонков, начатых в периоде: 0", "", "Нет звонков за период"}));
+  const std::vector<std::string> two = Utf8(
+      Traffic_Panel_Lines(Traffic_Of({{"вн", "10:15:00", "00:00:01:00"}, {"вн", "10:15:00", "00:00:01:00"}}), ','));
+  EXPECT_EQ(two[1], "Записей в таблице: 2");
+  EXPECT_EQ(two[2], "из них звонков, начатых в периоде: 2");
   EXPECT_EQ(Utf8(Traffic_Figure_Lines(Traffic_Of({{"вн", "10:15:00", "00:00:00:00"}}), ',')),
             std::vector<std::string>{"Нет разговоров за период"});
 }

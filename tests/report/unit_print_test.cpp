@@ -176,9 +176,12 @@ TEST_F(Report_Window, BuildShowsTheReportAndCloseOnlyHides) {
   EXPECT_EQ(Form.RE_Print->Line_Count(), 13 + 3);
 }
 
-TEST_F(Report_Window, StaysOnTopOfTheMainWindowWithoutBlockingIt) {
-  EXPECT_TRUE(Form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  EXPECT_EQ(Form.windowType(), Qt::Window);
+// Above its owner only: not a stay-on-top window, so that a window opened later (the
+// traffic window, a dialog) is not hidden behind it.
+TEST_F(Report_Window, StaysAboveTheMainWindowWithoutBlockingIt) {
+  EXPECT_FALSE(Form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(Form.windowType(), Qt::Dialog);  // transient for its owner on every window system
+  EXPECT_TRUE(Form.windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
   Owner.show();
   Fake_Table table;
   Build(Snapshot(), table, Form);
@@ -280,7 +283,7 @@ TEST_F(Report_Window, SaveThatCannotCreateTheFileShowsWhy) {
     Errors.clear();
     EXPECT_FALSE(Form.Save_Text(path));
     ASSERT_EQ(Errors.size(), 1u);
-    const QString prefix = "Cannot create file \"" + QDir::toNativeSeparators(path) + "\". ";
+    const QString prefix = QStringLiteral("Не удается создать файл \"") + QDir::toNativeSeparators(path) + "\". ";
     EXPECT_TRUE(Errors[0].startsWith(prefix)) << Errors[0].toStdString();
     EXPECT_GT(Errors[0].size(), prefix.size()) << "the system's reason is missing";
   }
@@ -310,10 +313,25 @@ TEST_F(Report_Window, WriteFailureKeepsTheOldFile) {
 
   EXPECT_FALSE(saved);
   ASSERT_EQ(Errors.size(), 1u);
-  EXPECT_TRUE(Errors[0].startsWith("Failed to save file \"" + QDir::toNativeSeparators(path) + "\". "))
+  EXPECT_TRUE(
+      Errors[0].startsWith(QStringLiteral("Не удается записать файл \"") + QDir::toNativeSeparators(path) + "\". "))
       << Errors[0].toStdString();
   EXPECT_EQ(Read_File(path), QByteArray("the old report\r\n"));
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"report.txt"});  // no leftovers
+}
+
+// A printer that cannot be used (here a PDF file in a folder that does not exist) is
+// told in a Russian sentence; nothing is written.
+TEST_F(Report_Window, UnusablePrinterIsToldInRussian) {
+  Fake_Table table;
+  Build(Snapshot(), table, Form);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(Path("missing/report.pdf"));
+  EXPECT_FALSE(Form.Print_Text(printer));
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], QStringLiteral("Не удается напечатать отчет: принтер недоступен."));
+  EXPECT_FALSE(QFileInfo::exists(Path("missing")));
 }
 
 TEST_F(Report_Window, PrintsToPdfAsOneJobOfFullPages) {

@@ -134,8 +134,8 @@ TEST_F(Traffic_Window_Test, Menu_Analysis_Follows_File) {
   EXPECT_EQ(menus[2]->text(), Q("&Анализ"));
   ASSERT_EQ(Child<QMenu>(*Form, "N30")->actions().size(), 1);
   EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[0]->text(), Q("&Нагрузка..."));
-  // "&Отчет", "&Экспорт в CSV...", "Экспорт в &Excel...", "&Выход"
-  EXPECT_EQ(Child<QMenu>(*Form, "N1")->actions().size(), 4);
+  // "&Отчет", "&Экспорт в CSV...", "Экспорт в &Excel...", "&Папка с данными...", "&Выход"
+  EXPECT_EQ(Child<QMenu>(*Form, "N1")->actions().size(), 5);
 }
 
 TEST_F(Traffic_Window_Test, Opens_After_An_Update_With_The_Computed_Series) {

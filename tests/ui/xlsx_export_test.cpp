@@ -88,10 +88,10 @@ class Xlsx_Export_Window : public Window_Workdir_Test {
 
 TEST_F(Xlsx_Export_Window, Sits_After_The_Csv_Export) {
   const QList<QAction*> actions = Child<QMenu>(*Form, "N1")->actions();
-  ASSERT_EQ(actions.size(), 4);
+  ASSERT_EQ(actions.size(), 5);
   EXPECT_EQ(actions[1], Child<QAction>(*Form, "N22"));
   EXPECT_EQ(actions[2], Child<QAction>(*Form, "N23"));
-  EXPECT_EQ(actions[3], Child<QAction>(*Form, "N20"));
+  EXPECT_EQ(actions[4], Child<QAction>(*Form, "N20"));
   EXPECT_EQ(Child<QAction>(*Form, "N23")->text(), QString::fromUtf8("Экспорт в &Excel..."));
   const QFileDialog& dialog = *Form->Export_Xlsx().Dialog;
   EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
@@ -161,7 +161,7 @@ TEST_F(Xlsx_Export_Window, The_Traffic_Window_Exports_Its_Tables_And_Figures) {
   ASSERT_TRUE(sheets) << why;
   ASSERT_EQ(sheets->size(), 3u);
   EXPECT_EQ((*sheets)[0].Name, "Показатели");
-  EXPECT_EQ((*sheets)[0].Texts(5, 2), (std::vector<std::string>{"Звонков за период", "3"}));
+  EXPECT_EQ((*sheets)[0].Texts(5, 2), (std::vector<std::string>{"Звонков, начатых в периоде", "3"}));
   const Xlsx_Sheet& hours = (*sheets)[1];
   EXPECT_EQ(hours.Name, "По часам");
   ASSERT_EQ(hours.Rows.size(), 25u);

@@ -166,7 +166,7 @@ def main():
         traffic = {s["name"]: s["rows"] for s in xlsx_dump.dump(out("traffic.xlsx"))}
         check(list(traffic) == ["Показатели", "По часам", "По суткам"], f"traffic sheets {list(traffic)}")
         figures = {row[0][1]: row[1] for row in traffic["Показатели"] if len(row) > 1}
-        calls = int(figures["Звонков за период"][1])
+        calls = int(figures["Звонков, начатых в периоде"][1])
         check(calls > 0, "no calls in the traffic")
         hours = traffic["По часам"]
         check(hours[1][0] == ("time", "00:00:00") and len(hours) == 25, f"hour rows {hours[:2]}")

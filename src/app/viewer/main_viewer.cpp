@@ -1,5 +1,6 @@
 // The window program: the main window, then the hidden report window; the main
-// window opens maximized and closing it ends the program.
+// window opens maximized and closing it ends the program. The settings file is
+// config.ini of the working folder, or the user's own with --user-settings.
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -7,6 +8,7 @@
 #include "ui/forms/qt_translation.h"
 #include "ui/forms/unit_main.h"
 #include "ui/forms/unit_print.h"
+#include "ui/forms/user_settings.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -14,7 +16,7 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName(QStringLiteral("tariff-viewer"));
   Install_Qt_Translation();  // without the file Qt's own texts stay in English
 
-  TForm_Main Form_Main;
+  TForm_Main Form_Main(Viewer_Settings_Path(QApplication::arguments()));
   Form_Main.Form_Print();  // the hidden report window, owned by the main window
   Form_Main.showMaximized();
   return app.exec();

@@ -1,8 +1,6 @@
 #include "ui/forms/csv_export.h"
 
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -12,10 +10,9 @@
 #include "ui/text/call_table_csv.h"
 
 bool Save_Table_Csv(Row_Source& rows, const QString& path, QString& error) {
-  const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
   Saving_File file(path);
   if (!file.Open()) {
-    error = QStringLiteral("Не удается создать файл \"%1\". %2").arg(name, file.Reason());
+    error = Cannot_Create_Text(path, file.Reason());
     return false;
   }
   QByteArray chunk("\xEF\xBB\xBF");
@@ -31,7 +28,7 @@ bool Save_Table_Csv(Row_Source& rows, const QString& path, QString& error) {
   });
   ok = ok && file.Write(chunk.constData(), chunk.size()) && file.Commit();
   if (!ok) {
-    error = QStringLiteral("Не удается записать файл \"%1\". %2").arg(name, file.Reason());
+    error = Cannot_Write_Text(path, file.Reason());
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 #include "ui/forms/saving_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <atomic>
 #include <cerrno>
 
@@ -7,6 +9,16 @@
 
 namespace {
 std::atomic<int> Failing_Writes{0};
+
+QString Full_Name(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+}  // namespace
+
+QString Cannot_Create_Text(const QString& path, const QString& reason) {
+  return QStringLiteral("Не удается создать файл \"%1\". %2").arg(Full_Name(path), reason);
+}
+
+QString Cannot_Write_Text(const QString& path, const QString& reason) {
+  return QStringLiteral("Не удается записать файл \"%1\". %2").arg(Full_Name(path), reason);
 }
 
 void Saving_File::Fail_Writes_With(int error) { Failing_Writes = error; }

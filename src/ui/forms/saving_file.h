@@ -6,6 +6,11 @@
 #include <QSaveFile>
 #include <QString>
 
+// The operator's sentences for a file of path that could not be created or not be
+// written whole: the full name in the system's form, then the system's reason.
+QString Cannot_Create_Text(const QString& path, const QString& reason);
+QString Cannot_Write_Text(const QString& path, const QString& reason);
+
 class Saving_File {
  public:
   explicit Saving_File(const QString& path) : File(path) {}

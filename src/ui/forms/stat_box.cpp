@@ -41,6 +41,15 @@ Stat_Box::Stat_Box(QWidget* client)
   Bevel1->setGeometry(8, 82, 345, 2);
   Bevel1->lower();
 
+  // What each count counts, so that the counts here, in the table and in the traffic
+  // window are not taken for a contradiction.
+  L_Str_Read->setToolTip(QStringLiteral("Записи, прочитанные из файлов данных за период: все строки, любого типа"));
+  L_Str_Find->setToolTip(
+      QStringLiteral("Звонки четырех учитываемых типов (вн, ис, вх, тр): сумма четырех строк выше. Записи других "
+                     "типов есть в таблице, но здесь не считаются"));
+  L_Str_Find_T->setToolTip(QStringLiteral("Общая продолжительность звонков четырех учитываемых типов"));
+  L_File_Count->setToolTip(QStringLiteral("Файлы данных, найденные за период"));
+
   Stat_Labels = {L_File_Count, L_Str_Read,   L_Str_Find, L_Inner, L_In,    L_Out,
                  L_Outer,      L_Str_Find_T, L_Inner_T,  L_In_T,  L_Out_T, L_Outer_T};
   connect(Title(), &Click_Label::Dbl_Click, this, &Stat_Box::L_Stat_DblClick);

@@ -3,9 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -30,6 +28,8 @@
 
 #include "processing/tariff_core.h"
 #include "ui/forms/memory_guard.h"
+#include "ui/forms/saving_file.h"
+#include "ui/forms/window_keys.h"
 #include "ui/forms/xlsx_export.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
@@ -102,6 +102,7 @@ int Chart_Minimum_Width(const QChart& chart) {
 
 Traffic_Window::Traffic_Window(QWidget* owner) : QWidget(owner, Qt::Window) {
   setWindowTitle(QStringLiteral("Нагрузка"));
+  Close_On_Escape(*this);
   Build_Hour_Chart();
   Build_Day_Chart();
 
@@ -362,21 +363,20 @@ QImage Traffic_Window::Image() const {
 
 bool Traffic_Window::Save_Image(const QString& path) {
   const QImage image = Image();
-  const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
-    Tell(QStringLiteral("Не удается создать файл \"%1\". %2").arg(name, file.errorString()));
+    Tell(Cannot_Create_Text(path, file.errorString()));
     return false;
   }
   if (!image.save(&file, "PNG")) {
     const QString why = file.error() != QFileDevice::NoError ? file.errorString()
                                                              : QStringLiteral("Изображение не удалось записать в PNG.");
     file.cancelWriting();
-    Tell(QStringLiteral("Не удается записать файл \"%1\". %2").arg(name, why));
+    Tell(Cannot_Write_Text(path, why));
     return false;
   }
   if (!file.commit()) {
-    Tell(QStringLiteral("Не удается записать файл \"%1\". %2").arg(name, file.errorString()));
+    Tell(Cannot_Write_Text(path, file.errorString()));
     return false;
   }
   return true;

@@ -2,9 +2,10 @@
 // The window "Нагрузка": the traffic of the calls in the table drawn as charts (by
 // hour of day, stacked by call type, with the busy hour shaded; by day), the figures
 // beside them, and three commands: save the charts as a PNG image under a title, copy
-// the traffic report as text, export the tables and figures as an Excel workbook. It is not modal; opening it again
-// recomputes it. Numbers are written in the interface's locale (Interface_Locale), in the charts, the figures and the
-// copied text alike.
+// the traffic report as text, export the tables and figures as an Excel workbook. It
+// is not modal; opening it again recomputes it, Escape closes it.
+// Numbers are written in the interface's locale (Interface_Locale), in the charts,
+// the figures and the copied text alike.
 #include <QImage>
 #include <QString>
 #include <QWidget>

@@ -10,12 +10,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
 
 #include "ui/forms/control_box.h"
 #include "ui/forms/csv_export.h"
+#include "ui/forms/data_folder.h"
 #include "ui/forms/filter_box.h"
 #include "ui/forms/group_box.h"
 #include "ui/forms/memory_guard.h"
@@ -53,6 +55,10 @@ TForm_Main::TForm_Main(const std::string& config_path, QWidget* parent) : QMainW
   connect(Timer_Do, &QTimer::timeout, this, &TForm_Main::Timer_Do_Timer);
 
   Build_Menu();
+  // The status line has room only while it has something to say.
+  statusBar()->setObjectName(QStringLiteral("Status_Line"));
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->hide();
   Build_Panels();
   Set_Tab_Order();
 
@@ -89,6 +95,11 @@ Xlsx_Export& TForm_Main::Export_Xlsx() {
   return *Xlsx;
 }
 
+Data_Folder& TForm_Main::Folder_Command() {
+  if (!Folder) Folder = new Data_Folder(this);
+  return *Folder;
+}
+
 // ---------------------------------------------------------------- building
 
 void TForm_Main::Add_Menu(const char* name, const QString& title, std::initializer_list<Menu_Item> items) {
@@ -107,6 +118,7 @@ void TForm_Main::Build_Menu() {
            {{"N21", QStringLiteral("&Отчет"), &TForm_Main::N21Click},
             {"N22", QStringLiteral("&Экспорт в CSV..."), &TForm_Main::N22Click},
             {"N23", QStringLiteral("Экспорт в &Excel..."), &TForm_Main::N23Click},
+            {"N24", QStringLiteral("&Папка с данными..."), &TForm_Main::N24Click},
             {"N20", QStringLiteral("&Выход"), &TForm_Main::N20Click}});
   Add_Menu("N40", QStringLiteral("&Правка"),
            {{"N41", QStringLiteral("&Найти..."), &TForm_Main::N41Click, QKeySequence(Qt::CTRL | Qt::Key_F)},
@@ -149,9 +161,21 @@ void TForm_Main::Form_Create(const std::string& config_path) {
   Config_Path = config_path;
   Tariff.Start(config_path);
   Tariff.Set_Tick_Budget(Window_Tick_Budget);
-  setWindowTitle(Base_Title() + QStringLiteral("   ") + From_1251(Tariff.Tariff_Dir()));
+  Show_Title();
   Control->Dates_Now();
   Table->Table_Setup();
+}
+
+void TForm_Main::Show_Title() { setWindowTitle(Base_Title() + QStringLiteral("   ") + From_1251(Tariff.Tariff_Dir())); }
+
+void TForm_Main::Show_Status(const QString& text) {
+  if (text.isEmpty()) {
+    statusBar()->clearMessage();
+    statusBar()->hide();
+  } else {
+    statusBar()->showMessage(text);
+    statusBar()->show();
+  }
 }
 
 void TForm_Main::showEvent(QShowEvent* event) {
@@ -229,6 +253,8 @@ void TForm_Main::Start_Job(Job_Kind kind) {
   if (Tariff.Job_State() != jsIdle) return;
   Wait_Cursor wait;
   Last_Work_Ms = -1;
+  Last_Job = kind;
+  Show_Status({});
   Tariff.Job_Start(kind);
 }
 
@@ -302,6 +328,14 @@ void TForm_Main::N23Click() {
   });
 }
 
+// The chosen folder is read from the next day file on; the settings keep it.
+void TForm_Main::N24Click() {
+  if (const std::optional<std::string> folder = Folder_Command().Choose(Tariff.Tariff_Dir(), Config_Path)) {
+    Tariff.Set_Tariff_Dir(*folder);
+    Show_Title();
+  }
+}
+
 void TForm_Main::N20Click() { close(); }
 
 // The traffic of the records in the table (while an update or filter job runs, of
@@ -341,6 +375,10 @@ void TForm_Main::Set_Job_Running(bool running) {
   } else {
     Timer_Do->stop();
   }
+  // A job that read days and found none of them: the folder is likely the wrong one.
+  const bool read_days = Last_Job == jsUpdate || Last_Job == jsFilter;
+  if (!running && read_days && Tariff.Stats().Files_Read == 0)
+    Show_Status(QStringLiteral("В папке %1 нет ни одного файла данных за период.").arg(From_1251(Tariff.Tariff_Dir())));
 }
 
 void TForm_Main::Show_Stats(const Stat_Captions& captions) { Stat->Show_Stats(captions); }

@@ -22,6 +22,7 @@ class QTimer;
 class Call_Table_Model;
 class Control_Box;
 class Csv_Export;
+class Data_Folder;
 class Filter_Box;
 class Group_Box;
 class Stat_Box;
@@ -55,6 +56,8 @@ class TForm_Main : public QMainWindow, private Core_View {
   // The command "Экспорт в Excel..." (its dialog, the name chosen last): created when
   // first asked for.
   Xlsx_Export& Export_Xlsx();
+  // The command "&Папка с данными..." (its dialog): created when first asked for.
+  Data_Folder& Folder_Command();
 
   // Closing the window ends the program (tests switch this off and watch Closed()).
   void Set_Quit_On_Close(bool quit) { Quit_On_Close = quit; }
@@ -102,6 +105,8 @@ class TForm_Main : public QMainWindow, private Core_View {
   QPointer<Traffic_Window> Traffic;
   Csv_Export* Csv = nullptr;
   Xlsx_Export* Xlsx = nullptr;
+  Data_Folder* Folder = nullptr;
+  Job_Kind Last_Job = jsIdle;  // the kind of the job started last
 
   // --- building ---
   // One command of a menu: its design name, its text, its handler and its keys.
@@ -121,6 +126,10 @@ class TForm_Main : public QMainWindow, private Core_View {
 
   // --- start and layout ---
   void Form_Create(const std::string& config_path);
+  // The title: the program's name, three blanks and the day-file folder.
+  void Show_Title();
+  // The status line below the table: shown with a text, hidden without one.
+  void Show_Status(const QString& text);
   // Once the window is open: a settings file that exists but could not be read is
   // told (the default directory is used).
   void Tell_Settings_Problem();
@@ -151,6 +160,7 @@ class TForm_Main : public QMainWindow, private Core_View {
   void N21Click();
   void N22Click();
   void N23Click();
+  void N24Click();
   void N20Click();
   void N31Click();
   void N41Click();

@@ -4,9 +4,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -27,6 +25,7 @@
 #include "ui/forms/saving_file.h"
 #include "ui/forms/wait_cursor.h"
 #include "ui/forms/window_fonts.h"
+#include "ui/forms/window_keys.h"
 
 namespace {
 
@@ -34,8 +33,6 @@ constexpr int Stored_Left = 329;
 constexpr int Stored_Top = 130;
 constexpr int Stored_Width = 952;  // outer size, frame included
 constexpr int Stored_Height = 656;
-
-QString Full_Name(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
 QFont Report_Font() {
   QFont font(QStringLiteral("Courier New"));
@@ -60,7 +57,13 @@ QAction* Make_Action(QObject* parent, const char* name, const QString& caption, 
 
 }  // namespace
 
-TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
+// A window of the dialog kind with an owner, not a stay-on-top one: the window system
+// keeps it above its owner only (on X11 it is transient for the main window, which the
+// plain window kind is not), so that it never hides the windows opened after it. It
+// keeps the buttons of a main window: it can be resized, maximized and minimized.
+TForm_Print::TForm_Print(QWidget* owner)
+    : QMainWindow(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                             Qt::WindowCloseButtonHint) {
   Add_Font_Substitutes();
   setObjectName(QStringLiteral("Form_Print"));
   setWindowTitle(QStringLiteral("Тарификация АТСКЭ \"Эльтор\". Отчет"));
@@ -109,6 +112,8 @@ TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window | Qt::W
   PopupMenu1->addAction(EditSelectAll1);
   PopupMenu1->addAction(EditCopy1);
   for (QMenu* menu : {M_File, M_Edit, PopupMenu1}) menu->setFont(Window_Font());
+  // The pop-up menu shows the keys of its commands too, whatever the desktop's habit.
+  for (QAction* action : {EditSelectAll1, EditCopy1}) action->setShortcutVisibleInContextMenu(true);
   RE_Print->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(RE_Print, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupMenu1->popup(RE_Print->viewport()->mapToGlobal(pos)); });
@@ -121,6 +126,8 @@ TForm_Print::TForm_Print(QWidget* owner) : QMainWindow(owner, Qt::Window | Qt::W
   connect(RE_Print, &Report_View::Copy_Available, this, &TForm_Print::Update_Edit_Actions);
   connect(RE_Print, &Report_View::Text_Changed, this, &TForm_Print::Update_Edit_Actions);
   Update_Edit_Actions();
+
+  Close_On_Escape(*this);
 
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog1"));
@@ -226,11 +233,11 @@ bool TForm_Print::Print_Text(QPrinter& printer) {
     return false;
   }
   if (!started) {
-    Show_Error(tr("Printing failed: the printer cannot be used."));
+    Show_Error(QStringLiteral("Не удается напечатать отчет: принтер недоступен."));
     return false;
   }
   if (!ok || printer.printerState() == QPrinter::Error) {
-    Show_Error(tr("Printing failed."));
+    Show_Error(QStringLiteral("Не удалось напечатать отчет: принтер сообщил об ошибке."));
     return false;
   }
   return true;
@@ -278,14 +285,13 @@ bool TForm_Print::Save_Text(const QString& path) {
     const Wait_Cursor wait;
     Saving_File file(path);
     if (!file.Open()) {
-      message = QStringLiteral("Cannot create file \"%1\". %2").arg(Full_Name(path), file.Reason());
+      message = Cannot_Create_Text(path, file.Reason());
     } else {
       // A file that is not complete is not put in place: an old one stays.
       Run_Command(
           QStringLiteral("сохранения отчета"),
           [&] {
-            if (!Write_Lines(file) || !file.Commit())
-              message = QStringLiteral("Failed to save file \"%1\". %2").arg(Full_Name(path), file.Reason());
+            if (!Write_Lines(file) || !file.Commit()) message = Cannot_Write_Text(path, file.Reason());
           },
           [&](const QString& text) { message = text; });
     }

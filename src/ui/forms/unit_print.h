@@ -20,8 +20,10 @@ class Saving_File;
 class TForm_Print : public QMainWindow {
   Q_OBJECT
  public:
-  // Created hidden. It stays on top of the other windows and, with the main window as
-  // owner, belongs to it; it is never modal.
+  // Created hidden and never modal. The main window is its owner: the window system
+  // keeps it above that window (a click on the main window leaves it there), while a
+  // window opened or brought up later (the traffic window, a dialog, a message) comes
+  // above it.
   explicit TForm_Print(QWidget* owner = nullptr);
   ~TForm_Print() override;
 

@@ -111,7 +111,10 @@ std::vector<std::string> Traffic_Figure_Lines(const Traffic_Result& t, char deci
 }
 
 std::vector<std::string> Traffic_Panel_Lines(const Traffic_Result& t, char decimal_point) {
-  std::vector<std::string> lines{Traffic_Period_Line(t), W("Звонков за период: ") + std::to_string(Calls_In_Period(t))};
+  // The records of the table, of which the calls that started in the period: not the
+  // statistics panel's counts (records read, calls of a counted type).
+  std::vector<std::string> lines{Traffic_Period_Line(t), W("Записей в таблице: ") + std::to_string(t.Records),
+                                 W("из них звонков, начатых в периоде: ") + std::to_string(Calls_In_Period(t))};
   if (t.Left_Out > 0)
     lines.push_back(W("Не учтено (дата, время или продолжительность не распознаны): ") + std::to_string(t.Left_Out));
   lines.emplace_back();

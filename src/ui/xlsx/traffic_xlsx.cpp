@@ -37,7 +37,7 @@ void Figures_Sheet(Xlsx_Book& book, const Traffic_Result& t) {
   Figure(book, row, "Записей", static_cast<double>(t.Records), Xlsx_Style::Whole);
   Figure(book, row, "Не учтено (дата, время или продолжительность не распознаны)", static_cast<double>(t.Left_Out),
          Xlsx_Style::Whole);
-  Figure(book, row, "Звонков за период", static_cast<double>(Calls_In_Period(t)), Xlsx_Style::Whole);
+  Figure(book, row, "Звонков, начатых в периоде", static_cast<double>(Calls_In_Period(t)), Xlsx_Style::Whole);
   ++row;
   if (t.Peak_Calls == 0) {  // no busy hour, peak or lines to tell: the figures' one line
     book.Text_1251(row, 0, Traffic_Figure_Lines(t, '.').front(), Xlsx_Style::General);

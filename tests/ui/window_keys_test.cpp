@@ -1,0 +1,154 @@
+// The secondary windows' keys, the choice of the day-file folder with its title and
+// status line, and where the program finds its settings.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "common/day_files.h"
+#include "common/find_child.h"
+#include "common/window_workdir.h"
+#include "data/date_time.h"
+#include "ui/forms/data_folder.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/speed_button.h"
+#include "ui/forms/traffic_window.h"
+#include "ui/forms/unit_main.h"
+#include "ui/forms/unit_print.h"
+#include "ui/forms/user_settings.h"
+#include "ui/qt/call_table_model.h"
+
+using namespace test_files;
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class Window_Keys : public Window_Workdir_Test {
+ protected:
+  std::unique_ptr<TForm_Main> Form;
+
+  void TearDown() override {
+    Form.reset();
+    Window_Workdir_Test::TearDown();
+  }
+
+  void Open() {
+    Form = std::make_unique<TForm_Main>();
+    Form->Set_Quit_On_Close(false);
+    Form->show();
+    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 1));
+    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 2));
+  }
+
+  void Update() {
+    Child<Speed_Button>(*Form, "SB_Update")->click();
+    for (int i = 0; i < 100 && Form->Core().Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
+    ASSERT_EQ(Form->Core().Job_State(), jsIdle);
+  }
+
+  QStatusBar* Status() { return Child<QStatusBar>(*Form, "Status_Line"); }
+};
+
+// Escape closes the report window and the traffic window while it is the active one;
+// the main window stays open.
+TEST_F(Window_Keys, Escape_Closes_The_Secondary_Windows) {
+  Open();
+  const struct {
+    const char* Name;
+    QWidget* (*Show)(TForm_Main&);
+  } cases[] = {
+      {"report",
+       [](TForm_Main& f) -> QWidget* {
+         Child<QAction>(f, "N21")->trigger();
+         return &f.Form_Print();
+       }},
+      {"traffic",
+       [](TForm_Main& f) -> QWidget* {
+         Child<QAction>(f, "N31")->trigger();
+         return f.Form_Traffic();
+       }},
+  };
+  for (const auto& c : cases) {
+    QWidget* window = c.Show(*Form);
+    ASSERT_NE(window, nullptr) << c.Name;
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << c.Name;
+    ASSERT_TRUE(window->isVisible()) << c.Name;
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible()) << c.Name;
+    EXPECT_TRUE(Form->isVisible()) << c.Name;
+  }
+}
+
+// Every command with a key shows it, in the menus and in the report's pop-up menu.
+TEST_F(Window_Keys, The_Menus_Show_Their_Keys) {
+  Open();
+  TForm_Print& print = Form->Form_Print();
+  for (const char* name : {"EditSelectAll1", "EditCopy1"}) {
+    const QAction* action = Child<QAction>(print, name);
+    EXPECT_FALSE(action->shortcut().isEmpty()) << name;
+    EXPECT_TRUE(action->isShortcutVisibleInContextMenu()) << name;
+  }
+}
+
+// "Папка с данными..." writes the chosen folder, with its separator, into config.ini
+// (the other lines kept), shows it in the title and reads the days from it.
+TEST_F(Window_Keys, Choosing_The_Data_Folder) {
+  Write_File("config.ini", "; the exchange's settings\r\ntariffdir=" + Days + "\r\nprinter=lp0\r\n");
+  Open();
+  const QAction* command = Child<QAction>(*Form, "N24");
+  EXPECT_EQ(command->text(), Q("&Папка с данными..."));
+  const QList<QAction*> file_menu = Child<QMenu>(*Form, "N1")->actions();
+  ASSERT_EQ(file_menu.size(), 5);
+  EXPECT_EQ(file_menu[3], command);  // before "Выход"
+
+  // No day file in the folder: the status line says so, naming the folder.
+  Update();
+  ASSERT_TRUE(Status()->isVisible());
+  EXPECT_EQ(Status()->currentMessage(),
+            Q("В папке %1 нет ни одного файла данных за период.").arg(QString::fromStdString(Days)));
+
+  const std::string other = (Temp.Path() / "other").string();
+  std::filesystem::create_directories(other);
+  Write_File(other + "/" + Stamp(2024, 3, 1) + ".txt", Make_Record({}) + "\r\n");
+  QString opened_at;
+  Form->Folder_Command().Dialog_Run = [&](const QString& start) {
+    opened_at = start;
+    return QString::fromStdString(other);
+  };
+  Child<QAction>(*Form, "N24")->trigger();
+  EXPECT_EQ(opened_at, QString::fromStdString(Days));
+  EXPECT_EQ(Read_File("config.ini"), "; the exchange's settings\r\ntariffdir=" + other + "/\r\nprinter=lp0\r\n");
+  EXPECT_TRUE(Form->windowTitle().endsWith(QStringLiteral("   ") + QString::fromStdString(other) + "/"));
+
+  Update();
+  EXPECT_EQ(Form->Table_Model().rowCount(), 1);
+  EXPECT_FALSE(Status()->isVisible());
+
+  // Cancel changes nothing.
+  Form->Folder_Command().Dialog_Run = [](const QString&) { return QString(); };
+  Child<QAction>(*Form, "N24")->trigger();
+  EXPECT_EQ(Form->Core().Tariff_Dir(), other + "/");
+}
+
+// From the desktop menu the settings are the user's own file under XDG_CONFIG_HOME.
+TEST_F(Window_Keys, User_Settings_Live_Under_The_Config_Home) {
+  const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((Temp.Path() / "home-config").string()));
+  EXPECT_EQ(Viewer_Settings_Path({"tariff-viewer"}), "config.ini");
+  const std::string user = Viewer_Settings_Path({"tariff-viewer", "--user-settings"});
+  EXPECT_EQ(user, (Temp.Path() / "home-config" / "tariff-viewer" / "config.ini").string());
+  EXPECT_TRUE(std::filesystem::is_directory(Temp.Path() / "home-config" / "tariff-viewer"));
+  if (old.isNull())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", old);
+}
+
+}  // namespace
