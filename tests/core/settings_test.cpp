@@ -77,4 +77,41 @@ TEST(Settings, Not_A_Regular_File_Is_Left_Alone) {
   EXPECT_FALSE(Read_Config_File(dir.File("new.ini")).Problem.has_value()) << "a missing file is no problem";
 }
 
+// Setting one key rewrites only its first line (or adds it at the end); every other
+// line, the tariffdir line among them, stays as it was, each ended by CR LF.
+TEST(Settings, Write_Setting_Keeps_Other_Lines) {
+  const std::string plan = "c:\\\xD2\xE0\xF0\xE8\xF4.csv";  // a Windows-1251 name
+  const struct {
+    const char* before;
+    const char* key;
+    std::string after;
+  } cases[] = {
+      {"tariffdir=d:\\calls\\\nname=1\r\nTariffPlan=old\r\nno equals\r\ntariffplan=second", "tariffplan",
+       "tariffdir=d:\\calls\\\r\nname=1\r\ntariffplan=" + plan + "\r\nno equals\r\ntariffplan=second\r\n"},
+      {"tariffdir=x\r\n", "subscribers", "tariffdir=x\r\nsubscribers=" + plan + "\r\n"},
+      {"", "subscribers", "subscribers=" + plan + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    Temp_Dir dir;
+    const std::string path = dir.File("config.ini");
+    Write_File(path, c.before);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(Write_Setting(path, c.key, plan), 0) << c.before;
+    EXPECT_EQ(Read_File(path), c.after) << c.before;
+    EXPECT_EQ(Read_Setting(path, c.key), plan);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no file left beside it";
+  }
+  Temp_Dir dir;
+  const std::string path = dir.File("config.ini");
+  EXPECT_FALSE(Read_Setting(path, "tariffplan").has_value()) << "no file";
+  ASSERT_EQ(Write_Setting(path, "tariffplan", "p"), 0);
+  EXPECT_EQ(Read_File(path), "tariffplan=p\r\n") << "a missing file is created";
+  EXPECT_EQ(Read_Config(path), Default_Tariff_Dir) << "a file without tariffdir still works";
+  EXPECT_FALSE(Read_Setting(path, "subscribers").has_value());
+  EXPECT_NE(Write_Setting(dir.File("no/such/dir/config.ini"), "tariffplan", "p"), 0);
+}
+
 }  // namespace
