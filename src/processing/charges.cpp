@@ -19,18 +19,22 @@ std::string_view Trim_Blanks(std::string_view text) {
 }
 
 // A subscriber's number (at most 7 bytes: the widths of fields 10 and 11) as one
-// number: its bytes, and its length + 1 in the top byte, so that no key is 0.
+// number: its bytes from the top down, then its length + 1 in the lowest byte, so that
+// no key is 0 and the keys are in the order of the numbers' bytes.
 uint64_t Subscriber_Key(std::string_view number) {
-  uint64_t key = static_cast<uint64_t>(number.size() + 1) << 56;
-  for (size_t i = 0; i < number.size(); ++i) key |= static_cast<uint64_t>(static_cast<uint8_t>(number[i])) << (8 * i);
+  uint64_t key = number.size() + 1;
+  for (size_t i = 0; i < number.size(); ++i)
+    key |= static_cast<uint64_t>(static_cast<uint8_t>(number[i])) << (56 - 8 * i);
   return key;
 }
 
 std::string Key_Number(uint64_t key) {
-  std::string number(static_cast<size_t>((key >> 56) - 1), '\0');
-  for (size_t i = 0; i < number.size(); ++i) number[i] = static_cast<char>((key >> (8 * i)) & 0xFF);
+  std::string number(static_cast<size_t>((key & 0xFF) - 1), '\0');
+  for (size_t i = 0; i < number.size(); ++i) number[i] = static_cast<char>((key >> (56 - 8 * i)) & 0xFF);
   return number;
 }
+
+size_t Key_Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 24); }
 
 static_assert(Field_Len[F_List_Out] <= 7 && Field_Len[F_Line_Out] <= 7, "a subscriber's number fits a key");
 
@@ -71,37 +75,47 @@ Call_Charge Charge_Call(const Tariff_Rate& rate, int64_t seconds) {
   return {billed, kopecks};
 }
 
-Charges_Tally::Charges_Tally(const Tariff_Plan& plan)
-    : Plan(plan), Directions(plan.Rates().size()), Places(1024, 0), Place_Keys(1024, 0) {}
+Charges_Tally::Charges_Tally(const Tariff_Plan& plan) : Plan(plan), Directions(plan.Rates().size()), Places(1 << 14) {}
 
 void Charges_Tally::Grow() {
-  const size_t size = Places.size() * 2;
-  std::vector<uint32_t> places(size, 0);
-  std::vector<uint64_t> keys(size, 0);
-  for (size_t i = 0; i < Subscribers.size(); ++i) {
-    const uint64_t key = Subscribers[i].Key;
-    size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (size - 1);
-    while (places[at] != 0) at = (at + 1) & (size - 1);
-    places[at] = static_cast<uint32_t>(i + 1);
-    keys[at] = key;
+  std::vector<Subscriber_Sum> places(Places.size() * 2);
+  const size_t mask = places.size() - 1;
+  for (const Subscriber_Sum& sum : Places) {
+    if (sum.Key == 0) continue;
+    size_t at = Key_Hash(sum.Key) & mask;
+    while (places[at].Key != 0) at = (at + 1) & mask;
+    places[at] = sum;
   }
   Places.swap(places);
-  Place_Keys.swap(keys);
 }
 
 Charges_Tally::Subscriber_Sum& Charges_Tally::Subscriber_Of(uint64_t key) {
   const size_t mask = Places.size() - 1;
-  size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-  for (; Places[at] != 0; at = (at + 1) & mask)
-    if (Place_Keys[at] == key) return Subscribers[Places[at] - 1];
-  if (2 * (Subscribers.size() + 1) > Places.size()) {
+  size_t at = Key_Hash(key) & mask;
+  for (; Places[at].Key != 0; at = (at + 1) & mask)
+    if (Places[at].Key == key) return Places[at];
+  if (10 * (Subscriber_Count + 1) > 7 * Places.size()) {
     Grow();
     return Subscriber_Of(key);
   }
-  Subscribers.push_back({key, 0, 0, 0});
-  Places[at] = static_cast<uint32_t>(Subscribers.size());
-  Place_Keys[at] = key;
-  return Subscribers.back();
+  ++Subscriber_Count;
+  Places[at].Key = key;
+  return Places[at];
+}
+
+void Charges_Tally::Apply(const Pending& call) {
+  Subscriber_Sum& sum = Subscriber_Of(call.Key);
+  ++sum.Calls;
+  sum.Seconds += call.Seconds;
+  Add_Checked(sum.Kopecks, call.Kopecks, Overflow);
+}
+
+void Charges_Tally::Enqueue(const Pending& call) {
+  __builtin_prefetch(&Places[Key_Hash(call.Key) & (Places.size() - 1)], 1);
+  Pending& slot = Queue[Queued % Ahead];
+  if (Queued >= Ahead) Apply(slot);
+  slot = call;
+  ++Queued;
 }
 
 void Charges_Tally::Add(std::string_view record) {
@@ -109,21 +123,22 @@ void Charges_Tally::Add(std::string_view record) {
   if (Call_Type_Index(Field_Text(record, F_Type)) != Outgoing) return;
   std::string_view number = Trim_Blanks(Field_Text(record, F_List_Out));
   if (number.empty()) number = Trim_Blanks(Field_Text(record, F_Line_Out));
-  Subscriber_Sum& subscriber = Subscriber_Of(Subscriber_Key(number));
-  ++subscriber.Calls;
+  Pending call{Subscriber_Key(number), 0, 0};
   ++Calls;
   const std::optional<int32_t> seconds = Dur_To_Sec(Field_Text(record, F_Talk_Dur));
   if (!seconds) {
     ++Unconverted;
+    Enqueue(call);
     return;
   }
-  subscriber.Seconds += *seconds;
+  call.Seconds = *seconds;
   Seconds += *seconds;
   const std::string_view called = Trim_Blanks(Field_Text(record, F_List_In));
   const int rate = Plan.Rate_Of(called);
   if (rate < 0) {
     ++Unrated;
     ++Unrated_Numbers[std::string(called)];
+    Enqueue(call);
     return;
   }
   const Call_Charge charge = Charge_Call(Plan.Rates()[static_cast<size_t>(rate)], *seconds);
@@ -133,10 +148,13 @@ void Charges_Tally::Add(std::string_view record) {
   if (charge.Billed_Seconds == 0) ++Free;
   direction.Billed_Seconds += charge.Billed_Seconds;
   Add_Checked(direction.Kopecks, charge.Kopecks, Overflow);
-  Add_Checked(subscriber.Kopecks, charge.Kopecks, Overflow);
+  call.Kopecks = charge.Kopecks;
+  Enqueue(call);
 }
 
-Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) const {
+Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
+  for (size_t i = Queued > Ahead ? Queued - Ahead : 0; i < Queued; ++i) Apply(Queue[i % Ahead]);
+  Queued = 0;
   Charges_Result r;
   r.Records = Looked_At;
   r.Calls = Calls;
@@ -149,18 +167,21 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) cons
   r.Directions = Directions;
   for (const Direction_Charges& d : Directions) Add_Checked(r.Kopecks, d.Kopecks, r.Too_Large);
 
-  r.Subscribers.reserve(Subscribers.size());
-  for (const Subscriber_Sum& s : Subscribers) {
-    Subscriber_Charges row;
-    row.Number = Key_Number(s.Key);
-    row.Calls = s.Calls;
-    row.Seconds = s.Seconds;
-    row.Kopecks = s.Kopecks;
+  // In the order of the numbers' bytes, which is the keys' order.
+  std::vector<Subscriber_Sum> sums;
+  sums.reserve(Subscriber_Count);
+  for (const Subscriber_Sum& sum : Places)
+    if (sum.Key != 0) sums.push_back(sum);
+  std::sort(sums.begin(), sums.end(), [](const Subscriber_Sum& a, const Subscriber_Sum& b) { return a.Key < b.Key; });
+  r.Subscribers.resize(sums.size());
+  for (size_t i = 0; i < sums.size(); ++i) {
+    Subscriber_Charges& row = r.Subscribers[i];
+    row.Number = Key_Number(sums[i].Key);
+    row.Calls = sums[i].Calls;
+    row.Seconds = sums[i].Seconds;
+    row.Kopecks = sums[i].Kopecks;
     if (directory) row.Entry = directory->Find(row.Number);
-    r.Subscribers.push_back(std::move(row));
   }
-  std::sort(r.Subscribers.begin(), r.Subscribers.end(),
-            [](const Subscriber_Charges& a, const Subscriber_Charges& b) { return a.Number < b.Number; });
 
   r.Unrated.reserve(Unrated_Numbers.size());
   for (const auto& [number, calls] : Unrated_Numbers) r.Unrated.push_back({number, calls});

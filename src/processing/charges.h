@@ -94,9 +94,11 @@ class Charges_Tally {
   int64_t Records() const { return Looked_At; }
   // The totals, with the directory's entries and departments when one is given.
   // Throws std::bad_alloc.
-  Charges_Result Finish(const Subscriber_Directory* directory) const;
+  Charges_Result Finish(const Subscriber_Directory* directory);
 
  private:
+  // A subscriber's sums where the table keeps them (open addressing by Key; Key 0 is
+  // an empty place), so that a call touches one place.
   struct Subscriber_Sum {
     uint64_t Key = 0;  // the number's bytes and length (Subscriber_Key)
     int64_t Calls = 0, Seconds = 0, Kopecks = 0;
@@ -104,15 +106,25 @@ class Charges_Tally {
   // Find or add the subscriber of this key.
   Subscriber_Sum& Subscriber_Of(uint64_t key);
   void Grow();
+  // A call's part of its subscriber's sums waits here while the place of its sums is
+  // fetched from memory (the places are many and far apart), and is added a few calls
+  // later.
+  struct Pending {
+    uint64_t Key = 0;
+    int64_t Seconds = 0, Kopecks = 0;
+  };
+  static constexpr size_t Ahead = 16;
+  std::array<Pending, Ahead> Queue{};
+  size_t Queued = 0;
+  void Enqueue(const Pending& call);
+  void Apply(const Pending& call);
 
   const Tariff_Plan& Plan;
   int64_t Looked_At = 0;
   int64_t Calls = 0, Seconds = 0, Rated = 0, Free = 0, Unconverted = 0, Unrated = 0;
   std::vector<Direction_Charges> Directions;
-  std::vector<Subscriber_Sum> Subscribers;
-  // Open addressing: the subscriber index + 1 by key, 0 for an empty place.
-  std::vector<uint32_t> Places;
-  std::vector<uint64_t> Place_Keys;
+  std::vector<Subscriber_Sum> Places;  // a power of two of them, at most 7/10 in use
+  size_t Subscriber_Count = 0;
   std::unordered_map<std::string, int64_t> Unrated_Numbers;
   bool Overflow = false;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/cli/cli_charges.h"
 #include "app/cli/cli_options.h"
 #include "app/cli/headless_view.h"
 #include "app/cli/progress_line.h"
@@ -51,7 +52,7 @@ struct Report_Run {
         Output(out, Encoding_Of(options, terminal), Line_End_Of(options, Encoding_Of(options, terminal))),
         View(err),
         Core(View),
-        Streaming(!options.Any_Group && !options.Traffic) {}
+        Streaming(!options.Any_Group && !options.Traffic && !options.Charges) {}
 
   const Cli_Options& Options;
   const Cli_Terminal& Terminal;
@@ -64,6 +65,7 @@ struct Report_Run {
   // they were read in is the order of the rows), so no record is kept in memory. The
   // traffic needs the records.
   bool Streaming;
+  std::optional<Cli_Charges> Charges;  // --charges: rated during the counting job
   Day_Sizes Counted;                   // what the counting job found, when streaming
   double First_Day = 0, Last_Day = 0;  // the days the counting job looked for
   bool No_Day_Files = false;
@@ -141,6 +143,7 @@ void Count(Report_Run& run) {
       run.Progress.emplace(run.Err, run.Terminal.Err_Is_Terminal && !run.Options.Quiet, run.Terminal.Progress_Delay_Ms);
   run.View.Before_Message = [&progress] { progress.Clear(); };
   if (run.Streaming) run.Core.Set_Record_Sink(&run.Counted);
+  if (run.Charges) run.Core.Set_Record_Sink(&*run.Charges->Sink);
   run.Core.Job_Start(run.Options.Any_Filter ? jsFilter : jsUpdate);
   run.First_Day = run.Core.Cur_Date();
   run.Last_Day = run.Core.End_Date();
@@ -168,6 +171,7 @@ Exit Write(Report_Run& run) {
   const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
   const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View, moment);
   const auto line = [&run](std::string_view text) { run.Output.Line(text); };
+  if (run.Charges) return Write_Cli_Charges(*run.Charges, snapshot, o, run.Err, line);
   if (o.Traffic) {
     // The traffic of the records in the table over the same period.
     const Traffic_Result traffic =
@@ -231,11 +235,12 @@ int Cli_Main(int argc, char** argv, std::ostream& out, std::ostream& err, const 
   if (const Exit done = Read_Arguments(argc, argv, out, err, options)) return *done;
   try {
     Report_Run run(options, out, err, terminal);
+    if (const Exit failed = Read_Cli_Charges(options, err, run.Charges)) return *failed;
     if (const Exit failed = Open_Output(run)) return *failed;
     Set_Up(run);
     if (core_ready) core_ready(run.Core);
     Count(run);
-    if (options.Any_Group) Sort(run);
+    if (options.Any_Group && !run.Charges) Sort(run);
     if (after_counting) after_counting();
     if (const Exit failed = Write(run)) return *failed;
     if (const Exit failed = Complete_Output(run)) return *failed;

@@ -29,6 +29,14 @@ Problem Traffic_Period_Problem(const Cli_Options& o) {
       .arg(Traffic_Max_Days);
 }
 
+// --subscribers without --charges, or two reports asked for at once.
+Problem Charges_Problem(const Cli_Options& o) {
+  if (o.Subscribers && !o.Charges)
+    return QStringLiteral("--subscribers is the directory of --charges, which is missing");
+  if (o.Charges && o.Traffic) return QStringLiteral("--charges and --traffic are two reports: ask for one");
+  return std::nullopt;
+}
+
 // Fills `date` from "YYYY-MM-DD"; false when the text is not a calendar date.
 bool Parse_Date(const QString& text, QDate& date) {
   static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
@@ -167,6 +175,14 @@ Problem Set_Csv_Separator(const QString&, const QString& value, Cli_Options& o) 
   return std::nullopt;
 }
 
+// A file name: not empty.
+template <std::optional<QString> Cli_Options::*File>
+Problem Set_File(const QString& name, const QString& value, Cli_Options& o) {
+  if (value.isEmpty()) return QStringLiteral("--%1: empty file name").arg(name);
+  o.*File = value;
+  return std::nullopt;
+}
+
 Problem Set_Output(const QString&, const QString& value, Cli_Options& o) {
   if (value.isEmpty()) return QStringLiteral("--output: empty file name");
   o.Output = value;
@@ -189,7 +205,7 @@ using F = Filter_Settings;
 namespace P = Filter_Panel;
 
 // In the order of the usage.
-constexpr std::array<Cli_Option, 24> Options{{
+constexpr std::array<Cli_Option, 26> Options{{
     {"from", "YYYY-MM-DD", "first day of the period (required)", Set_Date<&Cli_Options::From>},
     {"to", "YYYY-MM-DD", "last day of the period (default: the first day)", Set_Date<&Cli_Options::To>},
     {"dir", "DIR", "directory of the day files (default: config.ini)", Set_Dir},
@@ -221,6 +237,10 @@ constexpr std::array<Cli_Option, 24> Options{{
     {"format", "text|csv", "the report, or the call table's rows as CSV", Set_Format},
     {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator},
     {"traffic", nullptr, "the traffic load report, not the call report", Set_Switch<&Cli_Options::Traffic>},
+    {"charges", "PLAN", "the call charges by the tariff plan PLAN, not the call report",
+     Set_File<&Cli_Options::Charges>},
+    {"subscribers", "FILE", "with --charges: names and departments of the subscribers",
+     Set_File<&Cli_Options::Subscribers>},
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
     {"help", nullptr, "show this usage and exit", Set_Switch<&Cli_Options::Help>},
@@ -271,7 +291,7 @@ QString Cli_Usage() {
   const std::array<std::pair<int, const char*>, 4> statuses{{
       {Exit_Ok, "done"},
       {Exit_Write_Failed, "the output could not be written"},
-      {Exit_Bad_Arguments, "bad arguments"},
+      {Exit_Bad_Arguments, "bad arguments (a faulty --charges or --subscribers file too)"},
       {Exit_No_Day_Files, "no day file of the period exists (the report is still written)"},
   }};
   QStringList exits;
@@ -305,5 +325,6 @@ std::optional<QString> Parse_Cli(const QStringList& args, Cli_Options& o) {
   if (o.Help) return std::nullopt;
   if (o.From.isNull()) return QStringLiteral("--from is required");
   if (o.To.isNull()) o.To = o.From;
+  if (Problem problem = Charges_Problem(o)) return problem;
   return Traffic_Period_Problem(o);
 }

@@ -33,7 +33,9 @@ struct Cli_Options {
   std::optional<QString> Output;  // --output
   bool Quiet = false;
   bool Help = false;
-  bool Traffic = false;  // --traffic: the traffic report instead of the call report
+  bool Traffic = false;                // --traffic: the traffic report instead of the call report
+  std::optional<QString> Charges;      // --charges PLAN: the charges report instead of the call report
+  std::optional<QString> Subscribers;  // --subscribers FILE: the directory of the charges report
 };
 
 // Reads the arguments (without the program name) into options. Returns what is wrong

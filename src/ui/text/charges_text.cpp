@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <vector>
 
 #include "data/cp1251.h"
@@ -46,18 +47,29 @@ const Charges_Texts& Texts() {
 
 std::string Count(int64_t n) { return std::to_string(n); }
 
-// Digits with a blank between every three from the right.
-std::string Grouped(uint64_t value) {
-  std::string digits = std::to_string(value), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
-    out += digits[i];
+// Kopecks as rubles (Rubles_Text) written at out, which has room for 40 bytes; returns
+// the number of bytes written.
+size_t Put_Rubles(char* out, int64_t kopecks, Money_Form form) {
+  const bool negative = kopecks < 0;
+  const uint64_t size = negative ? 0 - static_cast<uint64_t>(kopecks) : static_cast<uint64_t>(kopecks);
+  char digits[24];
+  const size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, size / 100).ptr - digits);
+  char* p = out;
+  if (negative) *p++ = '-';
+  for (size_t i = 0; i < count; ++i) {
+    // Russian: a blank between every three digits from the right.
+    if (form == Money_Form::Russian && i > 0 && (count - i) % 3 == 0) *p++ = ' ';
+    *p++ = digits[i];
   }
-  return out;
+  *p++ = form == Money_Form::Russian ? ',' : '.';
+  *p++ = static_cast<char>('0' + size % 100 / 10);
+  *p++ = static_cast<char>('0' + size % 10);
+  return static_cast<size_t>(p - out);
 }
 
 // A table of text: the titles, the rows, the totals row; columns apart by two blanks,
-// numbers to the right. cell(row, column) is asked twice per cell (widths, then lines).
+// numbers to the right. The widths come from the titles, the totals and what Widen and
+// Measure add; Lines then asks each cell once.
 class Text_Table {
  public:
   Text_Table(const std::string* titles, size_t columns, size_t first_number)
@@ -65,29 +77,44 @@ class Text_Table {
     for (size_t c = 0; c < columns; ++c) Widths[c] = Titles[c].size();
   }
 
+  void Widen(size_t column, size_t width) { Widths[column] = std::max(Widths[column], width); }
+
+  // Widens every column to the widest of its cells.
+  template <class Cell>
+  void Measure(size_t rows, Cell cell) {
+    for (size_t r = 0; r < rows; ++r)
+      for (size_t c = 0; c < Widths.size(); ++c) Widen(c, cell(r, c).size());
+  }
+
   template <class Cell>
   void Lines(size_t rows, Cell cell, const std::vector<std::string>& totals,
              const std::function<void(std::string_view)>& line) {
-    for (size_t r = 0; r < rows; ++r)
-      for (size_t c = 0; c < Widths.size(); ++c) Widths[c] = std::max(Widths[c], cell(r, c).size());
-    for (size_t c = 0; c < Widths.size(); ++c) Widths[c] = std::max(Widths[c], totals[c].size());
-    line(Row([&](size_t c) { return Titles[c]; }));
-    for (size_t r = 0; r < rows; ++r) line(Row([&](size_t c) { return cell(r, c); }));
-    line(Row([&](size_t c) { return totals[c]; }));
+    for (size_t c = 0; c < Widths.size(); ++c) Widen(c, totals[c].size());
+    std::string s;
+    Row(s, [&](size_t c) -> const std::string& { return Titles[c]; });
+    line(s);
+    for (size_t r = 0; r < rows; ++r) {
+      Row(s, [&](size_t c) -> decltype(auto) { return cell(r, c); });
+      line(s);
+    }
+    Row(s, [&](size_t c) -> const std::string& { return totals[c]; });
+    line(s);
   }
 
  private:
   template <class Text>
-  std::string Row(Text text) {
-    std::string s;
+  void Row(std::string& s, Text text) {
+    s.clear();
     for (size_t c = 0; c < Widths.size(); ++c) {
-      const std::string t = text(c);
-      if (c > 0) s += "  ";
-      const std::string pad(Widths[c] - std::min(Widths[c], t.size()), ' ');
-      s += c >= First_Number ? pad + t : t + pad;
+      decltype(auto) value = text(c);
+      const std::string_view t(value);
+      if (c > 0) s.append(2, ' ');
+      const size_t pad = Widths[c] - std::min(Widths[c], t.size());
+      if (c >= First_Number) s.append(pad, ' ');
+      s += t;
+      if (c < First_Number) s.append(pad, ' ');
     }
     while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
   }
 
   std::vector<std::string> Titles;
@@ -95,14 +122,32 @@ class Text_Table {
   std::vector<size_t> Widths;
 };
 
+// The subscribers may be many: their widths come from the longest texts and the
+// largest numbers, without writing every cell twice.
 void Subscriber_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line) {
   const Charges_Texts& t = Texts();
   const Charges_Result& r = report.Result;
   line(t.Subscribers);
   Text_Table table(t.Subscriber_Titles.data(), t.Subscriber_Titles.size(), 3);
+  int64_t calls = 0, least_seconds = 0, most_seconds = 0, kopecks = 0;
+  for (const Subscriber_Charges& s : r.Subscribers) {
+    table.Widen(0, s.Number.size());
+    table.Widen(1, Subscriber_Name(report, s).size());
+    table.Widen(2, Subscriber_Department(report, s).size());
+    calls = std::max(calls, s.Calls);
+    least_seconds = std::min(least_seconds, s.Seconds);
+    most_seconds = std::max(most_seconds, s.Seconds);
+    kopecks = std::max(kopecks, s.Kopecks);
+  }
+  table.Widen(3, Count(calls).size());
+  table.Widen(4, std::max(Sec_To_Dur(least_seconds).size(), Sec_To_Dur(most_seconds).size()));
+  table.Widen(5, Rubles_Text(kopecks, Money_Form::Russian).size());
+  // The cells of a row are written into these and handed on as views.
+  char calls_text[24], cost_text[40];
+  std::string time_text;
   table.Lines(
       r.Subscribers.size(),
-      [&](size_t row, size_t column) -> std::string {
+      [&](size_t row, size_t column) -> std::string_view {
         const Subscriber_Charges& s = r.Subscribers[row];
         switch (column) {
           case 0:
@@ -112,11 +157,12 @@ void Subscriber_Lines(const Charges_Report& report, const std::function<void(std
           case 2:
             return Subscriber_Department(report, s);
           case 3:
-            return Count(s.Calls);
+            return {calls_text,
+                    static_cast<size_t>(std::to_chars(calls_text, calls_text + 24, s.Calls).ptr - calls_text)};
           case 4:
-            return Sec_To_Dur(s.Seconds);
+            return time_text = Sec_To_Dur(s.Seconds);
           default:
-            return Rubles_Text(s.Kopecks, Money_Form::Russian);
+            return {cost_text, Put_Rubles(cost_text, s.Kopecks, Money_Form::Russian)};
         }
       },
       {t.Totals, "", "", Count(r.Calls), Sec_To_Dur(r.Seconds), Rubles_Text(r.Kopecks, Money_Form::Russian)}, line);
@@ -129,25 +175,26 @@ void Direction_Lines(const Charges_Report& report, const std::function<void(std:
   int64_t billed = 0;
   for (const Direction_Charges& d : r.Directions) billed += d.Billed_Seconds;
   Text_Table table(t.Direction_Titles.data(), t.Direction_Titles.size(), 2);
-  table.Lines(
-      r.Directions.size(),
-      [&](size_t row, size_t column) -> std::string {
-        const Direction_Charges& d = r.Directions[row];
-        const Tariff_Rate& rate = report.Plan.Rates()[row];
-        switch (column) {
-          case 0:
-            return Prefix_Text(rate);
-          case 1:
-            return rate.Name;
-          case 2:
-            return Count(d.Calls);
-          case 3:
-            return Minutes_Text(d.Billed_Seconds);
-          default:
-            return Rubles_Text(d.Kopecks, Money_Form::Russian);
-        }
-      },
-      {t.Totals, "", Count(r.Rated_Calls), Minutes_Text(billed), Rubles_Text(r.Kopecks, Money_Form::Russian)}, line);
+  const auto cell = [&](size_t row, size_t column) -> std::string {
+    const Direction_Charges& d = r.Directions[row];
+    const Tariff_Rate& rate = report.Plan.Rates()[row];
+    switch (column) {
+      case 0:
+        return Prefix_Text(rate);
+      case 1:
+        return rate.Name;
+      case 2:
+        return Count(d.Calls);
+      case 3:
+        return Minutes_Text(d.Billed_Seconds);
+      default:
+        return Rubles_Text(d.Kopecks, Money_Form::Russian);
+    }
+  };
+  table.Measure(r.Directions.size(), cell);
+  table.Lines(r.Directions.size(), cell,
+              {t.Totals, "", Count(r.Rated_Calls), Minutes_Text(billed), Rubles_Text(r.Kopecks, Money_Form::Russian)},
+              line);
 }
 
 void Department_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line) {
@@ -155,26 +202,26 @@ void Department_Lines(const Charges_Report& report, const std::function<void(std
   const Charges_Result& r = report.Result;
   line(t.Departments);
   Text_Table table(t.Department_Titles.data(), t.Department_Titles.size(), 1);
-  table.Lines(
-      r.Departments.size(),
-      [&](size_t row, size_t column) -> std::string {
-        const Department_Charges& d = r.Departments[row];
-        switch (column) {
-          case 0:
-            return Department_Text(d);
-          case 1:
-            return Count(d.Subscribers);
-          case 2:
-            return Count(d.Calls);
-          case 3:
-            return Sec_To_Dur(d.Seconds);
-          default:
-            return Rubles_Text(d.Kopecks, Money_Form::Russian);
-        }
-      },
-      {t.Totals, Count(static_cast<int64_t>(r.Subscribers.size())), Count(r.Calls), Sec_To_Dur(r.Seconds),
-       Rubles_Text(r.Kopecks, Money_Form::Russian)},
-      line);
+  const auto cell = [&](size_t row, size_t column) -> std::string {
+    const Department_Charges& d = r.Departments[row];
+    switch (column) {
+      case 0:
+        return Department_Text(d);
+      case 1:
+        return Count(d.Subscribers);
+      case 2:
+        return Count(d.Calls);
+      case 3:
+        return Sec_To_Dur(d.Seconds);
+      default:
+        return Rubles_Text(d.Kopecks, Money_Form::Russian);
+    }
+  };
+  table.Measure(r.Departments.size(), cell);
+  table.Lines(r.Departments.size(), cell,
+              {t.Totals, Count(static_cast<int64_t>(r.Subscribers.size())), Count(r.Calls), Sec_To_Dur(r.Seconds),
+               Rubles_Text(r.Kopecks, Money_Form::Russian)},
+              line);
 }
 
 void Unrated_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line) {
@@ -187,6 +234,12 @@ void Unrated_Lines(const Charges_Report& report, const std::function<void(std::s
   line(Utf8_To_1251("Без тарифа: звонков ") + Count(r.Unrated_Calls) + Utf8_To_1251(", номеров ") +
        Count(static_cast<int64_t>(r.Unrated.size())) + t.Unrated_Hint);
   Text_Table table(t.Unrated_Titles.data(), t.Unrated_Titles.size(), 1);
+  int64_t most = 0;
+  for (const Unrated_Number& u : r.Unrated) {
+    table.Widen(0, u.Number.size());
+    most = std::max(most, u.Calls);
+  }
+  table.Widen(1, Count(most).size());
   table.Lines(
       r.Unrated.size(),
       [&](size_t row, size_t column) { return column == 0 ? r.Unrated[row].Number : Count(r.Unrated[row].Calls); },
@@ -208,15 +261,8 @@ void Total_Lines(const Charges_Result& r, const std::function<void(std::string_v
 }  // namespace
 
 std::string Rubles_Text(int64_t kopecks, Money_Form form) {
-  const bool negative = kopecks < 0;
-  const uint64_t size = negative ? 0 - static_cast<uint64_t>(kopecks) : static_cast<uint64_t>(kopecks);
-  const uint64_t rubles = size / 100, rest = size % 100;
-  std::string text = negative ? "-" : "";
-  text += form == Money_Form::Russian ? Grouped(rubles) : std::to_string(rubles);
-  text += form == Money_Form::Russian ? ',' : '.';
-  text += static_cast<char>('0' + rest / 10);
-  text += static_cast<char>('0' + rest % 10);
-  return text;
+  char text[40];
+  return {text, Put_Rubles(text, kopecks, form)};
 }
 
 std::string Minutes_Text(int64_t seconds) {
@@ -288,12 +334,13 @@ void Charges_Csv_Records(const Charges_Report& report, char separator,
     Csv_Field(s, Subscriber_Name(report, subscriber), separator);
     s += separator;
     Csv_Field(s, Subscriber_Department(report, subscriber), separator);
+    char number[40];
     s += separator;
-    s += std::to_string(subscriber.Calls);
+    s.append(number, std::to_chars(number, number + sizeof number, subscriber.Calls).ptr);
     s += separator;
-    s += std::to_string(subscriber.Seconds);
+    s.append(number, std::to_chars(number, number + sizeof number, subscriber.Seconds).ptr);
     s += separator;
-    s += Rubles_Text(subscriber.Kopecks, Money_Form::Plain);
+    s.append(number, Put_Rubles(number, subscriber.Kopecks, Money_Form::Plain));
     record(s);
   }
 }
