@@ -1,7 +1,10 @@
 // Saving the report into a place that does not take it: the error box names the
 // file and the system's reason, nothing is written, and a file already there keeps
 // its content. Read-only places do not stop root, so those cases skip under root.
+// A disk that refuses the writes of the saved report or the exported table: the
+// system's reason is told.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,12 +14,18 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/cells_rows.h"
 #include "data/date_time.h"
+#include "ui/forms/csv_export.h"
+#include "ui/forms/saving_file.h"
 #include "ui/forms/unit_print.h"
 
 namespace {
@@ -137,6 +146,102 @@ const Save_Case Save_Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Places, Save_Failure, ::testing::ValuesIn(Save_Cases),
                          [](const ::testing::TestParamInfo<Save_Case>& info) { return std::string(info.param.Name); });
+
+// --- a disk that refuses the writes ---
+
+// The report window's save and the CSV export: a write the system refuses is told
+// with the system's own reason (a full disk: "No space left on device", the file size
+// limit: "File too large"), and a file already there keeps its content.
+struct Write_Case {
+  const char* Name;
+  // Writes `rows` to path; false with the message in error.
+  bool (*Save)(TForm_Print& form, Row_Source& rows, const QString& path, QString& error);
+  const char* Message_Start;
+};
+
+struct Refusal {
+  const char* Name;
+  int Error;             // the reason told
+  bool File_Size_Limit;  // a real limit of the process (else the writes' test hook)
+};
+
+class Refused_Write : public ::testing::TestWithParam<std::tuple<Write_Case, Refusal>> {
+ protected:
+  QTemporaryDir Dir;
+  QWidget Owner;
+  TForm_Print Form{&Owner};
+};
+
+// About 230 KB of rows, more than the file size limit lets through.
+test_files::Cells_Rows Many_Rows() {
+  return test_files::Cells_Rows(2001, [](int row) {
+    Row_Cells cells;
+    cells[0] = std::to_string(row);
+    for (int c = 1; c < Col_Count; ++c) cells[c] = "cell" + std::to_string(c);
+    return cells;
+  });
+}
+
+TEST_P(Refused_Write, Tells_The_Systems_Reason_And_Keeps_The_Old_File) {
+  const auto& [command, refusal] = GetParam();
+  const QString path = Dir.filePath("saved.txt");
+  ASSERT_TRUE(Write_File(path, "old file\r\n"));
+  test_files::Cells_Rows rows = Many_Rows();
+
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  if (refusal.File_Size_Limit) {
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  } else {
+    Saving_File::Fail_Writes_With(refusal.Error);
+  }
+  QString error;
+  const bool saved = command.Save(Form, rows, path, error);
+  Saving_File::Fail_Writes_With(0);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(saved);
+  const QString expected = QString(command.Message_Start) + " \"" + QDir::toNativeSeparators(path) + "\". " +
+                           QString::fromLocal8Bit(std::strerror(refusal.Error));
+  EXPECT_EQ(error, expected);
+  EXPECT_EQ(Read_File(path), QByteArray("old file\r\n"));
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"saved.txt"}) << "no temporary file left";
+}
+
+const Write_Case Write_Cases[] = {
+    {"report_save",
+     [](TForm_Print& form, Row_Source& rows, const QString& path, QString& error) {
+       Report_Snapshot s;
+       s.Built_At = Civil_Date_Time{2006, 5, 12, 14, 30, 5, 0};
+       s.Long_Time = "14:30:05";
+       s.Period_Start = s.Period_End = Encode_Date(2006, 5, 12);
+       Report_Build(s, rows, form);
+       form.Error_Box = [&](const QString& message) { error = message; };
+       return form.Save_Text(path);
+     },
+     "Failed to save file"},
+    {"csv_export",
+     [](TForm_Print&, Row_Source& rows, const QString& path, QString& error) {
+       return Save_Table_Csv(rows, path, error);
+     },
+     "Не удается записать файл"},
+};
+
+const Refusal Refusals[] = {
+    {"disk_full", ENOSPC, false},
+    {"input_output_error", EIO, false},
+    {"file_size_limit", EFBIG, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, Refused_Write,
+                         ::testing::Combine(::testing::ValuesIn(Write_Cases), ::testing::ValuesIn(Refusals)),
+                         [](const ::testing::TestParamInfo<std::tuple<Write_Case, Refusal>>& info) {
+                           return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
+                         });
 
 }  // namespace
 

@@ -5,16 +5,17 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSaveFile>
 
+#include "ui/forms/memory_guard.h"
+#include "ui/forms/saving_file.h"
 #include "ui/qt/code_page.h"
 #include "ui/text/call_table_csv.h"
 
 bool Save_Table_Csv(Row_Source& rows, const QString& path, QString& error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = QStringLiteral("Не удается создать файл \"%1\". %2")
-                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), file.errorString());
+  const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+  Saving_File file(path);
+  if (!file.Open()) {
+    error = QStringLiteral("Не удается создать файл \"%1\". %2").arg(name, file.Reason());
     return false;
   }
   QByteArray chunk("\xEF\xBB\xBF");
@@ -24,14 +25,13 @@ bool Save_Table_Csv(Row_Source& rows, const QString& path, QString& error) {
     chunk += From_1251(record).toUtf8();
     chunk += "\r\n";
     if (chunk.size() >= Chunk_Size) {
-      ok = ok && file.write(chunk) == chunk.size();
+      ok = ok && file.Write(chunk.constData(), chunk.size());
       chunk.clear();
     }
   });
-  ok = ok && file.write(chunk) == chunk.size();
-  if (!ok || !file.commit()) {
-    error = QStringLiteral("Не удается записать файл \"%1\". %2")
-                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), file.errorString());
+  ok = ok && file.Write(chunk.constData(), chunk.size()) && file.Commit();
+  if (!ok) {
+    error = QStringLiteral("Не удается записать файл \"%1\". %2").arg(name, file.Reason());
     return false;
   }
   return true;
@@ -53,11 +53,25 @@ void Csv_Export::Run(const Call_Table_Model& table) {
   const QString path = Dialog->selectedFiles().value(0);
   if (path.isEmpty()) return;
   Last_Name = path;
+  // A file that is not complete is not put in place: a failure leaves any old file
+  // of that name as it was.
   QString error;
-  Call_Table_Rows rows(table);
-  if (Save_Table_Csv(rows, path, error)) return;
+  bool saved = false;
+  if (!Run_Command(
+          QStringLiteral("экспорта в CSV"),
+          [&] {
+            Call_Table_Rows table_rows(table);
+            Trapped_Rows rows(table_rows, Trap);
+            saved = Save_Table_Csv(rows, path, error);
+          },
+          [this](const QString& message) { Tell(message); }))
+    return;
+  if (!saved) Tell(error);
+}
+
+void Csv_Export::Tell(const QString& message) {
   if (Error_Box)
-    Error_Box(error);
+    Error_Box(message);
   else
-    QMessageBox::critical(Parent, QGuiApplication::applicationDisplayName(), error);
+    QMessageBox::critical(Parent, QGuiApplication::applicationDisplayName(), message);
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,11 @@ Report_View::Report_View(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void Report_View::Clear() {
   Lines.Clear();
+  Caret_Pos = Anchor_Pos = {};
+}
+
+void Report_View::Replace_Lines(Report_Store&& lines) noexcept {
+  std::swap(Lines, lines);
   Caret_Pos = Anchor_Pos = {};
 }
 

@@ -22,10 +22,12 @@ class Report_View : public QAbstractScrollArea {
   explicit Report_View(QWidget* parent = nullptr);
 
   // Building: Clear, Append_Line for every line (Windows-1251 bytes), then Built,
-  // which puts the caret and the view at the top.
+  // which puts the caret and the view at the top. Or the lines built elsewhere take
+  // the place of the text at once (Replace_Lines), then Built.
   void Clear();
   void Reserve(size_t bytes, size_t lines) { Lines.Reserve(bytes, lines); }
   void Append_Line(std::string_view bytes) { Lines.Append(bytes); }
+  void Replace_Lines(Report_Store&& lines) noexcept;
   void Built();
 
   const Report_Store& Text_Lines() const { return Lines; }

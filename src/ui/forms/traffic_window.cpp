@@ -26,8 +26,10 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "processing/tariff_core.h"
+#include "ui/forms/memory_guard.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/report_text_qt.h"
@@ -240,23 +242,38 @@ std::optional<Traffic_Result> Traffic_Window::Traffic_Now(const Tariff_Core& cor
 
 void Traffic_Window::Open(const Tariff_Core& core, const Call_Table_Model& table, double period_start,
                           double period_end) {
-  const std::optional<Traffic_Result> traffic = Traffic_Now(core, table, period_start, period_end);
+  // Too little memory for the computation leaves the window as it was.
+  std::optional<Traffic_Result> traffic;
+  bool shown = false;
+  Run_Command(
+      QStringLiteral("расчета нагрузки"),
+      [&] {
+        traffic = Traffic_Now(core, table, period_start, period_end);
+        Trap.Pass();
+        if (traffic) Show_Traffic(*traffic);
+        shown = true;
+      },
+      [this](const QString& message) { Tell(message); });
+  if (!shown) return;
   if (!traffic) {
     Tell(QStringLiteral("Нагрузка рассчитывается за период не длиннее %1 суток. Выберите более короткий период.")
              .arg(Interface_Locale().toString(Traffic_Max_Days)));
     return;
   }
-  Show_Traffic(*traffic);
   show();
   raise();
   activateWindow();
 }
 
 void Traffic_Window::Show_Traffic(const Traffic_Result& traffic) {
-  Shown = traffic;
-  Show_Hours(traffic);
-  Show_Days(traffic);
-  Figures->setText(Joined_Lines(Traffic_Panel_Lines(traffic, Decimal_Point())));
+  // What needs memory first, so that a failed request changes nothing; the charts
+  // then take their few values.
+  Traffic_Result shown = traffic;
+  const QString figures = Joined_Lines(Traffic_Panel_Lines(traffic, Decimal_Point()));
+  Shown = std::move(shown);
+  Show_Hours(Shown);
+  Show_Days(Shown);
+  Figures->setText(figures);
 }
 
 void Traffic_Window::Show_Hours(const Traffic_Result& traffic) {
@@ -378,7 +395,22 @@ void Traffic_Window::Save_Click() {
     dialog.selectFile(QStringLiteral("нагрузка.png"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
   }
-  if (!path.isEmpty()) Save_Image(path);
+  if (path.isEmpty()) return;
+  Run_Command(
+      QStringLiteral("сохранения изображения"),
+      [&] {
+        Trap.Pass();
+        Save_Image(path);
+      },
+      [this](const QString& message) { Tell(message); });
 }
 
-void Traffic_Window::Copy_Click() { QGuiApplication::clipboard()->setText(Report_Text()); }
+void Traffic_Window::Copy_Click() {
+  Run_Command(
+      QStringLiteral("копирования отчета о нагрузке"),
+      [this] {
+        Trap.Pass();
+        QGuiApplication::clipboard()->setText(Report_Text());
+      },
+      [this](const QString& message) { Tell(message); });
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "processing/traffic.h"
+#include "ui/forms/memory_guard.h"
 
 class QAreaSeries;
 class QBarCategoryAxis;
@@ -41,7 +42,8 @@ class Traffic_Window : public QWidget {
                                                    double period_start, double period_end);
 
   // Computes Traffic_Now, shows it and brings the window up; a period too long for it
-  // is refused with a message box.
+  // is refused with a message box, and so is too little memory for it (the window
+  // keeps what it showed).
   void Open(const Tariff_Core& core, const Call_Table_Model& table, double period_start, double period_end);
   // Shows a computed traffic.
   void Show_Traffic(const Traffic_Result& traffic);
@@ -84,6 +86,10 @@ class Traffic_Window : public QWidget {
   void Save_Click();
   void Copy_Click();
 
+  // Test hook: the computation in Open, the saving and the copying each pass this
+  // trap once (Memory_Trap).
+  void Fail_Memory_After(long passes) { Trap.Fail_After(passes); }
+
  private:
   void Build_Hour_Chart();
   void Build_Day_Chart();
@@ -94,4 +100,5 @@ class Traffic_Window : public QWidget {
 
   Traffic_Result Shown;
   QWidget* Charts = nullptr;
+  Memory_Trap Trap;
 };

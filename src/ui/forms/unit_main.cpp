@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,6 +18,7 @@
 #include "ui/forms/csv_export.h"
 #include "ui/forms/filter_box.h"
 #include "ui/forms/group_box.h"
+#include "ui/forms/memory_guard.h"
 #include "ui/forms/pictures.h"
 #include "ui/forms/stat_box.h"
 #include "ui/forms/table_box.h"
@@ -24,6 +28,7 @@
 #include "ui/forms/window_fonts.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
+#include "ui/qt/failure_text.h"
 #include "ui/qt/report_text_qt.h"
 
 QString TForm_Main::Base_Title() { return QStringLiteral("Тарификация АТС КЭ \"Эльтор\" версия 1.21"); }
@@ -127,11 +132,31 @@ void TForm_Main::Set_Tab_Order() {
 
 void TForm_Main::Form_Create(const std::string& config_path) {
   // Job idle, settings read, statistics reset and shown, sort flags cleared.
+  Config_Path = config_path;
   Tariff.Start(config_path);
   Tariff.Set_Tick_Budget(Window_Tick_Budget);
   setWindowTitle(Base_Title() + QStringLiteral("   ") + From_1251(Tariff.Tariff_Dir()));
   Control->Dates_Now();
   Table->Table_Setup();
+}
+
+void TForm_Main::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (Shown_Once) return;
+  Shown_Once = true;
+  // After the window has been drawn, from the event loop.
+  if (Tariff.Settings_Problem())
+    QMetaObject::invokeMethod(this, &TForm_Main::Tell_Settings_Problem, Qt::QueuedConnection);
+}
+
+void TForm_Main::Tell_Settings_Problem() {
+  const std::optional<Read_Failure>& problem = Tariff.Settings_Problem();
+  if (!problem) return;
+  const QString name = QDir::toNativeSeparators(QFileInfo(QFile::decodeName(Config_Path.c_str())).absoluteFilePath());
+  Show_Box(QMessageBox::Warning, QStringLiteral("Предупреждение"),
+           QStringLiteral("Не удалось прочитать файл настроек \"%1\": %2.\nИспользуется каталог файлов данных по "
+                          "умолчанию: %3")
+               .arg(name, Read_Failure_Reason(*problem), From_1251(Tariff.Tariff_Dir())));
 }
 
 void TForm_Main::Layout_Panels() {
@@ -228,11 +253,21 @@ void TForm_Main::Timer_Do_Timer() {
 
 // ---------------------------------------------------------------- menu commands
 
+// The report is built beside the one shown, which stays when memory runs short.
 void TForm_Main::N21Click() {
-  const Wait_Cursor wait;  // a month's report takes a moment to build
-  const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, *this, Clock());
-  Call_Table_Rows rows(Table->Model());
-  Report_Build(snapshot, rows, Form_Print());
+  TForm_Print& print = Form_Print();
+  std::optional<Wait_Cursor> wait(std::in_place);  // a month's report takes a moment to build
+  Run_Command(
+      QStringLiteral("построения отчета"),
+      [&] {
+        const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, *this, Clock());
+        Call_Table_Rows rows(Table->Model());
+        Report_Build(snapshot, rows, print);
+      },
+      [&](const QString& message) {
+        wait.reset();
+        Tell_Memory_Short(message);
+      });
 }
 
 void TForm_Main::N22Click() { Export_Csv().Run(Table->Model()); }
@@ -292,8 +327,20 @@ Filter_Settings TForm_Main::Filter_Values() { return Filter->Filter_Values(); }
 std::array<bool, 16> TForm_Main::Group_Checks() { return Group->Group_Checks(); }
 
 void TForm_Main::Message_Box(const std::string& text) {
+  Show_Box(QMessageBox::Critical, QStringLiteral("Error"), From_1251(text));
+}
+
+void TForm_Main::Show_Day_Problems(const Day_Problems& problems) {
+  const Day_Problems_Text text = Day_Problems_Texts(problems);
+  Show_Box(QMessageBox::Warning, QStringLiteral("Предупреждение"), text.Text, text.Full);
+}
+
+// ---------------------------------------------------------------- message boxes
+
+void TForm_Main::Show_Box(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& details) {
   if (Closing) return;
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), From_1251(text), QMessageBox::Ok, this);
+  QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+  if (!details.isEmpty()) box.setDetailedText(details);
   // A box of a long tick waits for the operator under the normal cursor.
   const bool waiting = QApplication::overrideCursor() != nullptr;
   if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -301,4 +348,8 @@ void TForm_Main::Message_Box(const std::string& text) {
   box.exec();
   Active_Box = nullptr;
   if (waiting) QApplication::restoreOverrideCursor();
+}
+
+void TForm_Main::Tell_Memory_Short(const QString& message) {
+  Show_Box(QMessageBox::Critical, QStringLiteral("Ошибка"), message);
 }

@@ -6,6 +6,7 @@
 // them, the timer runs their ticks, under the wait cursor where they take long.
 #include <QDateTime>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <array>
 #include <functional>
@@ -16,7 +17,6 @@
 #include "processing/core_view.h"
 #include "processing/tariff_core.h"
 
-class QMessageBox;
 class QTimer;
 class Call_Table_Model;
 class Control_Box;
@@ -59,7 +59,8 @@ class TForm_Main : public QMainWindow, private Core_View {
   // A tick that reads a day file and takes at least this long makes the job's next
   // such tick run under the wait cursor (tests lower it).
   void Set_Slow_Tick_Ms(int ms) { Slow_Tick_Ms = ms; }
-  // The message box of a tick while it is open (tests close it).
+  // The window's message box while it is open (tests close it): a tick's, a job's
+  // closing one, or a command's.
   QMessageBox* Open_Message_Box() const { return Active_Box; }
 
   // One tick of the running job, as Timer_Do runs it every 20 ms (the tests and tools
@@ -71,6 +72,7 @@ class TForm_Main : public QMainWindow, private Core_View {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   Tariff_Core Tariff{*this};
@@ -78,7 +80,9 @@ class TForm_Main : public QMainWindow, private Core_View {
   std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
   int Slow_Tick_Ms = 100;
   bool Closing = false;
+  bool Shown_Once = false;
   bool Resize_Pending = false;
+  std::string Config_Path;
   int Last_Work_Ms = -1;  // the last working tick of the job, -1 before the first
   QMessageBox* Active_Box = nullptr;
 
@@ -110,6 +114,9 @@ class TForm_Main : public QMainWindow, private Core_View {
 
   // --- start and layout ---
   void Form_Create(const std::string& config_path);
+  // Once the window is open: a settings file that exists but could not be read is
+  // told (the default directory is used).
+  void Tell_Settings_Problem();
   void Form_Resize();
   // Stacks the panels in the client area: three on top, the statistics at the bottom,
   // the table in between.
@@ -122,6 +129,14 @@ class TForm_Main : public QMainWindow, private Core_View {
   void SB_Filter_Click();
   void SB_Sort_Click();
   void SB_Stop_Click();
+
+  // --- message boxes ---
+  // A modal box over this window with one "OK" (the full text behind "Show Details..."
+  // when details are given); returns when the operator has closed it. While a job's
+  // tick has the wait cursor, the box has the normal one.
+  void Show_Box(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& details = {});
+  // Too little memory for a command: an error box.
+  void Tell_Memory_Short(const QString& message);
 
   // --- menu commands ---
   void N21Click();
@@ -141,4 +156,7 @@ class TForm_Main : public QMainWindow, private Core_View {
   Filter_Settings Filter_Values() override;
   std::array<bool, 16> Group_Checks() override;
   void Message_Box(const std::string& text) override;
+  // One warning box at the end of the job: every day file that could not be read and
+  // every one with durations that did not convert (Day_Problems_Texts).
+  void Show_Day_Problems(const Day_Problems& problems) override;
 };

@@ -17,11 +17,14 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <new>
+#include <utility>
 
+#include "ui/forms/memory_guard.h"
+#include "ui/forms/saving_file.h"
 #include "ui/forms/wait_cursor.h"
 #include "ui/forms/window_fonts.h"
 
@@ -174,7 +177,15 @@ void TForm_Print::Show_Error(const QString& message) {
 
 void TForm_Print::EditSelectAll1Execute() { RE_Print->Select_All(); }
 
-void TForm_Print::EditCopy1Execute() { RE_Print->Copy(); }
+void TForm_Print::EditCopy1Execute() {
+  Run_Command(
+      QStringLiteral("копирования текста"),
+      [this] {
+        Trap.Pass();
+        RE_Print->Copy();
+      },
+      [this](const QString& message) { Show_Error(message); });
+}
 
 void TForm_Print::PrintDlg1Execute() {
   if (!Printer) Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -194,28 +205,25 @@ bool TForm_Print::Print_Text(QPrinter& printer) {
   printer.setFullPage(false);
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 
-  bool started = false, ok = true;
+  bool started = false, ok = true, memory_short = false;
   {
     const Wait_Cursor wait;
     QPainter painter;
     started = painter.begin(&printer);
     if (started) {
-      painter.setFont(QFont(Report_Font(), painter.device()));
-      const QFontMetricsF metrics(painter.font(), painter.device());
-      const qreal line_height = metrics.lineSpacing();
-      const qreal ascent = metrics.ascent();
-      const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-      const int per_page = std::max(1, int(area.height() / line_height));
-      const int count = RE_Print->Is_Empty() ? 0 : RE_Print->Line_Count();
-      for (int line = 0; line < count && ok; ++line) {
-        const int on_page = line % per_page;
-        if (line > 0 && on_page == 0 && !printer.newPage())
-          ok = false;
-        else
-          painter.drawText(QPointF(0, on_page * line_height + ascent), RE_Print->Line_Text(line));
+      try {
+        ok = Print_Lines(printer, painter);
+      } catch (const std::bad_alloc&) {
+        // Nothing of a report that cannot be printed whole comes out.
+        printer.abort();
+        memory_short = true;
       }
       ok = painter.end() && ok;
     }
+  }
+  if (memory_short) {
+    Show_Error(Memory_Short_Text(QStringLiteral("печати отчета")));
+    return false;
   }
   if (!started) {
     Show_Error(tr("Printing failed: the printer cannot be used."));
@@ -224,6 +232,23 @@ bool TForm_Print::Print_Text(QPrinter& printer) {
   if (!ok || printer.printerState() == QPrinter::Error) {
     Show_Error(tr("Printing failed."));
     return false;
+  }
+  return true;
+}
+
+bool TForm_Print::Print_Lines(QPrinter& printer, QPainter& painter) {
+  painter.setFont(QFont(Report_Font(), painter.device()));
+  const QFontMetricsF metrics(painter.font(), painter.device());
+  const qreal line_height = metrics.lineSpacing();
+  const qreal ascent = metrics.ascent();
+  const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+  const int per_page = std::max(1, int(area.height() / line_height));
+  const int count = RE_Print->Is_Empty() ? 0 : RE_Print->Line_Count();
+  for (int line = 0; line < count; ++line) {
+    Trap.Pass();
+    const int on_page = line % per_page;
+    if (line > 0 && on_page == 0 && !printer.newPage()) return false;
+    painter.drawText(QPointF(0, on_page * line_height + ascent), RE_Print->Line_Text(line));
   }
   return true;
 }
@@ -251,36 +276,18 @@ bool TForm_Print::Save_Text(const QString& path) {
   QString message;
   {
     const Wait_Cursor wait;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-      message = QStringLiteral("Cannot create file \"%1\". %2").arg(Full_Name(path), file.errorString());
+    Saving_File file(path);
+    if (!file.Open()) {
+      message = QStringLiteral("Cannot create file \"%1\". %2").arg(Full_Name(path), file.Reason());
     } else {
-      // The lines are Windows-1251 bytes already: they go out in chunks of about a
-      // megabyte, each followed by CR LF.
-      const Report_Store& lines = RE_Print->Text_Lines();
-      constexpr size_t Chunk_Size = 1 << 20;
-      std::string chunk;
-      chunk.reserve(Chunk_Size + 4096);
-      bool ok = true;
-      const auto flush = [&] {
-        if (ok && file.write(chunk.data(), qint64(chunk.size())) != qint64(chunk.size())) ok = false;
-        chunk.clear();
-      };
-      const int count = lines.Empty() ? 0 : lines.Count();
-      for (int i = 0; i < count && ok; ++i) {
-        const std::string_view line = lines.Line(i);
-        if (line.size() >= Chunk_Size) {
-          flush();
-          if (ok && file.write(line.data(), qint64(line.size())) != qint64(line.size())) ok = false;
-        } else {
-          chunk.append(line);
-        }
-        chunk.append("\r\n", 2);
-        if (chunk.size() >= Chunk_Size) flush();
-      }
-      flush();
-      if (!ok || !file.commit())
-        message = QStringLiteral("Failed to save file \"%1\". %2").arg(Full_Name(path), file.errorString());
+      // A file that is not complete is not put in place: an old one stays.
+      Run_Command(
+          QStringLiteral("сохранения отчета"),
+          [&] {
+            if (!Write_Lines(file) || !file.Commit())
+              message = QStringLiteral("Failed to save file \"%1\". %2").arg(Full_Name(path), file.Reason());
+          },
+          [&](const QString& text) { message = text; });
     }
   }
   // The wait cursor is gone before the error box shows.
@@ -289,15 +296,45 @@ bool TForm_Print::Save_Text(const QString& path) {
   return false;
 }
 
+bool TForm_Print::Write_Lines(Saving_File& file) {
+  // The lines are Windows-1251 bytes already: they go out in chunks of about a
+  // megabyte, each followed by CR LF.
+  const Report_Store& lines = RE_Print->Text_Lines();
+  constexpr size_t Chunk_Size = 1 << 20;
+  std::string chunk;
+  chunk.reserve(Chunk_Size + 4096);
+  const auto flush = [&] {
+    Trap.Pass();
+    const bool written = file.Write(chunk.data(), qint64(chunk.size()));
+    chunk.clear();
+    return written;
+  };
+  const int count = lines.Empty() ? 0 : lines.Count();
+  for (int i = 0; i < count; ++i) {
+    const std::string_view line = lines.Line(i);
+    if (line.size() >= Chunk_Size) {
+      if (!flush() || !file.Write(line.data(), qint64(line.size()))) return false;
+    } else {
+      chunk.append(line);
+    }
+    chunk.append("\r\n", 2);
+    if (chunk.size() >= Chunk_Size && !flush()) return false;
+  }
+  return flush();
+}
+
 void Report_Build(const Report_Snapshot& snapshot, Row_Source& rows, TForm_Print& form) {
-  // The lines go into the view's one buffer as they are built; the old report's
-  // memory is freed first. A row line takes 110 bytes or a few more: the room
-  // reserved is generous, since the pages it does not fill are never touched.
-  Report_View& view = *form.RE_Print;
-  view.Clear();
+  // The lines go into a store of their own as they are built, and take the place of
+  // the old report only when it is complete, so that a failure leaves the old one. A
+  // row line takes 110 bytes or a few more: the room reserved is generous, since the
+  // pages it does not fill are never touched.
+  Trapped_Rows trapped(rows, form.Trap);
+  Report_Store lines;
   const size_t row_count = size_t(std::max(0, rows.Row_Count()));
-  view.Reserve(row_count * 128 + 4096, row_count + 32);
-  Report_Build_Lines(snapshot, rows, [&](std::string_view line) { view.Append_Line(line); });
+  lines.Reserve(row_count * 128 + 4096, row_count + 32);
+  Report_Build_Lines(snapshot, trapped, [&](std::string_view line) { lines.Append(line); });
+  Report_View& view = *form.RE_Print;
+  view.Replace_Lines(std::move(lines));
   view.Built();
   form.show();
   form.raise();

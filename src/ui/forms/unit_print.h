@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include "ui/forms/memory_guard.h"
 #include "ui/forms/report_view.h"
 #include "ui/text/report_text.h"
 
@@ -12,7 +13,9 @@ class QCloseEvent;
 class QFileDialog;
 class QMenu;
 class QPrintDialog;
+class QPainter;
 class QPrinter;
+class Saving_File;
 
 class TForm_Print : public QMainWindow {
   Q_OBJECT
@@ -45,12 +48,18 @@ class TForm_Print : public QMainWindow {
   std::function<bool(QPrintDialog&)> Print_Dialog_Run;
   std::function<void(const QString& message)> Error_Box;
 
-  // Prints the whole text on `printer` as one job; false when the job failed.
+  // Prints the whole text on `printer` as one job; false when the job failed (or
+  // memory ran short: the job is aborted then).
   bool Print_Text(QPrinter& printer);
   // Writes the whole text to `path`: every line followed by CR LF, in Windows-1251,
   // line by line under the wait cursor. The old file stays intact until the new one
-  // is complete. On failure the error box shows why and the result is false.
+  // is complete. On failure the error box shows why (the system's reason, or too
+  // little memory) and the result is false.
   bool Save_Text(const QString& path);
+
+  // Test hook: the commands' places that ask for memory (each row of a report build,
+  // each block saved, each line printed, each copy) pass this trap (Memory_Trap).
+  void Fail_Memory_After(long passes) { Trap.Fail_After(passes); }
 
  public slots:
   void EditSelectAll1Execute();
@@ -69,10 +78,19 @@ class TForm_Print : public QMainWindow {
   void Update_Edit_Actions();
   void Fit_Frame();
   void Show_Error(const QString& message);
+  // The lines of the text on the pages of a started print job; false when the
+  // printer refused a new page.
+  bool Print_Lines(QPrinter& printer, QPainter& painter);
+  // The whole text into a file opened for saving; false when the system refused a write.
+  bool Write_Lines(Saving_File& file);
   QString Last_Name;
+  Memory_Trap Trap;
+  friend void Report_Build(const Report_Snapshot& snapshot, Row_Source& rows, TForm_Print& form);
   bool Frame_Fitted = false;
 };
 
 // Builds the report of the snapshot and the call table's rows into Form_Print's text
-// and makes the window visible.
+// and makes the window visible. The report is built beside the old one, which it
+// replaces only when complete: a failed memory request throws std::bad_alloc and
+// leaves the window as it was.
 void Report_Build(const Report_Snapshot& snapshot, Row_Source& rows, TForm_Print& form);

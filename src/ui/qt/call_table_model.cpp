@@ -4,8 +4,14 @@
 #include "ui/qt/code_page.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+namespace {
+void* volatile Room_Seen = nullptr;
+}
 
 Call_Table_Model::Call_Table_Model(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -56,10 +62,23 @@ void Call_Table_Model::Take_Rows(std::vector<const Record_Slot*>& rows) {
     return;
   }
   // A changed row count: also when the table was reset and now gets one row (row 1
-  // was empty), the cells change, so a reset is the right notice either way.
+  // was empty), the cells change, so a reset is the right notice either way. The views
+  // cannot stop halfway through a reset, so the room they will ask for is asked for
+  // here first: without it the table keeps its rows.
+  Reserve_View_Room(rows.size());
   beginResetModel();
   Slots.swap(rows);
   endResetModel();
+}
+
+void Call_Table_Model::Reserve_View_Room(size_t rows) {
+  if (rows <= Slots.size()) return;
+  if (rows > SIZE_MAX / View_Bytes_Per_Row) throw std::bad_alloc();
+  // The block is given back at once: it only shows that the views' requests will be met.
+  void* room = std::malloc(rows * View_Bytes_Per_Row);
+  if (!room) throw std::bad_alloc();
+  Room_Seen = room;  // the request is not left out together with its release
+  std::free(room);
 }
 
 std::string_view Call_Table_Model::Row_Text(int row, char* buffer) const {

@@ -34,7 +34,8 @@ class Call_Table_Model : public QAbstractTableModel {
   void Table_Reset();
   // Count <= 0: nothing changes. Otherwise rows 1..Count, one per node in list order,
   // numbered from 1. An unchanged row count (after a sort) keeps the view's position.
-  // Throws std::bad_alloc when the snapshot cannot be had; the table is then unchanged.
+  // Throws std::bad_alloc when the snapshot, or the room the views need for its rows,
+  // cannot be had; the table is then unchanged.
   void Table_Fill(const Call_List& list);
   // Table_Fill with the snapshot already collected: rows[i] presents node i's record.
   void Table_Fill_Rows(std::vector<const Record_Slot*> rows);
@@ -77,8 +78,15 @@ class Call_Table_Model : public QAbstractTableModel {
   // The cells of one table row, split once for the sixteen data() calls of that row.
   const Row_Cells& Cached_Row(int row) const;
   void Fail_Point();
-  // The snapshot becomes rows (swapped in; empty rows change nothing).
+  // The snapshot becomes rows (swapped in; empty rows change nothing). Throws
+  // std::bad_alloc, changing nothing, when the views cannot have room for the rows.
   void Take_Rows(std::vector<const Record_Slot*>& rows);
+  // A view keeps a few bytes a row of its own (a row header's section sizes); the grid
+  // shows the table in two views (the fixed number column is the second). Growing the
+  // table asks for twice their room first and throws std::bad_alloc without it: a view
+  // that runs out of memory in the middle of a reset cannot recover.
+  static constexpr size_t View_Bytes_Per_Row = 32;
+  void Reserve_View_Room(size_t rows);
   QString Decode(const std::string& bytes) const;
 
   bool Set_Up = false;

@@ -1,0 +1,30 @@
+#pragma once
+// The operator's words for what the system refused: the system's reason for an error
+// number, in the words of the user's locale, and the window's one message about the
+// day files of a job that could not be read or held durations that did not convert.
+#include <QString>
+
+#include "data/file_access.h"
+#include "processing/day_problems.h"
+
+// The C library's text for an error number in the user's locale ("No space left on
+// device", "Is a directory"), decoded as the locale writes it.
+QString System_Reason(int error);
+
+// Why a file could not be read: the system's reason, or "не является обычным файлом"
+// for a pipe or a device.
+QString Read_Failure_Reason(const Read_Failure& failure);
+
+// How many files the message names in its text; the rest are counted there, and the
+// message's full list (Day_Problems_Text::Full) names them all.
+inline constexpr int Day_Problems_Listed = 32;
+
+// The message about a job's day files: every file that could not be read, with its
+// reason, then every file whose durations did not all convert, with their number, the
+// first such line and its duration field as it stands. Names and fields come from the
+// files' Windows-1251 bytes, control bytes written escaped (\x1b).
+struct Day_Problems_Text {
+  QString Text;  // at most Day_Problems_Listed files, then how many more there are
+  QString Full;  // every file; empty when Text names them all
+};
+Day_Problems_Text Day_Problems_Texts(const Day_Problems& problems);

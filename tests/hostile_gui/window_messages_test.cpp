@@ -1,0 +1,178 @@
+// What the window tells the operator about files it could not use: the day files of
+// a job (one warning at the job's end naming every file that could not be read, with
+// the system's reason, and every file with durations that did not convert), a settings
+// file that is not a regular file or cannot be read (a warning once the window is open;
+// the default directory is used), and negative talk times shown as the core writes them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/day_files.h"
+#include "common/find_child.h"
+#include "common/message_boxes.h"
+#include "common/window_workdir.h"
+#include "data/date_time.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/unit_main.h"
+#include "ui/forms/unit_print.h"
+#include "ui/qt/call_table_model.h"
+
+using namespace test_files;
+
+namespace {
+
+QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+class Window_Messages : public Window_Workdir_Test {
+ protected:
+  std::unique_ptr<TForm_Main> Form;
+
+  void TearDown() override {
+    Form.reset();
+    Window_Workdir_Test::TearDown();
+  }
+
+  // The window, shown; the boxes it shows on opening are returned.
+  std::vector<Box_Seen> Open() {
+    return Boxes_During([&] {
+      Form = std::make_unique<TForm_Main>();
+      Form->Set_Quit_On_Close(false);
+      Form->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+      QTest::qWait(50);
+    });
+  }
+
+  // An update job over the period, driven tick by tick; the boxes it showed.
+  std::vector<Box_Seen> Update(int y1, int m1, int d1, int y2, int m2, int d2) {
+    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(y1, m1, d1));
+    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(y2, m2, d2));
+    return Boxes_During([&] {
+      Form->Core().Job_Start(jsUpdate);
+      while (Form->Core().Job_State() != jsIdle) Form->Timer_Do_Timer();
+    });
+  }
+};
+
+// February 2024: every day file has a record whose duration does not convert (on the
+// 10th with an escape byte in it), and the 15th is a directory.
+TEST_F(Window_Messages, One_Warning_At_The_End_Names_Every_File) {
+  for (int d = 1; d <= 29; ++d) {
+    const std::string path = Days + Stamp(2024, 2, d) + ".txt";
+    if (d == 15) {
+      std::filesystem::create_directory(path);
+      continue;
+    }
+    Record_Fields bad;
+    bad.Talk_Dur = d == 10 ? "\x1b[31m:01:05" : "xx:00:01:05";
+    Write_File(path, Make_Record(Record_Fields{}) + "\r\n" + Make_Record(bad) + "\r\n");
+  }
+  ASSERT_TRUE(Open().empty());
+  const std::vector<Box_Seen> boxes = Update(2024, 2, 1, 2024, 2, 29);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  const Box_Seen& box = boxes[0];
+  EXPECT_EQ(box.Title, QStringLiteral("Предупреждение"));
+  EXPECT_EQ(box.Icon, QMessageBox::Warning);
+  EXPECT_EQ(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_TRUE(box.Details.isEmpty()) << "a month fits into the message";
+  const QString& text = box.Text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось прочитать файлы данных"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString(Days) + "20240215.txt: " + Reason(EISDIR))) << text.toStdString();
+  for (int d = 1; d <= 29; ++d) {
+    if (d == 15) continue;
+    const QString line = QString::fromStdString(Days + Stamp(2024, 2, d) + ".txt") +
+                         QStringLiteral(": строк 1, первая — строка 2, «%1»")
+                             .arg(d == 10 ? QStringLiteral("\\x1b[31m:01:05") : QStringLiteral("xx:00:01:05"));
+    EXPECT_TRUE(text.contains(line)) << line.toStdString();
+  }
+  EXPECT_FALSE(text.contains(QChar(0x1b)));
+  EXPECT_EQ(Form->Table_Model().rowCount(), 56) << "every record is in the table";
+}
+
+// A longer period: the message names the first files and counts the rest; the box's
+// details name them all.
+TEST_F(Window_Messages, Many_Files_Are_Counted_And_Listed_In_The_Details) {
+  Record_Fields bad;
+  bad.Talk_Dur = "xx:00:01:05";
+  for (int d = 1; d <= 31; ++d) Write_File(Days + Stamp(2024, 1, d) + ".txt", Make_Record(bad) + "\r\n");
+  for (int d = 1; d <= 9; ++d) Write_File(Days + Stamp(2024, 2, d) + ".txt", Make_Record(bad) + "\r\n");
+  ASSERT_TRUE(Open().empty());
+  const std::vector<Box_Seen> boxes = Update(2024, 1, 1, 2024, 2, 9);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].Text.contains(QStringLiteral("… и еще файлов: 8"))) << boxes[0].Text.toStdString();
+  EXPECT_TRUE(boxes[0].Text.contains(QString::fromStdString(Days) + "20240201.txt"));
+  EXPECT_FALSE(boxes[0].Text.contains(QString::fromStdString(Days) + "20240202.txt"));
+  for (int d = 1; d <= 9; ++d)
+    EXPECT_TRUE(boxes[0].Details.contains(QString::fromStdString(Days + Stamp(2024, 2, d) + ".txt"))) << d;
+}
+
+// --- the settings file ---
+
+struct Settings_Case {
+  const char* Name;
+  void (*Make)(const std::string& path);
+  QString (*Why)();
+};
+
+class Settings_Problem : public Window_Messages, public ::testing::WithParamInterface<Settings_Case> {};
+
+TEST_P(Settings_Problem, Is_Told_Once_The_Window_Is_Open_And_The_Default_Is_Used) {
+  std::filesystem::remove("config.ini");
+  GetParam().Make("config.ini");
+  const std::vector<Box_Seen> boxes = Open();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Title, QStringLiteral("Предупреждение"));
+  EXPECT_EQ(boxes[0].Icon, QMessageBox::Warning);
+  const QString name = QDir::current().absoluteFilePath(QStringLiteral("config.ini"));
+  EXPECT_EQ(boxes[0].Text, QStringLiteral("Не удалось прочитать файл настроек \"%1\": %2.\nИспользуется каталог "
+                                          "файлов данных по умолчанию: c:\\tariff\\")
+                               .arg(name, GetParam().Why()));
+  EXPECT_TRUE(Form->windowTitle().endsWith(QStringLiteral("   c:\\tariff\\")));
+  // The file is left as it was, and the window works.
+  EXPECT_FALSE(std::filesystem::is_regular_file("config.ini"));
+  EXPECT_TRUE(Update(2024, 2, 1, 2024, 2, 1).empty());
+}
+
+const Settings_Case Settings_Cases[] = {
+    {"named_pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+     [] { return QStringLiteral("не является обычным файлом"); }},
+    {"directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+     [] { return Reason(EISDIR); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, Settings_Problem, ::testing::ValuesIn(Settings_Cases),
+                         [](const ::testing::TestParamInfo<Settings_Case>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+// --- negative talk times ---
+
+// A duration of "00:00:00:-1" counts -1 s: the statistics panel and the report write
+// it "-0:00:00:01".
+TEST_F(Window_Messages, A_Negative_Talk_Time_Is_Shown_With_Its_Sign) {
+  Record_Fields r;
+  r.Talk_Dur = "00:00:00:-1";
+  Write_File(Days + "20240201.txt", Make_Record(r) + "\r\n");
+  ASSERT_TRUE(Open().empty());
+  ASSERT_TRUE(Update(2024, 2, 1, 2024, 2, 1).empty());
+  EXPECT_EQ(Child<QLabel>(*Form, "L_Inner_T")->text(), QStringLiteral("-0:00:00:01"));
+  EXPECT_EQ(Child<QLabel>(*Form, "L_Str_Find_T")->text(), QStringLiteral("-0:00:00:01"));
+  ASSERT_TRUE(Boxes_During([&] { Child<QAction>(*Form, "N21")->trigger(); }).empty());
+  const QString report = Form->Form_Print().RE_Print->toPlainText();
+  EXPECT_GE(report.count(QStringLiteral("-0:00:00:01")), 2) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("00:00:00:-1"))) << "the record's own field";
+}
+
+}  // namespace
