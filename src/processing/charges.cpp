@@ -230,6 +230,16 @@ bool Cp1251_Less(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+std::string Cp1251_Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    const auto byte = static_cast<uint8_t>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDF)) c = static_cast<char>(byte + 32);
+    if (byte == 0xA8) c = static_cast<char>(0xB8);
+  }
+  return lower;
+}
+
 std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
                                                                              const Subscriber_Directory* directory) {
   const std::vector<Subscriber_Charges>& s = result.Subscribers;

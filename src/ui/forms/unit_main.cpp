@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/forms/charges_window.h"
 #include "ui/forms/control_box.h"
 #include "ui/forms/csv_export.h"
 #include "ui/forms/filter_box.h"
@@ -66,6 +67,9 @@ TForm_Main::TForm_Main(const std::string& config_path, QWidget* parent) : QMainW
 TForm_Main::~TForm_Main() {
   Closing = true;
   Timer_Do->stop();
+  // Its worker may be reading the store, which goes with the core before the child
+  // windows do.
+  delete Charges;
 }
 
 const Call_Table_Model& TForm_Main::Table_Model() const { return Table->Model(); }
@@ -76,6 +80,8 @@ TForm_Print& TForm_Main::Form_Print() {
 }
 
 Traffic_Window* TForm_Main::Form_Traffic() const { return Traffic; }
+
+Charges_Window* TForm_Main::Form_Charges() const { return Charges; }
 
 Csv_Export& TForm_Main::Export_Csv() {
   if (!Csv) Csv = new Csv_Export(this);
@@ -99,7 +105,9 @@ void TForm_Main::Build_Menu() {
            {{"N21", QStringLiteral("&Отчет"), &TForm_Main::N21Click},
             {"N22", QStringLiteral("&Экспорт в CSV..."), &TForm_Main::N22Click},
             {"N20", QStringLiteral("&Выход"), &TForm_Main::N20Click}});
-  Add_Menu("N30", QStringLiteral("&Анализ"), {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click}});
+  Add_Menu("N30", QStringLiteral("&Анализ"),
+           {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click},
+            {"N32", QStringLiteral("&Стоимость звонков..."), &TForm_Main::N32Click}});
 }
 
 void TForm_Main::Build_Panels() {
@@ -279,6 +287,13 @@ void TForm_Main::N20Click() { close(); }
 void TForm_Main::N31Click() {
   if (!Traffic) Traffic = new Traffic_Window(this);
   Traffic->Open(Tariff, Table->Model(), Control->Period_Start(), Control->Period_End());
+}
+
+// What the outgoing calls of the table's records (while an update or filter job runs,
+// of the records read so far) cost by the tariff plan.
+void TForm_Main::N32Click() {
+  if (!Charges) Charges = new Charges_Window(Config_Path, this);
+  Charges->Open(Tariff, Table->Model(), [this] { return Report_Take_Snapshot(Tariff, *this, Clock()); });
 }
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
