@@ -58,6 +58,21 @@ int Collation_Weight(uint8_t byte) {
   return byte < 0x80 ? byte : 0x200 + byte;
 }
 
+// Orders `order` (indexes into values, in the order wanted for equal values) by the
+// values, ascending, keeping equal values in their order: a byte at a time from the
+// lowest, a byte that all values share skipped. The many subscribers of a busy month
+// are ordered in a few passes.
+void Radix_Order(const std::vector<uint64_t>& values, std::vector<uint32_t>& order, std::vector<uint32_t>& spare) {
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::array<size_t, 257> start{};
+    for (const uint32_t i : order) ++start[((values[i] >> shift) & 0xFF) + 1];
+    if (std::find(start.begin() + 1, start.end(), order.size()) != start.end()) continue;  // one byte for all
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const uint32_t i : order) spare[start[(values[i] >> shift) & 0xFF]++] = i;
+    order.swap(spare);
+  }
+}
+
 }  // namespace
 
 Call_Charge Charge_Call(const Tariff_Rate& rate, int64_t seconds) {
@@ -250,30 +265,39 @@ std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(con
   const auto name = [&](uint32_t i) -> const std::string& { return entry(i) ? entry(i)->Name : Nothing; };
   const auto department = [&](uint32_t i) -> const std::string& { return entry(i) ? entry(i)->Department : Nothing; };
   std::array<std::vector<uint32_t>, Subscriber_Column_Count> orders;
+  const auto by_text = [&](std::vector<uint32_t>& order, auto text) {
+    // Without a directory every name and department is empty: the order by number.
+    if (directory)
+      std::stable_sort(order.begin(), order.end(),
+                       [&](uint32_t a, uint32_t b) { return Cp1251_Less(text(a), text(b)); });
+  };
+  std::vector<uint64_t> values(s.size());
+  std::vector<uint32_t> spare(s.size());
+  const auto by_value = [&](std::vector<uint32_t>& order, auto value) {
+    for (size_t i = 0; i < s.size(); ++i) values[i] = static_cast<uint64_t>(value(s[i])) ^ (uint64_t{1} << 63);
+    Radix_Order(values, order, spare);
+  };
   for (int column = 0; column < Subscriber_Column_Count; ++column) {
     std::vector<uint32_t>& order = orders[static_cast<size_t>(column)];
     order.resize(s.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;  // by number already
-    const auto by = [&](auto key) {
-      std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a, b); });
-    };
     switch (static_cast<Subscriber_Column>(column)) {
       case Sc_Number:
         break;
       case Sc_Name:
-        by([&](uint32_t a, uint32_t b) { return Cp1251_Less(name(a), name(b)); });
+        by_text(order, name);
         break;
       case Sc_Department:
-        by([&](uint32_t a, uint32_t b) { return Cp1251_Less(department(a), department(b)); });
+        by_text(order, department);
         break;
       case Sc_Calls:
-        by([&](uint32_t a, uint32_t b) { return s[a].Calls < s[b].Calls; });
+        by_value(order, [](const Subscriber_Charges& c) { return c.Calls; });
         break;
       case Sc_Seconds:
-        by([&](uint32_t a, uint32_t b) { return s[a].Seconds < s[b].Seconds; });
+        by_value(order, [](const Subscriber_Charges& c) { return c.Seconds; });
         break;
       case Sc_Cost:
-        by([&](uint32_t a, uint32_t b) { return s[a].Kopecks < s[b].Kopecks; });
+        by_value(order, [](const Subscriber_Charges& c) { return c.Kopecks; });
         break;
     }
   }

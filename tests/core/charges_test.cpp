@@ -3,7 +3,9 @@
 // window's worker over the stored records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,7 +333,17 @@ TEST(Charges, Worker_Over_Stored_Records) {
     EXPECT_EQ(out.Result.Subscribers[i].Number, expected.Subscribers[i].Number);
     EXPECT_EQ(out.Result.Subscribers[i].Kopecks, expected.Subscribers[i].Kopecks);
   }
-  EXPECT_EQ(out.Subscriber_Order[Sc_Cost].size(), expected.Subscribers.size());
+  // The orders of many subscribers, amounts of several bytes: as a stable sort gives them.
+  for (const int column : {Sc_Calls, Sc_Seconds, Sc_Cost}) {
+    std::vector<uint32_t> order(expected.Subscribers.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto value = [&](uint32_t i) {
+      const Subscriber_Charges& c = expected.Subscribers[i];
+      return column == Sc_Calls ? c.Calls : column == Sc_Seconds ? c.Seconds : c.Kopecks;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return value(a) < value(b); });
+    EXPECT_EQ(out.Subscriber_Order[static_cast<size_t>(column)], order) << column;
+  }
 }
 
 }  // namespace
