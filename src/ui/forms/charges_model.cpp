@@ -41,13 +41,6 @@ int64_t Charges_Table_Model::Data_Row(int row) const {
   return order[Order == Qt::AscendingOrder ? r : Rows - 1 - r];
 }
 
-int Charges_Table_Model::Table_Row(size_t data_row) const {
-  if (Sorted_By < 0 || Orders[static_cast<size_t>(Sorted_By)].size() != Rows) return static_cast<int>(data_row);
-  const std::vector<uint32_t>& order = Orders[static_cast<size_t>(Sorted_By)];
-  const auto at = static_cast<size_t>(std::find(order.begin(), order.end(), data_row) - order.begin());
-  return static_cast<int>(Order == Qt::AscendingOrder ? at : Rows - 1 - at);
-}
-
 std::vector<uint32_t> Charges_Table_Model::Order_Of(size_t rows, const std::function<bool(size_t a, size_t b)>& less) {
   std::vector<uint32_t> order(rows);
   std::iota(order.begin(), order.end(), 0u);

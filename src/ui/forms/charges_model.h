@@ -35,8 +35,6 @@ class Charges_Table_Model : public QAbstractTableModel {
 
   // The data row that table row `row` shows; -1 for the totals row or a row out of range.
   int64_t Data_Row(int row) const;
-  // The table row of a data row.
-  int Table_Row(size_t data_row) const;
   size_t Data_Rows() const { return Rows; }
   int Sort_Column() const { return Sorted_By; }
   Qt::SortOrder Sort_Order() const { return Order; }
