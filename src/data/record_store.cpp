@@ -38,6 +38,13 @@ uint8_t* Call_List::Take(size_t size) {
   return slot;
 }
 
+std::vector<std::span<const uint8_t>> Call_List::Stored_Bytes() const {
+  std::vector<std::span<const uint8_t>> spans;
+  spans.reserve(Chunks.size());
+  for (const Chunk& c : Chunks) spans.emplace_back(c.Bytes.get(), c.Used);
+  return spans;
+}
+
 void Call_List::Present_Read_Order() { std::vector<const Record_Slot*>().swap(Order); }
 
 void Call_List_Add(Call_List& list, std::string_view line) {

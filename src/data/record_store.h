@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,16 @@ class Call_List {
   // f(const Record_Slot*) for the slot each node presents, in list order.
   template <class F>
   void Walk(F&& f) const;
+  // The own slots stored so far, as the bytes of each chunk that they fill, in read
+  // order. These bytes never move or change until Call_List_Free, and appends go after
+  // them, so another thread may walk them (Walk_Bytes) while the list grows.
+  std::vector<std::span<const uint8_t>> Stored_Bytes() const;
+  // f(const Record_Slot*) for the slots packed in bytes (one span of Stored_Bytes) from
+  // offset `at` on, until `count` slots were given or the bytes end; returns the offset
+  // after the last slot given.
+  template <class F>
+  static size_t Walk_Bytes(std::span<const uint8_t> bytes, size_t at, size_t count, F&& f);
+
   // True while every node presents its own slot.
   bool In_Read_Order() const { return Order.empty(); }
 
@@ -119,4 +130,14 @@ void Call_List::Walk(F&& f) const {
   } else {
     for (const Record_Slot* slot : Order) f(slot);
   }
+}
+
+template <class F>
+size_t Call_List::Walk_Bytes(std::span<const uint8_t> bytes, size_t at, size_t count, F&& f) {
+  for (; count > 0 && at < bytes.size(); --count) {
+    const auto* slot = reinterpret_cast<const Record_Slot*>(bytes.data() + at);
+    at += 1u + slot->Length();
+    f(slot);
+  }
+  return at;
 }

@@ -1,10 +1,13 @@
 #include "data/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -42,20 +45,53 @@ std::optional<Read_Failure> Read_Lines(const std::string& path, std::vector<std:
   return std::nullopt;
 }
 
-// The index of the line that holds tariffdir, or lines.size() when there is none.
-size_t Tariff_Dir_Line(const std::vector<std::string>& lines) {
+// The index of the first line of the key, or lines.size().
+size_t Key_Line(const std::vector<std::string>& lines, std::string_view key) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t eq = lines[i].find('=');
-    if (eq != std::string::npos && Equal_Ignoring_Case(std::string_view(lines[i]).substr(0, eq), "tariffdir")) return i;
+    if (eq != std::string::npos && Equal_Ignoring_Case(std::string_view(lines[i]).substr(0, eq), key)) return i;
   }
   return lines.size();
 }
 
+// The value of the key's first line, or nothing.
+std::optional<std::string> Value_Of(const std::vector<std::string>& lines, std::string_view key) {
+  const size_t i = Key_Line(lines, key);
+  if (i == lines.size()) return std::nullopt;
+  return lines[i].substr(lines[i].find('=') + 1);
+}
+
 std::string Tariff_Dir_Of(const std::vector<std::string>& lines) {
-  const size_t at = Tariff_Dir_Line(lines);
-  if (at == lines.size()) return Default_Tariff_Dir;
-  std::string value = lines[at].substr(lines[at].find('=') + 1);
-  return value.empty() ? Default_Tariff_Dir : value;
+  std::optional<std::string> value = Value_Of(lines, "tariffdir");
+  return value && !value->empty() ? *value : Default_Tariff_Dir;
+}
+
+// Writes all of bytes to fd; false on failure (errno set).
+bool Write_All(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(done));
+  }
+  return true;
+}
+
+// Replaces the file at path by bytes: a new file beside it, renamed over it. Returns 0 or errno.
+int Replace_File(const std::string& path, std::string_view bytes, const struct stat* old) {
+  const std::string temp = path + ".new-" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  bool ok = Write_All(fd, bytes);
+  if (ok && old) ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temp.c_str());
+  return error;
 }
 
 }  // namespace
@@ -77,43 +113,30 @@ Config_Read Read_Config_File(const std::string& path) {
   return result;
 }
 
-int Write_Config_Tariff_Dir(const std::string& given_path, const std::string& dir) {
-  // A settings file that is a link to a shared one is changed there, the link kept.
-  std::error_code ignored;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(given_path, ignored);
-  const std::string path = resolved.empty() ? given_path : resolved.string();
+std::optional<std::string> Read_Setting(const std::string& path, std::string_view key) {
+  std::vector<std::string> lines;
+  if (Read_Lines(path, lines)) return std::nullopt;
+  return Value_Of(lines, key);
+}
+
+int Write_Setting(const std::string& path, std::string_view key, std::string_view value) {
+  // A link is followed: the file it leads to is replaced, the link stays.
+  std::string target = path;
+  if (char resolved[PATH_MAX]; ::realpath(path.c_str(), resolved)) target = resolved;
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
   std::vector<std::string> lines;
   errno = 0;
-  if (std::optional<Read_Failure> problem = Read_Lines(path, lines)) {
-    const bool missing = problem->What == Read_Failure::Kind::System && problem->Error == ENOENT;
-    if (!missing) return problem->What == Read_Failure::Kind::System ? problem->Error : EINVAL;
+  if (exists) {
+    if (const std::optional<Read_Failure> problem = Read_Lines(target, lines))
+      return problem->What == Read_Failure::Kind::System ? problem->Error : EINVAL;
   }
-  const size_t at = Tariff_Dir_Line(lines);
-  if (at == lines.size()) {
-    lines.insert(lines.begin(), "tariffdir=" + dir);
-  } else {
-    // The key keeps the spelling it has in the file.
-    lines[at] = lines[at].substr(0, lines[at].find('=') + 1) + dir;
-  }
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return errno != 0 ? errno : EACCES;
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.flush();
-    if (!out) {
-      const int error = errno != 0 ? errno : EIO;
-      std::remove(temporary.c_str());
-      return error;
-    }
-  }
-  // The new file gets the old one's permissions (a file shared by a group stays so).
-  const std::filesystem::file_status old_status = std::filesystem::status(path, ignored);
-  if (std::filesystem::exists(old_status)) std::filesystem::permissions(temporary, old_status.permissions(), ignored);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    std::remove(temporary.c_str());
-    return error;
-  }
-  return 0;
+  const size_t at = Key_Line(lines, key);
+  if (at == lines.size())
+    lines.push_back(std::string(key) + "=" + std::string(value));
+  else  // the key keeps the spelling it has in the file
+    lines[at] = lines[at].substr(0, lines[at].find('=') + 1) + std::string(value);
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return Replace_File(target, bytes, exists ? &st : nullptr);
 }

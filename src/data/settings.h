@@ -1,7 +1,9 @@
 #pragma once
-// The settings file config.ini and its one setting, the day-file directory.
+// The settings file config.ini: the day-file directory (tariffdir), and the keys that
+// the windows remember their files under (tariffplan, subscribers).
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "data/file_access.h"
 
@@ -23,10 +25,16 @@ Config_Read Read_Config_File(const std::string& path = "config.ini");
 // The day-file directory that Read_Config_File finds.
 inline std::string Read_Config(const std::string& path = "config.ini") { return Read_Config_File(path).Tariff_Dir; }
 
-// Sets tariffdir in the settings file at path to dir (Windows-1251 bytes) and keeps
-// every other line as it stands: the first tariffdir line (the one Read_Config_File
-// reads) gets the new value, or a first line is added when there is none; a missing
-// file is created. The file is replaced whole (a new file renamed over it), so a
-// failure leaves the old one. Returns the system's error number of the failing step,
-// 0 on success.
-int Write_Config_Tariff_Dir(const std::string& path, const std::string& dir);
+// The value of `key` in the settings file at path: everything after the first "=" of
+// the first line whose part before that "=" is the key, letter case aside (as tariffdir
+// is found). Nothing when no line has the key or the file cannot be read; the file is
+// never created here.
+std::optional<std::string> Read_Setting(const std::string& path, std::string_view key);
+
+// Sets `key` to `value` (Windows-1251 bytes, no line end) in the settings file at path:
+// the first line of that key gets the value, or a line key=value is added at the end;
+// every other line stays as it is. The file is replaced as a whole (a new file beside
+// it, renamed over it, with the old one's permissions), every line ended by CR LF; a
+// missing file is created. Returns 0, or the system's error number when the file cannot
+// be read or written (the old file is then unchanged).
+[[nodiscard]] int Write_Setting(const std::string& path, std::string_view key, std::string_view value);

@@ -185,6 +185,9 @@ TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
       {{"--format", "xlsx", "--output", "t.xlsx", "--csv-separator", ";"},
        "--csv-separator does not go with --format xlsx"},
       {{"--bom"}, "--bom needs --format csv"},
+      {{"--subscribers", "s.csv"}, "--subscribers needs --charges"},
+      {{"--charges", "p.csv", "--group", "type"}, "--group does not go with --charges"},
+      {{"--charges", "p.csv", "--format", "xlsx", "--output", "c.xlsx"}, "--format xlsx does not go with --charges"},
       {{"--traffic", "--group", "type"}, "--group does not go with --traffic"},
       {{"--traffic", "--at", "2024-05-01 10:00:00"}, "--at does not go with --traffic"},
       {{"--format", "csv", "--at", "2024-05-01 10:00:00"}, "--at does not go with --format csv"},
@@ -203,8 +206,9 @@ TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
       EXPECT_FALSE(problem.has_value()) << problem->toStdString();
   }
   // The usage says which options go with which report.
-  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --group: not with --traffic.\n")));
-  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --csv-separator, --bom: only with --format csv.\n")));
+  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --group: not with --charges or --traffic.\n")));
+  EXPECT_TRUE(Cli_Usage().contains(
+      QStringLiteral("  --csv-separator, --bom: only with --format csv or --charges --format csv.\n")));
 }
 
 // --dir and --output are the bytes given, whatever the terminal's encoding makes of them.

@@ -63,24 +63,24 @@ TEST(Settings, Writing_The_Folder_Keeps_The_Other_Lines) {
   } cases[] = {
       {"name=1\r\nTariffDir=d:\\old\\\r\nother=2\r\n", "name=1\r\nTariffDir=/srv/days/\r\nother=2\r\n"},
       {"tariffdir=a\r\ntariffdir=b\r\n", "tariffdir=/srv/days/\r\ntariffdir=b\r\n"},
-      {"comment line\nx=y", "tariffdir=/srv/days/\r\ncomment line\r\nx=y\r\n"},
+      {"comment line\nx=y", "comment line\r\nx=y\r\ntariffdir=/srv/days/\r\n"},
       {nullptr, "tariffdir=/srv/days/\r\n"},  // no file yet
   };
   for (const auto& c : cases) {
     Temp_Dir dir;
     const std::string path = dir.File("config.ini");
     if (c.before) Write_File(path, c.before);
-    EXPECT_EQ(Write_Config_Tariff_Dir(path, "/srv/days/"), 0);
+    EXPECT_EQ(Write_Setting(path, "tariffdir", "/srv/days/"), 0);
     EXPECT_EQ(Read_File(path), c.after) << (c.before ? c.before : "(none)");
     EXPECT_EQ(Read_Config(path), "/srv/days/");
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);  // no temporary left
   }
 }
 
 // A file that cannot be replaced keeps its content, and the reason comes back.
 TEST(Settings, Writing_Into_A_Missing_Folder_Fails_With_The_Reason) {
   Temp_Dir dir;
-  EXPECT_EQ(Write_Config_Tariff_Dir(dir.File("missing/config.ini"), "/srv/days/"), ENOENT);
+  EXPECT_EQ(Write_Setting(dir.File("missing/config.ini"), "tariffdir", "/srv/days/"), ENOENT);
 }
 
 // A link to a shared settings file stays a link; the shared file gets the value.
@@ -88,7 +88,7 @@ TEST(Settings, Writing_Through_A_Link_Changes_The_Linked_File) {
   Temp_Dir dir;
   Write_File(dir.File("shared.ini"), "tariffdir=x\r\nkeep=1\r\n");
   std::filesystem::create_symlink(dir.File("shared.ini"), dir.File("config.ini"));
-  EXPECT_EQ(Write_Config_Tariff_Dir(dir.File("config.ini"), "/d/"), 0);
+  EXPECT_EQ(Write_Setting(dir.File("config.ini"), "tariffdir", "/d/"), 0);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("config.ini")));
   EXPECT_EQ(Read_File(dir.File("shared.ini")), "tariffdir=/d/\r\nkeep=1\r\n");
 }
@@ -114,6 +114,43 @@ TEST(Settings, Not_A_Regular_File_Is_Left_Alone) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_FALSE(Read_Config_File(dir.File("new.ini")).Problem.has_value()) << "a missing file is no problem";
+}
+
+// Setting one key rewrites only its first line (or adds it at the end); every other
+// line, the tariffdir line among them, stays as it was, each ended by CR LF.
+TEST(Settings, Write_Setting_Keeps_Other_Lines) {
+  const std::string plan = "c:\\\xD2\xE0\xF0\xE8\xF4.csv";  // a Windows-1251 name
+  const struct {
+    const char* before;
+    const char* key;
+    std::string after;
+  } cases[] = {
+      {"tariffdir=d:\\calls\\\nname=1\r\nTariffPlan=old\r\nno equals\r\ntariffplan=second", "tariffplan",
+       "tariffdir=d:\\calls\\\r\nname=1\r\nTariffPlan=" + plan + "\r\nno equals\r\ntariffplan=second\r\n"},
+      {"tariffdir=x\r\n", "subscribers", "tariffdir=x\r\nsubscribers=" + plan + "\r\n"},
+      {"", "subscribers", "subscribers=" + plan + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    Temp_Dir dir;
+    const std::string path = dir.File("config.ini");
+    Write_File(path, c.before);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(Write_Setting(path, c.key, plan), 0) << c.before;
+    EXPECT_EQ(Read_File(path), c.after) << c.before;
+    EXPECT_EQ(Read_Setting(path, c.key), plan);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no file left beside it";
+  }
+  Temp_Dir dir;
+  const std::string path = dir.File("config.ini");
+  EXPECT_FALSE(Read_Setting(path, "tariffplan").has_value()) << "no file";
+  ASSERT_EQ(Write_Setting(path, "tariffplan", "p"), 0);
+  EXPECT_EQ(Read_File(path), "tariffplan=p\r\n") << "a missing file is created";
+  EXPECT_EQ(Read_Config(path), Default_Tariff_Dir) << "a file without tariffdir still works";
+  EXPECT_FALSE(Read_Setting(path, "subscribers").has_value());
+  EXPECT_NE(Write_Setting(dir.File("no/such/dir/config.ini"), "tariffplan", "p"), 0);
 }
 
 }  // namespace

@@ -132,8 +132,9 @@ TEST_F(Traffic_Window_Test, Menu_Analysis_Follows_File) {
   EXPECT_EQ(menus[0]->text(), Q("&Файл"));
   EXPECT_EQ(menus[1]->text(), Q("&Правка"));
   EXPECT_EQ(menus[2]->text(), Q("&Анализ"));
-  ASSERT_EQ(Child<QMenu>(*Form, "N30")->actions().size(), 1);
+  ASSERT_EQ(Child<QMenu>(*Form, "N30")->actions().size(), 2);
   EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[0]->text(), Q("&Нагрузка..."));
+  EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[1]->text(), Q("&Стоимость звонков..."));
   // "&Отчет", "&Экспорт в CSV...", "Экспорт в &Excel...", "&Папка с данными...", "&Выход"
   EXPECT_EQ(Child<QMenu>(*Form, "N1")->actions().size(), 5);
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli/cli_charges.h"
 #include "app/cli/cli_options.h"
 #include "app/cli/headless_view.h"
 #include "app/cli/progress_line.h"
@@ -62,7 +63,7 @@ struct Report_Run {
         Output(out, err, Encoding_Of(options, terminal), Line_End_Of(options, Encoding_Of(options, terminal))),
         View(err),
         Core(View),
-        Streaming(!options.Any_Group && !options.Traffic) {}
+        Streaming(!options.Any_Group && !options.Traffic && !options.Charges) {}
 
   const Cli_Options& Options;
   const Cli_Terminal& Terminal;
@@ -76,6 +77,7 @@ struct Report_Run {
   // they were read in is the order of the rows), so no record is kept in memory. The
   // traffic needs the records.
   bool Streaming;
+  std::optional<Cli_Charges> Charges;  // --charges: rated during the counting job
   Day_Sizes Counted;                   // what the counting job found, when streaming
   double First_Day = 0, Last_Day = 0;  // the days the counting job looked for
   bool No_Day_Files = false;
@@ -171,8 +173,9 @@ Exit Set_Up(Report_Run& run) {
   return std::nullopt;
 }
 
-// --output must not be a file that the report reads: the settings file read, or a day
-// file of the period (by any name: a link, another hard link). It is left as it is.
+// --output must not be a file that the report reads: the settings file read, the
+// charges' plan or directory, or a day file of the period (by any name: a link,
+// another hard link). It is left as it is.
 Exit Refuse_Output_Over_Input(Report_Run& run) {
   const Cli_Options& o = run.Options;
   if (!o.Output) return std::nullopt;
@@ -185,6 +188,11 @@ Exit Refuse_Output_Over_Input(Report_Run& run) {
   if (!o.Dir) {
     const std::optional<File_Stamp> settings = File_Stamp_Of("config.ini");
     if (settings && settings->Same_File(*output)) return refuse("the settings file \"config.ini\"");
+  }
+  for (const auto& [file, what] :
+       {std::pair{&o.Charges, "the tariff plan"}, std::pair{&o.Subscribers, "the subscriber directory"}}) {
+    const std::optional<File_Stamp> stamp = *file ? File_Stamp_Of(**file) : std::nullopt;
+    if (stamp && stamp->Same_File(*output)) return refuse(std::string(what) + " \"" + **file + '"');
   }
   // The days the job reads: the start day alone when the end lies before it.
   const double last = std::max(run.View.Start, run.View.End);
@@ -229,6 +237,7 @@ Exit Count(Report_Run& run) {
       run.Progress.emplace(run.Err, run.Terminal.Err_Is_Terminal && !run.Options.Quiet, run.Terminal.Progress_Delay_Ms);
   run.View.Before_Message = [&progress] { progress.Clear(); };
   if (run.Streaming) run.Core.Set_Record_Sink(&run.Counted);
+  if (run.Charges) run.Core.Set_Record_Sink(&*run.Charges->Sink);
   run.Core.Job_Start(run.Options.Any_Filter ? jsFilter : jsUpdate);
   run.First_Day = run.Core.Cur_Date();
   run.Last_Day = run.Core.End_Date();
@@ -269,7 +278,7 @@ std::string Failure_Text(const Day_File_Failure& failure) {
          "\" changed while the report was made (replaced, shortened, rewritten or removed)";
 }
 
-// The traffic, the CSV, the workbook or the report into the output. When streaming, a
+// The traffic, the charges, the CSV, the workbook or the report into the output. When streaming, a
 // day file that changed since the counting job or cannot be read again ends the run:
 // the rows would not be those counted.
 Exit Write(Report_Run& run) {
@@ -289,6 +298,11 @@ Exit Write(Report_Run& run) {
   }
   const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
   const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View, moment);
+  if (run.Charges) {
+    if (const std::optional<std::string> why = Write_Cli_Charges(*run.Charges, snapshot, o, run.Err, line))
+      return Not_Made(run, *why);
+    return std::nullopt;
+  }
   Call_Table_Rows table_rows(run.View.Table);
   std::optional<Streamed_Rows> streamed;
   if (run.Streaming)
@@ -344,6 +358,7 @@ int Run_Phases(Report_Run& run, const std::function<void()>& after_counting,
                const std::function<void(Tariff_Core&)>& core_ready) {
   if (const Exit bad = Set_Up(run)) return *bad;
   if (const Exit bad = Refuse_Output_Over_Input(run)) return *bad;
+  if (const Exit bad = Read_Cli_Charges(run.Options, run.Err, run.Charges)) return *bad;
   if (const Exit failed = Open_Output(run)) return *failed;
   if (core_ready) core_ready(run.Core);
   if (const Exit failed = Count(run)) return *failed;

@@ -29,6 +29,12 @@ Problem Traffic_Period_Problem(const Cli_Options& o) {
       .arg(Traffic_Max_Days);
 }
 
+// --subscribers without --charges, or two reports asked for at once.
+Problem Charges_Problem(const Cli_Options& o) {
+  if (o.Charges && o.Traffic) return QStringLiteral("--charges and --traffic are two reports: ask for one");
+  return std::nullopt;
+}
+
 // Fills `date` from "YYYY-MM-DD"; false when the text is not a calendar date.
 bool Parse_Date(const QString& text, QDate& date) {
   static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
@@ -69,6 +75,7 @@ constexpr std::array<std::string_view, Group_Columns.size()> Group_Names{
 Problem Format_Problem(const Cli_Options& o) {
   if (o.Format == Report_Format::Xlsx && !o.Output) return QStringLiteral("--format xlsx needs --output FILE");
   if (o.Traffic && o.Format == Report_Format::Csv) return QStringLiteral("--format csv does not go with --traffic");
+  if (o.Charges && o.Format == Report_Format::Xlsx) return QStringLiteral("--format xlsx does not go with --charges");
   if (o.Bom && o.Encoding == Report_Encoding::Cp1251)
     return QStringLiteral("--bom marks UTF-8, not the --encoding cp1251 of the output");
   return std::nullopt;
@@ -180,6 +187,14 @@ Problem Set_Csv_Separator(const QString&, const QString& value, const std::strin
   return std::nullopt;
 }
 
+// A file name: the bytes given, not empty.
+template <std::optional<std::string> Cli_Options::*File>
+Problem Set_File(const QString& name, const QString&, const std::string& bytes, Cli_Options& o) {
+  if (bytes.empty()) return QStringLiteral("--%1: empty file name").arg(name);
+  o.*File = bytes;
+  return std::nullopt;
+}
+
 Problem Set_Output(const QString&, const QString&, const std::string& bytes, Cli_Options& o) {
   if (bytes.empty()) return QStringLiteral("--output: empty file name");
   o.Output = bytes;
@@ -190,8 +205,16 @@ Problem Set_Output(const QString&, const QString&, const std::string& bytes, Cli
 
 // The reports a run can write, one per run: the call report, the call table as CSV
 // (--format csv) or as a workbook (--format xlsx), the traffic load (--traffic, as
-// text or as a workbook).
-enum Report_Kind : unsigned { For_Report = 1, For_Csv = 2, For_Xlsx = 4, For_Traffic = 8, For_Any = 15 };
+// text or as a workbook), the charges (--charges, as text or as CSV).
+enum Report_Kind : unsigned {
+  For_Report = 1,
+  For_Csv = 2,
+  For_Xlsx = 4,
+  For_Traffic = 8,
+  For_Charges = 16,
+  For_Charges_Csv = 32,
+  For_Any = 63
+};
 
 // One option of the command line: its name without "--", the placeholder of its value
 // in the usage (none for a switch, which takes no value), its line in the usage
@@ -209,7 +232,7 @@ using F = Filter_Settings;
 namespace P = Filter_Panel;
 
 // In the order of the usage.
-constexpr std::array<Cli_Option, 25> Options{{
+constexpr std::array<Cli_Option, 28> Options{{
     {"from", "YYYY-MM-DD", "first day of the period (required)", Set_Date<&Cli_Options::From>},
     {"to", "YYYY-MM-DD", "last day of the period (default: the first day)", Set_Date<&Cli_Options::To>},
     {"dir", "DIR", "directory of the day files (default: config.ini)", Set_Dir},
@@ -236,13 +259,18 @@ constexpr std::array<Cli_Option, 25> Options{{
     {"talk-to", "DD:HH:MM:SS", "filter: talks at most this long",
      Set_Edit<&F::ME_F_ETalk, &F::CB_F_Talk, P::Talk_Mask>},
     {"group", "COL[,COL...]", "group (sort) the rows by these columns", Set_Group, For_Report | For_Csv | For_Xlsx},
-    {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At, For_Report | For_Xlsx},
+    {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At,
+     For_Report | For_Xlsx | For_Charges},
     {"encoding", "cp1251|utf-8", "encoding of the output (default: the locale's)", Set_Encoding},
     {"format", "text|csv|xlsx", "the report, or the call table's rows as CSV or as a workbook", Set_Format, For_Any},
-    {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator, For_Csv},
+    {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator, For_Csv | For_Charges_Csv},
     {"bom", nullptr, "a UTF-8 byte-order mark before the CSV, for spreadsheets", Set_Switch<&Cli_Options::Bom>,
-     For_Csv},
+     For_Csv | For_Charges_Csv},
     {"traffic", nullptr, "the traffic load report, not the call report", Set_Switch<&Cli_Options::Traffic>},
+    {"charges", "PLAN", "the call charges by the tariff plan PLAN, not the call report",
+     Set_File<&Cli_Options::Charges>},
+    {"subscribers", "FILE", "with --charges: names and departments of the subscribers",
+     Set_File<&Cli_Options::Subscribers>, For_Charges | For_Charges_Csv},
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
     {"help", nullptr, "show this usage and exit", Set_Switch<&Cli_Options::Help>},
@@ -258,13 +286,16 @@ const Cli_Option* Find_Option(const QString& name) {
 // choose it.
 Report_Kind Report_Of(const Cli_Options& o) {
   if (o.Traffic) return For_Traffic;
+  if (o.Charges) return o.Format == Report_Format::Csv ? For_Charges_Csv : For_Charges;
   if (o.Format == Report_Format::Xlsx) return For_Xlsx;
   return o.Format == Report_Format::Csv ? For_Csv : For_Report;
 }
-constexpr std::array<std::pair<Report_Kind, const char*>, 4> Report_Names{{
+constexpr std::array<std::pair<Report_Kind, const char*>, 6> Report_Names{{
     {For_Report, "the call report"},
     {For_Csv, "--format csv"},
     {For_Xlsx, "--format xlsx"},
+    {For_Charges, "--charges"},
+    {For_Charges_Csv, "--charges --format csv"},
     {For_Traffic, "--traffic"},
 }};
 
@@ -291,8 +322,18 @@ QString Wrapped(const QString& first, const QStringList& items) {
   return text + line + u'\n';
 }
 
-// The options that go with some reports only, those of one kind in one line:
-// "  --at: only with the call report." or "  --group, --format: not with --traffic."
+// The names of the reports of a set, "--charges" once for both of its forms.
+QStringList Report_Names_Of(unsigned reports) {
+  QStringList names;
+  for (const auto& [kind, report] : Report_Names)
+    if ((reports & kind) != 0 && !(kind == For_Charges_Csv && (reports & For_Charges) != 0))
+      names << QLatin1String(report);
+  return names;
+}
+
+// The options that go with some reports only, those of one kind in one line, with the
+// shorter of the two lists: "  --subscribers: only with --charges." or
+// "  --group: not with --charges or --traffic."
 QString Combinations() {
   QString text;
   std::vector<unsigned> done;
@@ -300,17 +341,13 @@ QString Combinations() {
     const unsigned reports = first.Reports;
     if (reports == For_Any || std::find(done.begin(), done.end(), reports) != done.end()) continue;
     done.push_back(reports);
-    QStringList names, excluded;
+    QStringList names;
     for (const Cli_Option& option : Options)
       if (option.Reports == reports) names << QStringLiteral("--") + QLatin1String(option.Name);
-    QString only;
-    for (const auto& [kind, report] : Report_Names) {
-      if ((reports & kind) == 0) excluded << QLatin1String(report);
-      if (reports == kind) only = QLatin1String(report);
-    }
+    const QStringList with = Report_Names_Of(reports), without = Report_Names_Of(For_Any & ~reports);
     text += QStringLiteral("  ") + names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-            (only.isEmpty() ? QStringLiteral("not with ") + excluded.join(QStringLiteral(" or "))
-                            : QStringLiteral("only with ") + only) +
+            (with.size() < without.size() ? QStringLiteral("only with ") + with.join(QStringLiteral(" or "))
+                                          : QStringLiteral("not with ") + without.join(QStringLiteral(" or "))) +
             QStringLiteral(".\n");
   }
   return text;
@@ -321,7 +358,11 @@ Problem Combination_Problem(const Cli_Options& o, const std::array<bool, Options
   const Report_Kind report = Report_Of(o);
   for (size_t i = 0; i < Options.size(); ++i) {
     if (!given[i] || (Options[i].Reports & report) != 0) continue;
-    if (report == For_Report) return QStringLiteral("--%1 needs --format csv").arg(QLatin1String(Options[i].Name));
+    const unsigned reports = Options[i].Reports;
+    if ((report == For_Report || report == For_Charges) && (reports & ~(For_Csv | For_Charges_Csv)) == 0)
+      return QStringLiteral("--%1 needs --format csv").arg(QLatin1String(Options[i].Name));
+    if ((reports & ~(For_Charges | For_Charges_Csv)) == 0)
+      return QStringLiteral("--%1 needs --charges").arg(QLatin1String(Options[i].Name));
     const auto name =
         std::find_if(Report_Names.begin(), Report_Names.end(), [&](const auto& n) { return n.first == report; });
     return QStringLiteral("--%1 does not go with %2").arg(QLatin1String(Options[i].Name), QLatin1String(name->second));
@@ -361,7 +402,7 @@ QString Cli_Usage() {
   const std::array<std::pair<int, const char*>, 5> statuses{{
       {Exit_Ok, "the report is complete"},
       {Exit_Failed, "the report could not be made or written (nothing is left at --output)"},
-      {Exit_Bad_Arguments, "bad arguments, or a bad file named by them or the settings file"},
+      {Exit_Bad_Arguments, "bad arguments, or a bad file named by them (such as --charges) or the settings file"},
       {Exit_No_Day_Files, "not one day file of the period exists (the report is still written)"},
       {Exit_Incomplete, "the report is written but some day files could not be read"},
   }};
@@ -396,6 +437,7 @@ std::optional<QString> Parse_Cli(const std::vector<std::string>& args, Cli_Optio
   if (o.Help) return std::nullopt;
   if (o.From.isNull()) return QStringLiteral("--from is required");
   if (o.To.isNull()) o.To = o.From;
+  if (Problem problem = Charges_Problem(o)) return problem;
   if (Problem problem = Combination_Problem(o, given)) return problem;
   if (Problem problem = Format_Problem(o)) return problem;
   return Traffic_Period_Problem(o);

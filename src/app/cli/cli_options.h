@@ -36,7 +36,9 @@ struct Cli_Options {
   bool Bom = false;                   // --bom: a UTF-8 byte-order mark before the CSV
   bool Quiet = false;
   bool Help = false;
-  bool Traffic = false;  // --traffic: the traffic report instead of the call report
+  bool Traffic = false;                    // --traffic: the traffic report instead of the call report
+  std::optional<std::string> Charges;      // --charges PLAN (the bytes given): the charges report
+  std::optional<std::string> Subscribers;  // --subscribers FILE (the bytes given): the charges' directory
 };
 
 // Reads the arguments (without the program name; each as the bytes the program was

@@ -32,7 +32,7 @@ std::optional<std::string> Data_Folder::Choose(const std::string& current, const
              .arg(folder));
     return std::nullopt;
   }
-  if (const int error = Write_Config_Tariff_Dir(config_path, *bytes); error != 0) {
+  if (const int error = Write_Setting(config_path, "tariffdir", *bytes); error != 0) {
     const QString name = QDir::toNativeSeparators(QFileInfo(QFile::decodeName(config_path.c_str())).absoluteFilePath());
     Tell(QStringLiteral("Не удается записать файл настроек \"%1\". %2.\nПапка \"%3\" используется до закрытия "
                         "программы.")

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/forms/charges_window.h"
 #include "ui/forms/control_box.h"
 #include "ui/forms/csv_export.h"
 #include "ui/forms/data_folder.h"
@@ -74,6 +75,9 @@ TForm_Main::TForm_Main(const std::string& config_path, QWidget* parent) : QMainW
 TForm_Main::~TForm_Main() {
   Closing = true;
   Timer_Do->stop();
+  // Its worker may be reading the store, which goes with the core before the child
+  // windows do.
+  delete Charges;
 }
 
 const Call_Table_Model& TForm_Main::Table_Model() const { return Table->Model(); }
@@ -84,6 +88,8 @@ TForm_Print& TForm_Main::Form_Print() {
 }
 
 Traffic_Window* TForm_Main::Form_Traffic() const { return Traffic; }
+
+Charges_Window* TForm_Main::Form_Charges() const { return Charges; }
 
 Csv_Export& TForm_Main::Export_Csv() {
   if (!Csv) Csv = new Csv_Export(this);
@@ -124,7 +130,9 @@ void TForm_Main::Build_Menu() {
            {{"N41", QStringLiteral("&Найти..."), &TForm_Main::N41Click, QKeySequence(Qt::CTRL | Qt::Key_F)},
             {"N42", QStringLiteral("Найти &далее"), &TForm_Main::N42Click, QKeySequence(Qt::Key_F3)},
             {"N43", QStringLiteral("Найти &ранее"), &TForm_Main::N43Click, QKeySequence(Qt::SHIFT | Qt::Key_F3)}});
-  Add_Menu("N30", QStringLiteral("&Анализ"), {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click}});
+  Add_Menu("N30", QStringLiteral("&Анализ"),
+           {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click},
+            {"N32", QStringLiteral("&Стоимость звонков..."), &TForm_Main::N32Click}});
 }
 
 void TForm_Main::Build_Panels() {
@@ -348,6 +356,13 @@ void TForm_Main::N31Click() {
 void TForm_Main::N41Click() { Table->Find_Open(); }
 void TForm_Main::N42Click() { Table->Find_Next(true); }
 void TForm_Main::N43Click() { Table->Find_Next(false); }
+
+// What the outgoing calls of the table's records (while an update or filter job runs,
+// of the records read so far) cost by the tariff plan.
+void TForm_Main::N32Click() {
+  if (!Charges) Charges = new Charges_Window(Config_Path, this);
+  Charges->Open(Tariff, Table->Model(), [this] { return Report_Take_Snapshot(Tariff, *this, Clock()); });
+}
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
   // The program ends at once, also while a job runs or a message box of a tick is

@@ -20,6 +20,7 @@
 
 class QTimer;
 class Call_Table_Model;
+class Charges_Window;
 class Control_Box;
 class Csv_Export;
 class Data_Folder;
@@ -50,6 +51,8 @@ class TForm_Main : public QMainWindow, private Core_View {
   TForm_Print& Form_Print();
   // The window "Нагрузка" once "&Нагрузка..." has opened it, nullptr before.
   Traffic_Window* Form_Traffic() const;
+  // The window "Стоимость звонков" once "&Стоимость звонков..." has opened it, nullptr before.
+  Charges_Window* Form_Charges() const;
   // The command "&Экспорт в CSV..." (its dialog, the name chosen last): created when
   // first asked for.
   Csv_Export& Export_Csv();
@@ -103,6 +106,7 @@ class TForm_Main : public QMainWindow, private Core_View {
   Stat_Box* Stat = nullptr;
   QPointer<TForm_Print> Print_Window;
   QPointer<Traffic_Window> Traffic;
+  QPointer<Charges_Window> Charges;
   Csv_Export* Csv = nullptr;
   Xlsx_Export* Xlsx = nullptr;
   Data_Folder* Folder = nullptr;
@@ -163,6 +167,7 @@ class TForm_Main : public QMainWindow, private Core_View {
   void N24Click();
   void N20Click();
   void N31Click();
+  void N32Click();
   void N41Click();
   void N42Click();
   void N43Click();

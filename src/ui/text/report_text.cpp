@@ -118,8 +118,7 @@ std::string Pad_Right(std::string_view text, size_t width) {
   return s;
 }
 
-void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
-                        const std::function<void(std::string_view)>& line) {
+void Report_Head_Lines(const Report_Snapshot& snapshot, const std::function<void(std::string_view)>& line) {
   const Report_Texts& t = Texts();
   line(t.Title);
 
@@ -138,6 +137,12 @@ void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
     const std::string second = Second_Parameter_Line(*snapshot.Filter);
     if (!second.empty()) line(second);
   }
+}
+
+void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
+                        const std::function<void(std::string_view)>& line) {
+  const Report_Texts& t = Texts();
+  Report_Head_Lines(snapshot, line);
 
   line("");
   line(t.Stat_Title);

@@ -35,6 +35,11 @@ const std::array<Report_Stat_Line, 5>& Report_Stat_Lines();
 // Pads with blanks on the right up to width characters; never shortens.
 std::string Pad_Right(std::string_view text, size_t width);
 
+// The report's head: the title, the moment of building, the period and, when there is
+// one, the filter section (the lines that come before the statistics). The charges
+// report starts with the same lines.
+void Report_Head_Lines(const Report_Snapshot& snapshot, const std::function<void(std::string_view)>& line);
+
 // Hands every line of the report to `line`, in order: the snapshot's lines, then one
 // line per row of the call table that rows gives, until it gives no more.
 void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,

@@ -1,0 +1,250 @@
+// The call charges over a month of a busy exchange (30 generated days of 40,000 calls,
+// in the page cache):
+//   - BM_Update_Job: an update job of the main window, tick after tick, without the
+//     20 ms waits of the timer between ticks;
+//   - BM_Charges_Window: "Стоимость звонков..." from the menu until the window shows the
+//     charges of the table's records; ratio_to_update is its mean time divided by the
+//     update job's (ratio_fastest the same for the fastest runs), ui_longest_ms the
+//     longest the user-interface thread was busy at a time (the menu command or one of
+//     the window's polls, the tables filled included; polled every millisecond here,
+//     where the window polls every 30);
+//   - BM_Charges_Core: the worker's parts timed one by one: rating the
+//     records (tally_ms), the sums by subscriber (finish_ms), the columns' orders
+//     (orders_ms);
+//   - BM_Cli_Report / BM_Cli_Charges: tariff-report writing the call report of the
+//     month, and the charges report of the same month (ratio_to_report).
+//   bench_charges [--calls=N] [--days=N] [benchmark options]
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "data/date_time.h"
+#include "sample_days.h"
+#include "ui/forms/charges_window.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/speed_button.h"
+#include "ui/forms/unit_main.h"
+#include "ui/qt/call_table_model.h"
+
+namespace {
+
+long Calls_Per_Day = 40000;
+int Days = 30;
+const double First_Day = Encode_Date(2024, 3, 1);
+std::filesystem::path Work;
+std::unique_ptr<TForm_Main> Form;
+double Update_Seconds = 0, Update_Fastest = 0;
+double Report_Seconds = 0, Report_Fastest = 0;
+
+// The generated numbers: long distance 8 and ten digits, city numbers from 2 to 7.
+const char* const Plan_Text =
+    "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение\n"
+    "8;Межгород;3,00;60;3;0,25\n8495;Москва;2,5;30;0;0,10\n8812;Санкт-Петербург;2,2;30;0;0,10\n"
+    "2;Город 2;0,50;60;5;0\n3;Город 3;0,50;60;5;0\n4;Город 4;0,55;60;5;0\n5;Город 5;0,60;1;0;0\n"
+    "6;Город 6;0,60;1;0;0\n7;Город 7;0,65;60;5;0\n";
+
+void Make_Days() {
+  Work = std::filesystem::temp_directory_path() /
+         ("tariff-bench-charges-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(Work / "days");
+  const std::string dir = (Work / "days").string() + "/";
+  Sample_Options options;
+  options.Calls_Per_Day = Calls_Per_Day;
+  options.Seed = 42;
+  Write_Sample_Days(dir, First_Day, First_Day + Days - 1, options);
+  std::ofstream((Work / "plan.csv").string(), std::ios::binary) << Plan_Text;
+  std::ofstream((Work / "config.ini").string(), std::ios::binary)
+      << "tariffdir=" << dir << "\r\ntariffplan=" << (Work / "plan.csv").string() << "\r\n";
+  QDir::setCurrent(QString::fromStdString(Work.string()));
+}
+
+template <class T>
+T* Control(const char* name) {
+  T* control = Form->findChild<T*>(QString::fromLatin1(name));
+  if (!control) {
+    std::fprintf(stderr, "the main window has no %s\n", name);
+    std::exit(1);
+  }
+  return control;
+}
+
+double Seconds_Since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Run_Update() {
+  Control<Date_Picker>("DTP_Start")->Set_Value(First_Day);
+  Control<Date_Picker>("DTP_End")->Set_Value(First_Day + Days - 1);
+  Control<Speed_Button>("SB_Update")->click();
+  while (Form->Core().Job_State() != jsIdle) Form->Timer_Do_Timer();
+}
+
+void BM_Update_Job(benchmark::State& state) {
+  double total = 0, fastest = 1e300;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Run_Update();
+    const double s = Seconds_Since(t0);
+    state.SetIterationTime(s);
+    total += s;
+    fastest = std::min(fastest, s);
+  }
+  Update_Seconds = total / static_cast<double>(state.iterations());
+  Update_Fastest = fastest;
+  state.counters["fastest_ms"] = fastest * 1e3;
+  state.counters["records"] = static_cast<double>(Form->Core().List().Count);
+}
+BENCHMARK(BM_Update_Job)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_Charges_Window(benchmark::State& state) {
+  if (Form->Core().List().Count == 0) Run_Update();
+  QAction* command = Control<QAction>("N32");
+  double total = 0, fastest = 1e300, ui_longest = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    command->trigger();
+    ui_longest = std::max(ui_longest, Seconds_Since(t0));
+    Charges_Window* w = Form->Form_Charges();
+    while (w->Computing()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const auto poll = std::chrono::steady_clock::now();
+      w->Poll();
+      ui_longest = std::max(ui_longest, Seconds_Since(poll));
+    }
+    const auto last = std::chrono::steady_clock::now();
+    w->Poll();
+    w->repaint();
+    ui_longest = std::max(ui_longest, Seconds_Since(last));
+    const double s = Seconds_Since(t0);
+    if (!w->Shown()) {
+      std::fprintf(stderr, "the window shows no charges\n");
+      std::exit(1);
+    }
+    state.SetIterationTime(s);
+    total += s;
+    fastest = std::min(fastest, s);
+  }
+  const double mean = total / static_cast<double>(state.iterations());
+  state.counters["fastest_ms"] = fastest * 1e3;
+  state.counters["ui_longest_ms"] = ui_longest * 1e3;
+  if (Update_Seconds > 0) state.counters["ratio_to_update"] = mean / Update_Seconds;
+  if (Update_Fastest > 0) state.counters["ratio_fastest"] = fastest / Update_Fastest;
+  const Charges_Result& r = Form->Form_Charges()->Shown()->Result;
+  state.counters["records"] = static_cast<double>(r.Records);
+  state.counters["subscribers"] = static_cast<double>(r.Subscribers.size());
+}
+BENCHMARK(BM_Charges_Window)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// tariff-report over the month with these further arguments, its output thrown away.
+double Run_Cli(const QStringList& more) {
+  QProcess cli;
+  cli.setStandardOutputFile(QProcess::nullDevice());
+  cli.setWorkingDirectory(QString::fromStdString(Work.string()));
+  const QDate first(2024, 3, 1);
+  QStringList arguments{QStringLiteral("--from"), first.toString(Qt::ISODate), QStringLiteral("--to"),
+                        first.addDays(Days - 1).toString(Qt::ISODate), QStringLiteral("--quiet")};
+  arguments += more;
+  const auto t0 = std::chrono::steady_clock::now();
+  cli.start(QStringLiteral(TARIFF_REPORT_PROGRAM), arguments);
+  if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
+    std::fprintf(stderr, "tariff-report failed: %s\n", cli.readAllStandardError().constData());
+    std::exit(1);
+  }
+  return Seconds_Since(t0);
+}
+
+void Time_Cli(benchmark::State& state, const QStringList& more, double& mean, double& fastest) {
+  double total = 0;
+  fastest = 1e300;
+  for (auto _ : state) {
+    const double s = Run_Cli(more);
+    state.SetIterationTime(s);
+    total += s;
+    fastest = std::min(fastest, s);
+  }
+  mean = total / static_cast<double>(state.iterations());
+  state.counters["fastest_ms"] = fastest * 1e3;
+}
+
+void BM_Cli_Report(benchmark::State& state) { Time_Cli(state, {}, Report_Seconds, Report_Fastest); }
+BENCHMARK(BM_Cli_Report)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_Cli_Charges(benchmark::State& state) {
+  double mean = 0, fastest = 0;
+  Time_Cli(state, {QStringLiteral("--charges"), QStringLiteral("plan.csv")}, mean, fastest);
+  if (Report_Seconds > 0) state.counters["ratio_to_report"] = mean / Report_Seconds;
+  if (Report_Fastest > 0) state.counters["ratio_fastest"] = fastest / Report_Fastest;
+}
+BENCHMARK(BM_Cli_Charges)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_Charges_Core(benchmark::State& state) {
+  if (Form->Core().List().Count == 0) Run_Update();
+  const auto& records = Form->Table_Model().Snapshot();
+  const Plan_Read plan = Read_Tariff_Plan((Work / "plan.csv").string());
+  double tally_s = 0, finish_s = 0, orders_s = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    Charges_Tally tally(*plan.Plan);
+    for (const Record_Slot* slot : records) tally.Add(slot->Text());
+    tally_s += Seconds_Since(t0);
+    t0 = std::chrono::steady_clock::now();
+    Charges_Result r = tally.Finish(nullptr);
+    finish_s += Seconds_Since(t0);
+    t0 = std::chrono::steady_clock::now();
+    auto o = Subscriber_Orders(r, nullptr);
+    orders_s += Seconds_Since(t0);
+    benchmark::DoNotOptimize(o);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["tally_ms"] = tally_s / n * 1e3;
+  state.counters["finish_ms"] = finish_s / n * 1e3;
+  state.counters["orders_ms"] = orders_s / n * 1e3;
+}
+BENCHMARK(BM_Charges_Core)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const bool calls = std::strncmp(argv[i], "--calls=", 8) == 0;
+    const bool days = std::strncmp(argv[i], "--days=", 7) == 0;
+    if (calls || days) {
+      if (calls) Calls_Per_Day = std::max(1L, std::atol(argv[i] + 8));
+      if (days) Days = std::max(1, std::atoi(argv[i] + 7));
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      --i;
+    }
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Make_Days();
+  Form = std::make_unique<TForm_Main>();
+  Form->Set_Quit_On_Close(false);
+  Form->show();
+  QApplication::processEvents();
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  Form.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(Work, ec);
+  return 0;
+}

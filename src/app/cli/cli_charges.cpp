@@ -1,0 +1,82 @@
+#include "app/cli/cli_charges.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+#include "app/cli/cli_main.h"
+#include "app/cli/headless_view.h"
+#include "data/cp1251.h"
+#include "data/file_access.h"
+#include "ui/qt/code_page.h"
+#include "ui/text/charges_text.h"
+
+namespace {
+
+// Tells the faults of a file (path: the bytes given); true when there were any.
+bool Tell_Faults(const std::string& path, const char* what, const std::optional<Read_Failure>& failure,
+                 const std::vector<Sheet_Error>& errors, std::ostream& err) {
+  if (failure) {
+    Tell(err, std::string("cannot read the ") + what + " \"" + path + "\": " + Read_Failure_Text(*failure));
+    return true;
+  }
+  for (const Sheet_Error& e : errors)
+    err << Escape_Control_Bytes(path + ':' + std::to_string(e.Line) + ": " + From_1251_To_Local(e.Reason)) << '\n';
+  return !errors.empty();
+}
+
+// The name of a file as the report shows it: without its folders, Windows-1251.
+std::string Shown_Name(const std::string& path) {
+  return To_1251(QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
+}
+
+}  // namespace
+
+std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& err,
+                                    std::optional<Cli_Charges>& charges) {
+  if (!options.Charges) return std::nullopt;
+  Plan_Read plan = Read_Tariff_Plan(*options.Charges);
+  bool faulty = Tell_Faults(*options.Charges, "tariff plan", plan.Failure, plan.Errors, err);
+  std::optional<Directory_Read> directory;
+  if (options.Subscribers) {
+    directory = Read_Subscriber_Directory(*options.Subscribers);
+    faulty =
+        Tell_Faults(*options.Subscribers, "subscriber directory", directory->Failure, directory->Errors, err) || faulty;
+  }
+  if (faulty) {
+    Tell(err, "no charges report was made");
+    return Exit_Bad_Arguments;
+  }
+  Cli_Charges& c = charges.emplace();
+  c.Plan = std::move(*plan.Plan);
+  c.Plan_Name = Shown_Name(*options.Charges);
+  if (directory) {
+    c.Directory = std::move(*directory->Directory);
+    c.Directory_Name = Shown_Name(*options.Subscribers);
+  }
+  c.Sink.emplace(c.Plan);
+  return std::nullopt;
+}
+
+std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_Snapshot& snapshot,
+                                             const Cli_Options& options, std::ostream& err,
+                                             const std::function<void(std::string_view)>& line) {
+  const Charges_Result result = charges.Sink->Tally.Finish(charges.Directory ? &*charges.Directory : nullptr);
+  if (result.Too_Large) return "the amounts are beyond what can be counted; check the prices of the tariff plan";
+  const Charges_Report report{result, charges.Plan, charges.Directory ? &*charges.Directory : nullptr,
+                              charges.Plan_Name, charges.Directory_Name};
+  if (options.Format == Report_Format::Csv)
+    Charges_Csv_Records(report, options.Csv_Separator, line);
+  else
+    Charges_Text_Lines(snapshot, report, line);
+  if (result.Unrated_Calls > 0) {
+    std::string text = std::to_string(result.Unrated_Calls) + (result.Unrated_Calls == 1 ? " call" : " calls") +
+                       " to " + std::to_string(result.Unrated.size()) +
+                       (result.Unrated.size() == 1 ? " number" : " numbers") +
+                       " that no rate of the plan fits, not charged";
+    if (options.Format == Report_Format::Csv) text += " (the text report lists them)";
+    Tell(err, text);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// tariff-report --charges PLAN [--subscribers FILE]: the charges report instead of the
+// call report. The plan and the directory are read before any day file; a faulty one
+// ends the run with its FILE:LINE messages and status 2. The counting job then hands
+// its accepted lines to a Charges_Sink, so the charges come out of the one reading of
+// the day files and no record is kept (with --group too: the order does not matter
+// for the charges).
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "app/cli/cli_options.h"
+#include "data/subscriber_directory.h"
+#include "data/tariff_plan.h"
+#include "processing/charges.h"
+#include "ui/text/report_text.h"
+
+// The files of a charges run and the sink that rates the records. It stays where it
+// was made: the sink refers to the plan beside it.
+struct Cli_Charges {
+  Cli_Charges() = default;
+  Cli_Charges(const Cli_Charges&) = delete;
+  Cli_Charges& operator=(const Cli_Charges&) = delete;
+
+  Tariff_Plan Plan;
+  std::optional<Subscriber_Directory> Directory;
+  std::string Plan_Name, Directory_Name;  // the files' names, Windows-1251
+  std::optional<Charges_Sink> Sink;       // made once the plan is in place
+};
+
+// Reads --charges and --subscribers into charges (nothing happens without --charges).
+// Returns the exit status when a file cannot be read or has faults, which are written
+// to err, one "FILE:LINE: reason" a line.
+std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& err, std::optional<Cli_Charges>& charges);
+
+// Writes the charges report (text or CSV, as the options ask) to `line`, and warns on
+// err of calls that no rate fits. Returns why no report can be made when the amounts
+// are too large to be computed (nothing is written then).
+std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_Snapshot& snapshot,
+                                             const Cli_Options& options, std::ostream& err,
+                                             const std::function<void(std::string_view)>& line);

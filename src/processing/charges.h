@@ -1,0 +1,167 @@
+#pragma once
+// Call charges: what the outgoing calls cost by a tariff plan, summed by subscriber,
+// by direction and (with a subscriber directory) by department.
+//
+// A charged call is a record whose call type (field 1) is "ис". Its subscriber is the
+// calling list number (field 11) without leading and trailing blanks, or, where that is
+// empty, the calling line (field 10) the same way; its number is the called list number
+// (field 14) without leading and trailing blanks, and its rate the plan's rate for that
+// number (Tariff_Plan::Rate_Of). Its duration is Dur_To_Sec of field 9. A duration that
+// does not convert counts 0 seconds and the call is not rated; a call that no rate fits
+// costs nothing but is counted apart with its number, never taken for a free one.
+//
+// Money is whole kopecks (and the plan's ten-thousandths of a ruble) in integers: a
+// call's cost is computed exactly and rounded half up to the kopeck once, and a total
+// is the sum of its calls' rounded costs.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "data/record_store.h"
+#include "data/subscriber_directory.h"
+#include "data/tariff_plan.h"
+#include "processing/record_sink.h"
+
+// One rated call: the seconds billed and what they cost.
+struct Call_Charge {
+  int64_t Billed_Seconds = 0;
+  int64_t Kopecks = 0;
+  bool operator==(const Call_Charge&) const = default;
+};
+
+// A call of `seconds` at `rate`: nothing when seconds <= rate.Free (a negative duration
+// too); otherwise ceil(seconds / Step) * Step seconds are billed, and the cost is
+// Connection + Price * billed / 60, rounded half up to the kopeck.
+Call_Charge Charge_Call(const Tariff_Rate& rate, int64_t seconds);
+
+struct Subscriber_Charges {
+  std::string Number;   // Windows-1251; empty when both calling fields are blank
+  int32_t Entry = -1;   // its entry in the directory, or -1
+  int64_t Calls = 0;    // every outgoing call
+  int64_t Seconds = 0;  // the sum of the durations that converted
+  int64_t Kopecks = 0;
+};
+
+struct Direction_Charges {
+  int64_t Calls = 0;  // calls rated by this rate (free ones included)
+  int64_t Billed_Seconds = 0;
+  int64_t Kopecks = 0;
+};
+
+struct Department_Charges {
+  std::string Name;    // Windows-1251; empty for the subscribers with no department
+  bool Listed = true;  // false: the row of the subscribers the directory does not know
+  int64_t Subscribers = 0;
+  int64_t Calls = 0;
+  int64_t Seconds = 0;
+  int64_t Kopecks = 0;
+};
+
+// A called number that no rate fits, with its calls.
+struct Unrated_Number {
+  std::string Number;
+  int64_t Calls = 0;
+};
+
+struct Charges_Result {
+  std::vector<Subscriber_Charges> Subscribers;  // ordered by number (bytes)
+  std::vector<Direction_Charges> Directions;    // one per rate, in the plan's order
+  // With a directory: by name (Cp1251_Less), the subscribers it does not know last.
+  std::vector<Department_Charges> Departments;
+  std::vector<Unrated_Number> Unrated;  // ordered by number
+  int64_t Records = 0;                  // records looked at
+  int64_t Calls = 0;                    // outgoing calls
+  int64_t Seconds = 0;                  // their durations that converted
+  int64_t Kopecks = 0;
+  int64_t Rated_Calls = 0;        // a rate fitted and the duration converted
+  int64_t Free_Calls = 0;         // rated calls within their rate's free seconds
+  int64_t Unrated_Calls = 0;      // no rate fitted
+  int64_t Unconverted_Calls = 0;  // the duration did not convert: not rated
+  // A sum went beyond what 64 bits hold; the amounts are not to be trusted.
+  bool Too_Large = false;
+};
+
+// Rates records one by one (any order) and sums them up.
+class Charges_Tally {
+ public:
+  explicit Charges_Tally(const Tariff_Plan& plan);
+  // One record (a whole day-file line or a stored record); only outgoing calls count.
+  void Add(std::string_view record);
+  int64_t Records() const { return Looked_At; }
+  // The totals, with the directory's entries and departments when one is given.
+  // Throws std::bad_alloc.
+  Charges_Result Finish(const Subscriber_Directory* directory);
+
+ private:
+  // A subscriber's sums where the table keeps them (open addressing by Key; Key 0 is
+  // an empty place), so that a call touches one place.
+  struct Subscriber_Sum {
+    uint64_t Key = 0;  // the number's bytes and length (Subscriber_Key)
+    int64_t Calls = 0, Seconds = 0, Kopecks = 0;
+  };
+  // Find or add the subscriber of this key.
+  Subscriber_Sum& Subscriber_Of(uint64_t key);
+  void Grow();
+  // A call's part of its subscriber's sums waits here while the place of its sums is
+  // fetched from memory (the places are many and far apart), and is added a few calls
+  // later.
+  struct Pending {
+    uint64_t Key = 0;
+    int64_t Seconds = 0, Kopecks = 0;
+  };
+  static constexpr size_t Ahead = 16;
+  std::array<Pending, Ahead> Queue{};
+  size_t Queued = 0;
+  void Enqueue(const Pending& call);
+  void Apply(const Pending& call);
+
+  const Tariff_Plan& Plan;
+  int64_t Looked_At = 0;
+  int64_t Calls = 0, Seconds = 0, Rated = 0, Free = 0, Unconverted = 0, Unrated = 0;
+  std::vector<Direction_Charges> Directions;
+  std::vector<Subscriber_Sum> Places;  // a power of two of them, at most 7/10 in use
+  size_t Subscriber_Count = 0;
+  std::unordered_map<std::string, int64_t> Unrated_Numbers;
+  bool Overflow = false;
+};
+
+// The charges of these records (each a Record_Slot of the store). Throws std::bad_alloc.
+Charges_Result Charges_Compute(std::span<const Record_Slot* const> records, const Tariff_Plan& plan,
+                               const Subscriber_Directory* directory);
+
+// The command line's way: the counting job hands its accepted lines to this sink, so
+// the charges come out of the one reading, with no record stored.
+class Charges_Sink : public Record_Sink {
+ public:
+  explicit Charges_Sink(const Tariff_Plan& plan) : Tally(plan) {}
+  uint64_t Day_Opened(const std::string&, const File_Stamp& stamp) override { return stamp.Size; }
+  void Record(std::string_view line) override { Tally.Add(line); }
+  Charges_Tally Tally;
+};
+
+// Windows-1251 texts in the order a Russian reader expects: letter case aside, Ё
+// beside Е, Latin before Cyrillic; equal so far, the bytes decide.
+bool Cp1251_Less(std::string_view a, std::string_view b);
+
+// The text in lower case, Latin and Cyrillic letters alike (Ё as ё): for finding a
+// name whatever its letter case.
+std::string Cp1251_Lower(std::string_view text);
+
+// The subscriber table's columns, in the order the window and the CSV show them.
+enum Subscriber_Column : int { Sc_Number, Sc_Name, Sc_Department, Sc_Calls, Sc_Seconds, Sc_Cost };
+inline constexpr int Subscriber_Column_Count = 6;
+// The unrated numbers' columns.
+enum Unrated_Column : int { Uc_Number, Uc_Calls };
+inline constexpr int Unrated_Column_Count = 2;
+
+// The subscribers (indexes into result.Subscribers) in ascending order of each column,
+// equal values by number, so that the reverse is the descending order. Names and
+// departments are the directory's (empty when there is none). Throws std::bad_alloc.
+std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
+                                                                             const Subscriber_Directory* directory);
+// The unrated numbers in ascending order of each column, equal counts by number.
+std::array<std::vector<uint32_t>, Unrated_Column_Count> Unrated_Orders(const Charges_Result& result);

@@ -1,0 +1,61 @@
+#pragma once
+// The window's charges, computed away from the user-interface thread: a worker rates
+// the stored records (the bytes of Call_List::Stored_Bytes, which another thread may
+// walk while the list grows) and orders the subscriber table by each of its columns, so
+// that the window only shows what it hands back. The records must stay in the store
+// until the worker is stopped or its outcome taken: whoever frees the store (the table
+// model's reset comes first) stops the worker before.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "processing/charges.h"
+
+// What the worker hands back: the totals, the tables' orders, and the plan and the
+// directory they were computed with.
+struct Charges_Outcome {
+  Charges_Result Result;
+  std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Order;
+  std::array<std::vector<uint32_t>, Unrated_Column_Count> Unrated_Order;
+  std::shared_ptr<const Tariff_Plan> Plan;
+  std::shared_ptr<const Subscriber_Directory> Directory;  // may be null
+};
+
+class Charges_Worker {
+ public:
+  enum class Outcome : int { Idle, Running, Done, Cancelled, Out_Of_Memory };
+
+  Charges_Worker() = default;
+  Charges_Worker(const Charges_Worker&) = delete;
+  Charges_Worker& operator=(const Charges_Worker&) = delete;
+  ~Charges_Worker() { Stop(); }
+
+  // Starts rating the records in these bytes (a running job is stopped first). When no
+  // thread can be started the outcome is computed before Start returns.
+  void Start(std::vector<std::span<const uint8_t>> stored, std::shared_ptr<const Tariff_Plan> plan,
+             std::shared_ptr<const Subscriber_Directory> directory);
+  // Raises the cancel flag and waits for the thread to end (at once when none runs).
+  void Stop();
+  Outcome Result() const { return static_cast<Outcome>(State.load(std::memory_order_acquire)); }
+  // The bytes of records rated so far, and of all of them.
+  uint64_t Bytes_Done() const { return Done_Bytes.load(std::memory_order_relaxed); }
+  uint64_t Bytes_Total() const { return Total_Bytes; }
+  // After Done: the thread joined, the outcome moved out (the worker is idle again).
+  Charges_Outcome Take();
+
+ private:
+  void Run();
+  void Compute();
+
+  std::thread Thread;
+  std::atomic<bool> Cancel{false};
+  std::atomic<int> State{static_cast<int>(Outcome::Idle)};
+  std::atomic<uint64_t> Done_Bytes{0};
+  uint64_t Total_Bytes = 0;
+  std::vector<std::span<const uint8_t>> Stored;
+  Charges_Outcome Out;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The charges report as text (title, moment, period and filter section as the call
+// report has them, then the subscribers, the directions, the departments, the totals,
+// the calls without a rate and those whose duration did not convert) and as CSV (one
+// record per subscriber). Plain functions of the computed charges; the lines and
+// records are Windows-1251 bytes without line ends. The command line writes them, and
+// the window copies, prints and saves the same.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "processing/charges.h"
+#include "ui/text/report_text.h"
+
+struct Charges_Report {
+  const Charges_Result& Result;
+  const Tariff_Plan& Plan;
+  const Subscriber_Directory* Directory = nullptr;  // none: no names, no departments
+  std::string Plan_Name;                            // the plan file's name (Windows-1251)
+  std::string Directory_Name;                       // the directory file's name, with a directory
+};
+
+// Kopecks as rubles with two decimals: Russian, "1 234,56" (a blank between thousands,
+// a decimal comma), or Plain, "1234.56" (the CSV's).
+enum class Money_Form { Russian, Plain };
+std::string Rubles_Text(int64_t kopecks, Money_Form form);
+// Seconds as minutes with two decimals, rounded half up, in the Russian form ("1 234,50").
+std::string Minutes_Text(int64_t seconds);
+
+// The texts of the table cells that are not plain numbers (Windows-1251): a rate's
+// prefix ("по умолчанию" for the default rate), a department's name ("без отдела",
+// "нет в справочнике"), a subscriber's name and department (empty when unknown).
+std::string Prefix_Text(const Tariff_Rate& rate);
+std::string Department_Text(const Department_Charges& department);
+const std::string& Subscriber_Name(const Charges_Report& report, const Subscriber_Charges& subscriber);
+const std::string& Subscriber_Department(const Charges_Report& report, const Subscriber_Charges& subscriber);
+
+// Hands every line of the charges report to `line`, in order.
+void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& report,
+                        const std::function<void(std::string_view)>& line);
+
+// The CSV: the title record "subscriber,name,department,calls,seconds,cost" (with the
+// separator), then one record per subscriber, ordered by number. Seconds are the sum of
+// the durations that converted, the cost is Plain rubles.
+void Charges_Csv_Records(const Charges_Report& report, char separator,
+                         const std::function<void(std::string_view)>& record);

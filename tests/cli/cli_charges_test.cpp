@@ -1,0 +1,176 @@
+// tariff-report --charges: the text and CSV of a small hand-made period, a faulty plan
+// and directory, and the options that go with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_main.h"
+#include "app/cli/cli_options.h"
+#include "common/day_files.h"
+#include "data/cp1251.h"
+
+using namespace test_files;
+
+namespace {
+
+std::string Call(const char* type, const char* list_out, const char* line_out, const char* called,
+                 const char* duration) {
+  Record_Fields f;
+  f.Type = type;
+  f.List_Out = list_out;
+  f.Line_Out = line_out;
+  f.List_In = called;
+  f.Talk_Dur = duration;
+  return Make_Record(f) + "\r\n";
+}
+
+struct Cli_Run {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+Cli_Run Cli(std::vector<std::string> args) {
+  args.insert(args.begin(), "tariff-report");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  Cli_Run r;
+  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err);
+  r.Out = out.str();
+  r.Err = err.str();
+  return r;
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
+    lines.push_back(text.substr(from, at - from));
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The words of the first line after `after` whose first word is `first`.
+std::vector<std::string> Row(const std::vector<std::string>& lines, const std::string& after,
+                             const std::string& first) {
+  auto at = std::find(lines.begin(), lines.end(), after);
+  for (; at != lines.end(); ++at) {
+    const auto w = Words(*at);
+    if (!w.empty() && w[0] == first) return w;
+  }
+  return {};
+}
+
+class Cli_Charges_Test : public testing::Test {
+ protected:
+  Temp_Dir Days, Files;
+  std::string Plan = Files.File("plan.csv"), Directory = Files.File("subscribers.csv");
+
+  void SetUp() override {
+    // 260 + 625 kopecks for 2000001, 135 for the calling line ВК012 (its list number
+    // is blank); 2000002's two calls to 2345678 fit no rate, its third did not convert.
+    Write_Day(Days, 2024, 5, 1,
+              Call("ис", "2000001", "АК001", "84951234567", "00:00:00:31") +
+                  Call("ис", "2000001", "АК001", "83432000000", "00:00:02:00") +
+                  Call("ис", "", "ВК012", "84950000000", "00:00:00:10") +
+                  Call("вх", "2000003", "АК003", "2000001", "00:00:05:00"));
+    Write_Day(Days, 2024, 5, 2,
+              Call("ис", "2000002", "АК002", "2345678", "00:00:01:00") +
+                  Call("ис", "2000002", "АК002", "2345678", "00:00:01:00") +
+                  Call("ис", "2000002", "АК002", "84951234567", "00:00:xx:00"));
+    Write_File(Plan,
+               "\xEF\xBB\xBFПрефикс;Направление;Цена;Шаг;Бесплатно;Соединение\r\n"
+               "8;Межгород;3,00;60;3;0,25\r\n8495;Москва;2,5;30;0;0,10\r\n");
+    Write_File(Directory, "Номер;Имя;Отдел\n2000001;Иванов И. И.;Бухгалтерия\n2000002;Петров, П.;Склад\n");
+  }
+
+  std::vector<std::string> Args(std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"--from",  "2024-05-01", "--to", "2024-05-02", "--dir", Days.Path().string(),
+                                  "--quiet", "--charges",  Plan,   "--encoding", "utf-8"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+};
+
+}  // namespace
+
+TEST_F(Cli_Charges_Test, Csv_One_Record_Per_Subscriber) {
+  const Cli_Run r = Cli(Args({"--subscribers", Directory, "--format", "csv"}));
+  EXPECT_EQ(r.Status, Exit_Ok) << r.Err;
+  EXPECT_EQ(r.Out,
+            "subscriber,name,department,calls,seconds,cost\r\n"
+            "2000001,Иванов И. И.,Бухгалтерия,2,151,8.85\r\n"
+            "2000002,\"Петров, П.\",Склад,3,120,0.00\r\n"
+            "ВК012,,,1,10,1.35\r\n");
+  EXPECT_NE(r.Err.find("2 calls to 1 number that no rate of the plan fits, not charged"), std::string::npos) << r.Err;
+
+  // Grouping would change nothing: refused; a filter keeps its records only.
+  EXPECT_EQ(Cli(Args({"--subscribers", Directory, "--format", "csv", "--group", "module,type"})).Status,
+            Exit_Bad_Arguments);
+  const Cli_Run filtered = Cli(Args({"--format", "csv", "--csv-separator", ";", "--calling-list", "2000001"}));
+  EXPECT_EQ(filtered.Status, Exit_Ok) << filtered.Err;
+  EXPECT_EQ(filtered.Out, "subscriber;name;department;calls;seconds;cost\r\n2000001;;;2;151;8.85\r\n");
+  EXPECT_TRUE(filtered.Err.empty()) << filtered.Err;
+}
+
+TEST_F(Cli_Charges_Test, Text_Report) {
+  const Cli_Run r = Cli(Args({"--subscribers", Directory, "--at", "2024-06-01 09:00:00"}));
+  EXPECT_EQ(r.Status, Exit_Ok) << r.Err;
+  const std::vector<std::string> lines = Split(r.Out, "\n");
+  ASSERT_GT(lines.size(), 10u) << r.Out;
+  EXPECT_EQ(lines[0], "Тарификация АТСКЭ \"Эльтор\"");
+  EXPECT_EQ(lines[2], "Данные за период: 01.05.2024-02.05.2024");
+  EXPECT_EQ(lines[4], "Стоимость звонков");
+  EXPECT_EQ(lines[5], "Тарифный план: plan.csv");
+  EXPECT_EQ(lines[6], "Справочник абонентов: subscribers.csv");
+  EXPECT_EQ(Row(lines, "Абоненты", "2000001"),
+            (std::vector<std::string>{"2000001", "Иванов", "И.", "И.", "Бухгалтерия", "2", "0:00:02:31", "8,85"}));
+  EXPECT_EQ(Row(lines, "Абоненты", "ВК012"), (std::vector<std::string>{"ВК012", "1", "0:00:00:10", "1,35"}));
+  EXPECT_EQ(Row(lines, "Абоненты", "Итого"), (std::vector<std::string>{"Итого", "6", "0:00:04:41", "10,20"}));
+  EXPECT_EQ(Row(lines, "Направления", "8495"), (std::vector<std::string>{"8495", "Москва", "2", "1,50", "3,95"}));
+  EXPECT_EQ(Row(lines, "Направления", "8"), (std::vector<std::string>{"8", "Межгород", "1", "2,00", "6,25"}));
+  EXPECT_EQ(Row(lines, "Отделы", "Склад"), (std::vector<std::string>{"Склад", "1", "3", "0:00:02:00", "0,00"}));
+  EXPECT_EQ(Row(lines, "Отделы", "нет"),
+            (std::vector<std::string>{"нет", "в", "справочнике", "1", "1", "0:00:00:10", "1,35"}));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  без тарифа: 2"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "стоимость, руб.: 10,20"), lines.end());
+  EXPECT_EQ(Row(lines, "Без тарифа: звонков 2, номеров 1 - дополните тарифный план:", "2345678"),
+            (std::vector<std::string>{"2345678", "2"}));
+  EXPECT_EQ(lines.back(), "Продолжительность не распознана (не тарифицированы): 1");
+  EXPECT_NE(r.Err.find("2 calls to 1 number that no rate of the plan fits"), std::string::npos) << r.Err;
+}
+
+TEST_F(Cli_Charges_Test, Faulty_Files_End_With_Status_2) {
+  Write_File(Plan, "header\n8;a;1,23456;60;0;0\n8;b;1;0;0;0\n\n9;c;1;60\n");
+  Write_File(Directory, "header\n1;a;b\n1;c;d\n");
+  const Cli_Run r = Cli(Args({"--subscribers", Directory}));
+  EXPECT_EQ(r.Status, Exit_Bad_Arguments);
+  EXPECT_TRUE(r.Out.empty());
+  const std::vector<std::string> err = Split(r.Err, "\n");
+  ASSERT_EQ(err.size(), 5u) << r.Err;
+  EXPECT_EQ(err[0], Plan + ":2: цена за минуту \"1,23456\": больше 4 знаков после запятой");
+  EXPECT_EQ(err[1], Plan + ":3: шаг \"0\": должно быть не меньше 1 секунды");
+  EXPECT_EQ(err[2].substr(0, Plan.size() + 3), Plan + ":5:");
+  EXPECT_EQ(err[3], Directory + ":3: повторяется номер \"1\": он уже есть в строке 2");
+  EXPECT_EQ(err[4], "tariff-report: no charges report was made");
+
+  const Cli_Run missing = Cli(Args({"--charges", Files.File("none.csv")}));
+  EXPECT_EQ(missing.Status, Exit_Bad_Arguments);
+  EXPECT_NE(missing.Err.find("cannot read the tariff plan"), std::string::npos) << missing.Err;
+
+  EXPECT_EQ(Cli({"--from", "2024-05-01", "--subscribers", Directory}).Status, Exit_Bad_Arguments);
+  EXPECT_EQ(Cli({"--from", "2024-05-01", "--charges", Plan, "--traffic"}).Status, Exit_Bad_Arguments);
+  Cli_Options options;
+  EXPECT_EQ(Parse_Cli({"--from", "2024-05-01", "--charges=p.csv", "--subscribers", "s.csv"}, options), std::nullopt);
+  EXPECT_EQ(options.Charges, "p.csv");
+  EXPECT_EQ(options.Subscribers, "s.csv");
+}

@@ -1,0 +1,349 @@
+// Call charges: hand-computed rating cases, the plan file's and the directory's faults
+// with their lines, the totals by subscriber, direction and department, and the
+// window's worker over the stored records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/day_files.h"
+#include "data/record_store.h"
+#include "data/subscriber_directory.h"
+#include "data/tariff_plan.h"
+#include "processing/charges.h"
+#include "processing/charges_job.h"
+#include "sample_days.h"
+
+using namespace test_files;
+
+namespace {
+
+// Rates (UTF-8, as a spreadsheet saves them); the default rate comes last so that the
+// plan without it is the same text without its last line.
+const char* const Rates =
+    "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение\r\n"
+    "8;Межгород;3,00;60;3;0,25\r\n"
+    "8495;Москва;2.5;30;0;0,10\r\n"
+    "89;Мобильные;1,3333;1;0;0\r\n"
+    "70;Копейки;0,0150;1;0;0\r\n"
+    "71;Полкопейки;0,005;60;0;0\r\n";
+const char* const Default_Rate = ";Город;0,50;60;5;0\r\n";
+
+Tariff_Plan Plan(bool with_default) {
+  Plan_Read read = Parse_Tariff_Plan(std::string(Rates) + (with_default ? Default_Rate : ""));
+  EXPECT_TRUE(read.Errors.empty());
+  return std::move(*read.Plan);
+}
+
+struct Rating_Case {
+  const char* What;
+  bool With_Default;
+  const char* Type;
+  const char* List_Out;
+  const char* Line_Out;
+  const char* Called;
+  const char* Duration;
+  // Expected:
+  const char* Subscriber;  // nullptr: not an outgoing call, nothing counted
+  int Rate;                // the direction's index, -1 no rate, -2 duration not converted
+  int64_t Billed;
+  int64_t Kopecks;
+};
+
+// Kopecks by hand: price * billed / 60 + connection, half up.
+const Rating_Case Rating_Cases[] = {
+    {"within the free seconds", true, "ис", "2000001", "АК001", "2345678", "00:00:00:05", "2000001", 5, 0, 0},
+    {"one second past them: a whole step", true, "ис", "2000001", "АК001", "2345678", "00:00:00:06", "2000001", 5, 60,
+     50},
+    {"step 60, one second over a minute", true, "ис", "2000001", "", "2345678", "00:00:01:01", "2000001", 5, 120, 100},
+    {"step 30, a whole step", true, "ис", "2000002", "", "84951234567", "00:00:00:30", "2000002", 1, 30, 135},
+    {"step 30, one second more", true, "ис", "2000002", "", "84951234567", "00:00:00:31", "2000002", 1, 60, 260},
+    {"connection fee, past the free seconds", true, "ис", "2000003", "", "83432000000", "00:00:00:04", "2000003", 0, 60,
+     325},
+    {"no connection fee within the free seconds", true, "ис", "2000003", "", "83432000000", "00:00:00:03", "2000003", 0,
+     0, 0},
+    {"step 1: 15.555 kopecks", true, "ис", "2000004", "", "89161234567", "00:00:00:07", "2000004", 2, 7, 16},
+    {"step 1: 2.222 kopecks", true, "ис", "2000004", "", "89161234567", "00:00:00:01", "2000004", 2, 1, 2},
+    {"half a kopeck through sixtieths rounds up", true, "ис", "2000005", "", "701", "00:00:00:20", "2000005", 3, 20, 1},
+    {"just below half a kopeck", true, "ис", "2000005", "", "701", "00:00:00:19", "2000005", 3, 19, 0},
+    {"exactly half a kopeck rounds up", true, "ис", "2000005", "", "712", "00:00:01:00", "2000005", 4, 60, 1},
+    {"the longest prefix wins", true, "ис", "2000006", "", "84951111111", "00:00:01:00", "2000006", 1, 60, 260},
+    {"a shorter prefix where the longer does not fit", true, "ис", "2000006", "", "84961111111", "00:00:01:00",
+     "2000006", 0, 60, 325},
+    {"the default rate", true, "ис", "2000007", "", "5555555", "00:00:02:00", "2000007", 5, 120, 100},
+    {"no rate fits and no default", false, "ис", "2000008", "", "5555555", "00:00:02:00", "2000008", -1, 0, 0},
+    {"an unconverted duration", true, "ис", "2000009", "", "84951234567", "00:00:xx:10", "2000009", -2, 0, 0},
+    {"a negative duration is free", true, "ис", "2000009", "", "84951234567", "00:00:00:-5", "2000009", 1, 0, 0},
+    {"an empty calling list: the calling line", true, "ис", "", " ВК12", "2345678", "00:00:01:00", "ВК12", 5, 60, 50},
+    {"blanks around the numbers", true, "ис", " 123 ", "", " 8495", "00:00:00:30", "123", 1, 30, 135},
+    {"not outgoing", true, "вх", "2000010", "", "2345678", "00:00:01:00", nullptr, 0, 0, 0},
+    {"an upper-case type", true, "ИС", "2000010", "", "2345678", "00:00:01:00", nullptr, 0, 0, 0},
+};
+
+TEST(Charges, Hand_Computed_Calls) {
+  const Tariff_Plan with_default = Plan(true), without_default = Plan(false);
+  for (const Rating_Case& c : Rating_Cases) {
+    SCOPED_TRACE(c.What);
+    Record_Fields f;
+    f.Type = c.Type;
+    f.List_Out = c.List_Out;
+    f.Line_Out = c.Line_Out;
+    f.List_In = c.Called;
+    f.Talk_Dur = c.Duration;
+    const Tariff_Plan& plan = c.With_Default ? with_default : without_default;
+    Charges_Tally tally(plan);
+    tally.Add(Make_Record(f));
+    const Charges_Result r = tally.Finish(nullptr);
+    if (!c.Subscriber) {
+      EXPECT_EQ(r.Calls, 0);
+      EXPECT_TRUE(r.Subscribers.empty());
+      continue;
+    }
+    ASSERT_EQ(r.Subscribers.size(), 1u);
+    EXPECT_EQ(r.Subscribers[0].Number, W(c.Subscriber));
+    EXPECT_EQ(r.Subscribers[0].Calls, 1);
+    EXPECT_EQ(r.Subscribers[0].Kopecks, c.Kopecks);
+    EXPECT_EQ(r.Kopecks, c.Kopecks);
+    EXPECT_EQ(r.Unconverted_Calls, c.Rate == -2 ? 1 : 0);
+    EXPECT_EQ(r.Unrated_Calls, c.Rate == -1 ? 1 : 0);
+    EXPECT_EQ(r.Rated_Calls, c.Rate >= 0 ? 1 : 0);
+    if (c.Rate == -1) {
+      ASSERT_EQ(r.Unrated.size(), 1u);
+      EXPECT_EQ(r.Unrated[0].Number, c.Called);
+      EXPECT_EQ(r.Unrated[0].Calls, 1);
+    }
+    for (size_t d = 0; d < r.Directions.size(); ++d) {
+      const bool mine = static_cast<int>(d) == c.Rate;
+      EXPECT_EQ(r.Directions[d].Calls, mine ? 1 : 0) << d;
+      EXPECT_EQ(r.Directions[d].Billed_Seconds, mine ? c.Billed : 0) << d;
+      EXPECT_EQ(r.Directions[d].Kopecks, mine ? c.Kopecks : 0) << d;
+    }
+    if (c.Rate >= 0) {
+      EXPECT_EQ(r.Free_Calls, c.Billed == 0 ? 1 : 0);
+    }
+  }
+}
+
+// The largest call the plan allows stays exact in 64 bits.
+TEST(Charges, Largest_Call_Is_Exact) {
+  Tariff_Rate rate;
+  rate.Price = Tariff_Max_Rubles * 10000;
+  rate.Connection = Tariff_Max_Rubles * 10000;
+  rate.Step = 7;
+  const int64_t seconds = INT32_MAX;
+  const int64_t billed = (seconds + 6) / 7 * 7;
+  // 1,000,000 rubles a minute: billed * 100,000,000 / 60 kopecks, half up, plus the fee.
+  const int64_t expected = (billed * 100'000'000 + 30) / 60 + 100'000'000;
+  EXPECT_EQ(Charge_Call(rate, seconds), (Call_Charge{billed, expected}));
+}
+
+struct Plan_Error_Case {
+  const char* Text;  // after the header line
+  std::vector<long> Lines;
+  const char* Reason;  // in the first error's reason (UTF-8)
+};
+
+TEST(Charges, Plan_File_Errors) {
+  const Plan_Error_Case cases[] = {
+      {"8;a;1;60;0;0\n8;b;2;60;0;0\n", {3}, "повторяется префикс \"8\": он уже есть в строке 2"},
+      {";a;1;60;0;0\n\n;b;2;60;0;0\n", {4}, "повторяется пустой префикс"},
+      {"8;a;1,5x;60;0;0\n", {2}, "цена за минуту \"1,5x\": не число"},
+      {"8;a;1;0;0;0\n", {2}, "шаг \"0\": должно быть не меньше 1 секунды"},
+      {"8;a;1;60;0\n", {2}, "не хватает ячеек: их 5"},
+      {"8;a;1,23456;60;0;0\n", {2}, "цена за минуту \"1,23456\": больше 4 знаков после запятой"},
+      {"8;a;1;60;0;0,00001\n", {2}, "плата за соединение \"0,00001\": больше 4 знаков"},
+      {"8;a;-1;60;0;0\n", {2}, "отрицательная сумма"},
+      {"8;a;1;60;-1;0\n", {2}, "бесплатные секунды \"-1\": не целое число секунд"},
+      {"8;a;1;1.5;0;0\n", {2}, "шаг \"1.5\": не целое число секунд"},
+      {"8-495;a;1;60;0;0\n", {2}, "префикс \"8-495\": только цифры"},
+      {"8;a;;60;0;0\n", {2}, "цена за минуту: пусто"},
+      {"8;a;1;60;0;0;x\n", {2}, "лишняя ячейка 7"},
+      {"8;\"a;1;60;0;0\n", {2}, "нет закрывающей кавычки"},
+      {"# comment\n8;a;1;60;0;0\n9;\xC0\xE1;1;60;0;0\n", {4}, "не в кодировке UTF-8"},
+      {"8;a;2000000;60;0;0\n", {2}, "больше 1 000 000 руб."},
+      {"8;a;1;99999999999;0;0\n", {2}, "слишком большое число"},
+      // Every faulty line is told, in the order of the lines.
+      {"8;a;x;0;0;0\n9;b;1;60;0;0\n9;c;1;60;0;0\n1;d\n", {2, 2, 4, 5}, "цена за минуту \"x\""},
+  };
+  for (const Plan_Error_Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const Plan_Read read = Parse_Tariff_Plan(std::string("prefix;name;price;step;free;fee\n") + c.Text);
+    EXPECT_FALSE(read.Plan.has_value());
+    std::vector<long> lines;
+    for (const Sheet_Error& e : read.Errors) lines.push_back(e.Line);
+    EXPECT_EQ(lines, c.Lines);
+    ASSERT_FALSE(read.Errors.empty());
+    EXPECT_NE(read.Errors[0].Reason.find(W(c.Reason)), std::string::npos) << Cp1251_To_Utf8(read.Errors[0].Reason);
+  }
+}
+
+TEST(Charges, Plan_File_Forms) {
+  const Plan_Read read = Parse_Tariff_Plan(
+      "\xEF\xBB\xBF"
+      "8;not a rate, the header\r\n"
+      "# a comment;1;2\r\n"
+      "\r\n"
+      ";;;;;\r\n"
+      " 8495 ; \"Москва; \"\"центр\"\"\" ;2,5;30;0;0,1\r\n"
+      "\"8\";Межгород;3;60;3;0.25;;\r\n"
+      ";Город;0.5;60;5;0");
+  ASSERT_TRUE(read.Plan.has_value());
+  const std::vector<Tariff_Rate>& r = read.Plan->Rates();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Prefix, "8495");
+  EXPECT_EQ(r[0].Name, W("Москва; \"центр\""));
+  EXPECT_EQ(r[0].Price, 25000);
+  EXPECT_EQ(r[0].Step, 30);
+  EXPECT_EQ(r[0].Connection, 1000);
+  EXPECT_EQ(r[0].Line, 5);
+  EXPECT_EQ(r[1].Prefix, "8");
+  EXPECT_EQ(r[1].Free, 3);
+  EXPECT_EQ(r[1].Connection, 2500);
+  EXPECT_EQ(r[2].Prefix, "");
+  EXPECT_EQ(r[2].Price, 5000);
+  EXPECT_EQ(read.Plan->Rate_Of("84951234567"), 0);
+  EXPECT_EQ(read.Plan->Rate_Of("8496"), 1);
+  EXPECT_EQ(read.Plan->Rate_Of("*21#"), 2);
+}
+
+TEST(Charges, Directory_File) {
+  const Directory_Read good = Parse_Subscriber_Directory(
+      "Номер;Имя;Отдел\n2000001;Иванов И. И.;Бухгалтерия\n2000002;Петров П. П.;\n\"АК001\";Вахта;Охрана;\n");
+  ASSERT_TRUE(good.Directory.has_value());
+  ASSERT_EQ(good.Directory->Entries().size(), 3u);
+  EXPECT_EQ(good.Directory->Entries()[1].Department, "");
+  EXPECT_EQ(good.Directory->Find(W("АК001")), 2);
+  EXPECT_EQ(good.Directory->Find("2000003"), -1);
+
+  const Directory_Read bad = Parse_Subscriber_Directory("h\n2000001;a;b\n2000001;c;d\n2000002;e\n;f;g\n");
+  EXPECT_FALSE(bad.Directory.has_value());
+  ASSERT_EQ(bad.Errors.size(), 3u);
+  EXPECT_EQ(bad.Errors[0].Line, 3);
+  EXPECT_NE(bad.Errors[0].Reason.find(W("повторяется номер \"2000001\": он уже есть в строке 2")), std::string::npos);
+  EXPECT_EQ(bad.Errors[1].Line, 4);
+  EXPECT_EQ(bad.Errors[2].Line, 5);
+}
+
+// Several calls summed: by subscriber (ordered by number), by direction, by department
+// (the directory's, the subscribers it does not know last), and the orders by column.
+TEST(Charges, Totals_And_Orders) {
+  const Tariff_Plan plan = Plan(true);
+  const Directory_Read read =
+      Parse_Subscriber_Directory("h\n2000002;Яковлев;Склад\n2000001;Ёлкин;Бухгалтерия\n2000003;Егоров;Бухгалтерия\n");
+  const Subscriber_Directory& directory = *read.Directory;
+  struct Call {
+    const char* From;
+    const char* To;
+    const char* Duration;
+  };
+  const Call calls[] = {{"2000002", "84951234567", "00:00:00:31"},  // 260
+                        {"2000001", "2345678", "00:00:01:01"},      // 100
+                        {"2000002", "2345678", "00:00:00:06"},      // 50
+                        {"2000004", "84951234567", "00:00:00:30"},  // 135
+                        {"2000003", "89161234567", "00:00:00:07"},  // 16
+                        {"2000003", "2345678", "00:00:00:02"}};     // free
+  Call_List list;
+  for (const Call& c : calls) {
+    Record_Fields f;
+    f.Type = "ис";
+    f.List_Out = c.From;
+    f.List_In = c.To;
+    f.Talk_Dur = c.Duration;
+    Call_List_Add(list, Make_Record(f));
+  }
+  std::vector<const Record_Slot*> slots;
+  list.Walk([&](const Record_Slot* slot) { slots.push_back(slot); });
+  const Charges_Result r = Charges_Compute(slots, plan, &directory);
+
+  ASSERT_EQ(r.Subscribers.size(), 4u);
+  const struct {
+    const char* Number;
+    int Entry;
+    int64_t Calls, Seconds, Kopecks;
+  } subscribers[] = {
+      {"2000001", 1, 1, 61, 100}, {"2000002", 0, 2, 37, 310}, {"2000003", 2, 2, 9, 16}, {"2000004", -1, 1, 30, 135}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(r.Subscribers[i].Number, subscribers[i].Number);
+    EXPECT_EQ(r.Subscribers[i].Entry, subscribers[i].Entry);
+    EXPECT_EQ(r.Subscribers[i].Calls, subscribers[i].Calls);
+    EXPECT_EQ(r.Subscribers[i].Seconds, subscribers[i].Seconds);
+    EXPECT_EQ(r.Subscribers[i].Kopecks, subscribers[i].Kopecks);
+  }
+  EXPECT_EQ(r.Calls, 6);
+  EXPECT_EQ(r.Seconds, 137);
+  EXPECT_EQ(r.Kopecks, 561);
+  EXPECT_EQ(r.Rated_Calls, 6);
+  EXPECT_EQ(r.Free_Calls, 1);
+  EXPECT_EQ(r.Directions[1].Calls, 2);  // 8495
+  EXPECT_EQ(r.Directions[1].Billed_Seconds, 90);
+  EXPECT_EQ(r.Directions[1].Kopecks, 395);
+  EXPECT_EQ(r.Directions[5].Calls, 3);  // the default rate
+  EXPECT_EQ(r.Directions[5].Kopecks, 150);
+
+  ASSERT_EQ(r.Departments.size(), 3u);
+  EXPECT_EQ(r.Departments[0].Name, W("Бухгалтерия"));
+  EXPECT_EQ(r.Departments[0].Subscribers, 2);
+  EXPECT_EQ(r.Departments[0].Kopecks, 116);
+  EXPECT_EQ(r.Departments[1].Name, W("Склад"));
+  EXPECT_FALSE(r.Departments[2].Listed);
+  EXPECT_EQ(r.Departments[2].Kopecks, 135);
+
+  const auto orders = Subscriber_Orders(r, &directory);
+  // Names: "" (not listed) first, then Егоров, Ёлкин (ё after е), Яковлев.
+  EXPECT_EQ(orders[Sc_Name], (std::vector<uint32_t>{3, 2, 0, 1}));
+  EXPECT_EQ(orders[Sc_Cost], (std::vector<uint32_t>{2, 0, 3, 1}));
+  EXPECT_EQ(orders[Sc_Calls], (std::vector<uint32_t>{0, 3, 1, 2}));  // equal counts by number
+}
+
+// The window's worker over the stored records gives what Charges_Compute gives, and a
+// stop while it runs leaves nothing half done.
+TEST(Charges, Worker_Over_Stored_Records) {
+  Sample_Options options;
+  options.Calls_Per_Day = 20000;
+  Call_List list;
+  const std::string day = Sample_Day(2024, 3, 1, options);
+  for (size_t from = 0, end; (end = day.find("\r\n", from)) != std::string::npos; from = end + 2)
+    Call_List_Add(list, std::string_view(day).substr(from, end - from));
+  std::vector<const Record_Slot*> slots;
+  list.Walk([&](const Record_Slot* slot) { slots.push_back(slot); });
+  auto plan = std::make_shared<const Tariff_Plan>(Plan(false));
+  const Charges_Result expected = Charges_Compute(slots, *plan, nullptr);
+  ASSERT_GT(expected.Unrated_Calls, 0);
+
+  Charges_Worker worker;
+  worker.Start(list.Stored_Bytes(), plan, nullptr);
+  worker.Stop();
+  EXPECT_NE(worker.Result(), Charges_Worker::Outcome::Running);
+
+  worker.Start(list.Stored_Bytes(), plan, nullptr);
+  while (worker.Result() == Charges_Worker::Outcome::Running) std::this_thread::yield();
+  ASSERT_EQ(worker.Result(), Charges_Worker::Outcome::Done);
+  EXPECT_EQ(worker.Bytes_Done(), worker.Bytes_Total());
+  const Charges_Outcome out = worker.Take();
+  EXPECT_EQ(out.Result.Records, static_cast<int64_t>(slots.size()));
+  EXPECT_EQ(out.Result.Calls, expected.Calls);
+  EXPECT_EQ(out.Result.Kopecks, expected.Kopecks);
+  EXPECT_EQ(out.Result.Unrated.size(), expected.Unrated.size());
+  ASSERT_EQ(out.Result.Subscribers.size(), expected.Subscribers.size());
+  for (size_t i = 0; i < expected.Subscribers.size(); ++i) {
+    EXPECT_EQ(out.Result.Subscribers[i].Number, expected.Subscribers[i].Number);
+    EXPECT_EQ(out.Result.Subscribers[i].Kopecks, expected.Subscribers[i].Kopecks);
+  }
+  // The orders of many subscribers, amounts of several bytes: as a stable sort gives them.
+  for (const int column : {Sc_Calls, Sc_Seconds, Sc_Cost}) {
+    std::vector<uint32_t> order(expected.Subscribers.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto value = [&](uint32_t i) {
+      const Subscriber_Charges& c = expected.Subscribers[i];
+      return column == Sc_Calls ? c.Calls : column == Sc_Seconds ? c.Seconds : c.Kopecks;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return value(a) < value(b); });
+    EXPECT_EQ(out.Subscriber_Order[static_cast<size_t>(column)], order) << column;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The window "Стоимость звонков": opened from the main window's menu with the files the
+// settings remember, its tables against the core's charges of the table's records,
+// sorting, finding, a plan chosen (remembered, the other settings kept) or refused,
+// the records read so far during a job, saving, and Escape.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/day_files.h"
+#include "common/find_child.h"
+#include "common/window_workdir.h"
+#include "data/date_time.h"
+#include "data/settings.h"
+#include "sample_days.h"
+#include "ui/forms/charges_model.h"
+#include "ui/forms/charges_window.h"
+#include "ui/forms/date_picker.h"
+#include "ui/forms/speed_button.h"
+#include "ui/forms/unit_main.h"
+#include "ui/qt/call_table_model.h"
+#include "ui/qt/code_page.h"
+#include "ui/text/charges_text.h"
+
+using namespace test_files;
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The sample days' called numbers: long distance 8 and ten digits, city numbers of seven
+// digits from 2 to 7. No default rate: the numbers from 6 on fit no rate.
+const char* const Plan_Text =
+    "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение\r\n"
+    "8;Межгород;3,00;60;3;0,25\r\n"
+    "8495;Москва;2,5;30;0;0,10\r\n"
+    "2;Город 2;0,50;60;5;0\r\n3;Город 3;0,50;60;5;0\r\n4;Город 4;0,55;60;5;0\r\n5;Город 5;0,60;1;0;0\r\n";
+
+class Charges_Window_Test : public Window_Workdir_Test {
+ protected:
+  std::unique_ptr<TForm_Main> Form;
+  std::string Work;
+  std::vector<QString> Errors;
+
+  void SetUp() override {
+    Window_Workdir_Test::SetUp();
+    Work = (Temp.Path() / "work").string() + "/";
+    Sample_Options options;
+    options.Calls_Per_Day = 300;
+    options.Seed = 7;
+    Write_Sample_Days(Days, Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 3), options);
+    Write_File(Work + "plan.csv", Plan_Text);
+    Write_File(Work + "config.ini", "tariffdir=" + Days + "\r\ntariffplan=plan.csv\r\nsubscribers=subscribers.csv\r\n");
+    Form = std::make_unique<TForm_Main>();
+    Form->Set_Quit_On_Close(false);
+    Form->show();
+    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 1));
+    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 3));
+  }
+
+  void TearDown() override {
+    Form.reset();
+    Window_Workdir_Test::TearDown();
+  }
+
+  void Tick_To_Idle() {
+    for (int i = 0; i < 1000 && Form->Core().Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
+    ASSERT_EQ(Form->Core().Job_State(), jsIdle);
+  }
+
+  // A directory of every tenth number that calls out in the table, in three departments.
+  void Write_Directory(const std::vector<const Record_Slot*>& records) {
+    std::string text = "Номер;Имя;Отдел\n";
+    int n = 0;
+    for (const Record_Slot* slot : records) {
+      const std::string number(Field_Text(slot->Text(), F_List_Out));
+      if (Field_Text(slot->Text(), F_Type) != W("ис") || number.find(' ') != std::string::npos || n++ % 10 != 0 ||
+          text.find("\n" + number + ";") != std::string::npos)
+        continue;
+      text += number + ";Сотрудник " + std::to_string(n) + "а;Отдел " + std::to_string(n % 3) + "\n";
+    }
+    Write_File(Work + "subscribers.csv", text);
+  }
+
+  Charges_Window* Open() {
+    Child<QAction>(*Form, "N32")->trigger();
+    Charges_Window* w = Form->Form_Charges();
+    if (w) {
+      w->Error_Box = [this](const QString& message) { Errors.push_back(message); };
+      Wait(*w);
+    }
+    return w;
+  }
+
+  // Until the computation has ended and the window's posted events (a deferred message) ran.
+  static void Wait(Charges_Window& w) {
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2000 && w.Computing(); ++i) QTest::qWait(5);
+    w.Poll();
+  }
+
+  static std::shared_ptr<const Tariff_Plan> Plan_Of(const std::string& path) {
+    return std::make_shared<const Tariff_Plan>(*Read_Tariff_Plan(path).Plan);
+  }
+};
+
+}  // namespace
+
+TEST_F(Charges_Window_Test, Tables_Hold_The_Core_Charges_Of_The_Table) {
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  const std::vector<const Record_Slot*>& records = Form->Table_Model().Snapshot();
+  ASSERT_GE(records.size(), 900u);
+  Write_Directory(records);
+
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), Q("Стоимость звонков"));
+  EXPECT_EQ(w->windowModality(), Qt::NonModal);
+  EXPECT_TRUE(Errors.empty());
+  ASSERT_NE(w->Shown(), nullptr);
+
+  const auto plan = Plan_Of(Work + "plan.csv");
+  const Directory_Read directory = Read_Subscriber_Directory(Work + "subscribers.csv");
+  ASSERT_TRUE(directory.Directory.has_value());
+  const Charges_Result expected = Charges_Compute(records, *plan, &*directory.Directory);
+  ASSERT_GT(expected.Unrated_Calls, 0);
+  ASSERT_GT(expected.Departments.size(), 2u);
+  const Charges_Report report{expected, *plan, &*directory.Directory, "plan.csv", "subscribers.csv"};
+
+  // Subscribers: one row each in the order of their numbers, then the totals.
+  const Charges_Table_Model& s = *w->Subscriber_Model;
+  ASSERT_EQ(s.rowCount(), static_cast<int>(expected.Subscribers.size()) + 1);
+  for (size_t i = 0; i < expected.Subscribers.size(); ++i) {
+    const Subscriber_Charges& e = expected.Subscribers[i];
+    const int row = static_cast<int>(i);
+    ASSERT_EQ(s.index(row, Sc_Number).data().toString(), From_1251(e.Number)) << i;
+    EXPECT_EQ(s.index(row, Sc_Name).data().toString(), From_1251(Subscriber_Name(report, e))) << i;
+    EXPECT_EQ(s.index(row, Sc_Calls).data().toString(), QString::number(e.Calls)) << i;
+    EXPECT_EQ(s.index(row, Sc_Cost).data().toString(), From_1251(Rubles_Text(e.Kopecks, Money_Form::Russian))) << i;
+  }
+  const int totals = s.rowCount() - 1;
+  EXPECT_EQ(s.index(totals, Sc_Calls).data().toString(), QString::number(expected.Calls));
+  EXPECT_EQ(s.index(totals, Sc_Cost).data().toString(), From_1251(Rubles_Text(expected.Kopecks, Money_Form::Russian)));
+  EXPECT_TRUE(s.index(totals, Sc_Cost).data().toString().contains(u',')) << "the Russian form";
+
+  // Directions, departments, the numbers without a rate.
+  ASSERT_EQ(w->Direction_Model->rowCount(), static_cast<int>(plan->Rates().size()) + 1);
+  EXPECT_EQ(w->Direction_Model->index(1, 4).data().toString(),
+            From_1251(Rubles_Text(expected.Directions[1].Kopecks, Money_Form::Russian)));
+  EXPECT_EQ(w->Department_Model->rowCount(), static_cast<int>(expected.Departments.size()) + 1);
+  EXPECT_TRUE(w->Tabs->isTabEnabled(2));
+  ASSERT_EQ(w->Unrated_Model->rowCount(), static_cast<int>(expected.Unrated.size()) + 1);
+  EXPECT_EQ(w->Unrated_Model->index(0, 0).data().toString(), From_1251(expected.Unrated[0].Number));
+  EXPECT_EQ(w->Tabs->tabText(3), Q("Без тарифа (%1)").arg(expected.Unrated_Calls));
+
+  // A click on a title sorts by it, the totals row stays last; again, the other way.
+  QHeaderView* header = w->Subscriber_View->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(Sc_Cost) + 5, header->height() / 2));
+  const auto cost_at = [&](int row) { return expected.Subscribers[static_cast<size_t>(s.Data_Row(row))].Kopecks; };
+  const int64_t first = cost_at(0), last = cost_at(totals - 1);
+  EXPECT_NE(first, last);
+  w->Subscriber_View->sortByColumn(Sc_Cost, first < last ? Qt::DescendingOrder : Qt::AscendingOrder);
+  EXPECT_GE(cost_at(0), cost_at(1));
+  for (int row = 1; row < totals; ++row) ASSERT_LE(cost_at(row), cost_at(row - 1)) << row;
+  EXPECT_EQ(s.index(totals, Sc_Calls).data().toString(), QString::number(expected.Calls));
+
+  // Finding a name (letter case aside) and a number's start.
+  const Subscriber_Entry& someone = directory.Directory->Entries()[1];
+  const int found = w->Find_Next(From_1251(someone.Name).toUpper());
+  ASSERT_GE(found, 0);
+  EXPECT_EQ(w->Subscriber_View->currentIndex().row(), found);
+  EXPECT_EQ(s.index(found, Sc_Number).data().toString(), From_1251(someone.Number));
+  EXPECT_EQ(w->Find_Next(From_1251(someone.Number).left(6)) >= 0, true);
+  EXPECT_EQ(w->Find_Next(Q("нет такого")), -1);
+
+  // Saved as CSV: the core's records, ";" between fields, UTF-8 with a byte-order mark.
+  std::string csv = "\xEF\xBB\xBF";
+  Charges_Csv_Records(report, ';', [&](std::string_view record) { csv += Cp1251_To_Utf8(record) + "\r\n"; });
+  ASSERT_TRUE(w->Save_Report(QString::fromStdString(Work + "charges.csv")));
+  EXPECT_EQ(Read_File(Work + "charges.csv"), csv);
+  // Saved as text: the report as the command line writes it, Windows-1251 with CR LF.
+  ASSERT_TRUE(w->Save_Report(QString::fromStdString(Work + "charges.txt")));
+  const std::string text = Read_File(Work + "charges.txt");
+  EXPECT_NE(text.find(W("Тарифный план: plan.csv\r\n")), std::string::npos);
+  EXPECT_NE(text.find(W("Без тарифа: звонков ") + std::to_string(expected.Unrated_Calls)), std::string::npos);
+  EXPECT_EQ(w->Report_Lines().size(), static_cast<qsizetype>(std::count(text.begin(), text.end(), '\n')));
+
+  // Escape closes it.
+  QTest::keyClick(w->Subscriber_View, Qt::Key_Escape);
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(Charges_Window_Test, A_Chosen_Plan_Is_Remembered_A_Faulty_One_Refused) {
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  Write_File(Work + "config.ini", "tariffdir=" + Days + "\r\nname=kept\r\n");  // nothing remembered yet
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Shown(), nullptr);
+  EXPECT_TRUE(w->Status->text().contains(Q("Выберите тарифный план")));
+  EXPECT_FALSE(w->Tabs->isTabEnabled(2) && w->Department_Model->rowCount() > 0);
+
+  // Chosen in the dialog: loaded, computed, remembered beside the other lines.
+  Write_File(Work + "other.csv", std::string(Plan_Text) + ";Прочие;1;60;0;0\r\n");
+  w->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + "other.csv"); };
+  w->Plan_Button->click();
+  Wait(*w);
+  ASSERT_NE(w->Shown(), nullptr);
+  EXPECT_EQ(w->Shown()->Result.Unrated_Calls, 0) << "the default rate fits the rest";
+  EXPECT_EQ(Read_File(Work + "config.ini"),
+            "tariffdir=" + Days + "\r\nname=kept\r\ntariffplan=" + Work + "other.csv\r\n");
+  EXPECT_TRUE(Errors.empty());
+  const int64_t kopecks = w->Shown()->Result.Kopecks;
+
+  // A faulty plan is told with its lines and changes nothing.
+  Write_File(Work + "bad.csv", "h\n8;a;1,23456;60;0;0\n8;b;1;0;0;0\n");
+  w->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + "bad.csv"); };
+  w->Plan_Button->click();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].contains(Q("строка 2: цена за минуту \"1,23456\": больше 4 знаков после запятой")))
+      << Errors[0].toStdString();
+  EXPECT_TRUE(Errors[0].contains(Q("строка 3: шаг \"0\"")));
+  EXPECT_EQ(Read_Setting(Work + "config.ini", "tariffplan"), Work + "other.csv");
+  EXPECT_EQ(w->Shown()->Result.Kopecks, kopecks);
+}
+
+TEST_F(Charges_Window_Test, During_An_Update_The_Records_Read_So_Far_Then_The_Table) {
+  Form->Core().Set_Tick_Budget(std::chrono::microseconds(0));  // one day a tick
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Form->Timer_Do_Timer();
+  Form->Timer_Do_Timer();
+  ASSERT_EQ(Form->Core().Job_State(), jsUpdate);
+  const int32_t read = Form->Core().List().Count;
+  ASSERT_GT(read, 0);
+  ASSERT_TRUE(Form->Table_Model().Snapshot().empty());
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Shown(), nullptr);
+  EXPECT_EQ(w->Shown()->Result.Records, read);
+  // The remembered directory is not there: told, and the charges come without it.
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].contains(Q("subscribers.csv"))) << Errors[0].toStdString();
+  EXPECT_EQ(w->Shown()->Directory, nullptr);
+
+  // The job's end fills the table, and the window computes again over all of it.
+  Tick_To_Idle();
+  Wait(*w);
+  const std::vector<const Record_Slot*>& records = Form->Table_Model().Snapshot();
+  ASSERT_GT(records.size(), static_cast<size_t>(read));
+  EXPECT_EQ(w->Shown()->Result.Records, static_cast<int64_t>(records.size()));
+  EXPECT_EQ(w->Shown()->Result.Kopecks, Charges_Compute(records, *Plan_Of(Work + "plan.csv"), nullptr).Kopecks);
+
+  // A new update empties the table and frees the store while the window stays open.
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  EXPECT_FALSE(w->Computing());
+  Tick_To_Idle();
+  Wait(*w);
+  EXPECT_EQ(w->Shown()->Result.Records, static_cast<int64_t>(Form->Table_Model().Snapshot().size()));
+}
