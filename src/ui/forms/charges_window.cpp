@@ -32,6 +32,7 @@
 #include "ui/forms/saving_file.h"
 #include "ui/forms/wait_cursor.h"
 #include "ui/forms/window_fonts.h"
+#include "ui/forms/window_keys.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/failure_text.h"
@@ -78,6 +79,7 @@ Charges_Window::Charges_Window(std::string config_path, QWidget* owner)
   setWindowTitle(QStringLiteral("Стоимость звонков"));
   setObjectName(QStringLiteral("Charges_Window"));
   Build();
+  Close_On_Escape(*this);
   Poll_Timer = new QTimer(this);
   Poll_Timer->setInterval(30);
   connect(Poll_Timer, &QTimer::timeout, this, &Charges_Window::Poll);
@@ -806,15 +808,6 @@ void Charges_Window::Tell(const QString& message) {
     Error_Box(message);
   else
     QMessageBox::critical(isVisible() || !parentWidget() ? this : parentWidget(), windowTitle(), message);
-}
-
-void Charges_Window::keyPressEvent(QKeyEvent* event) {
-  // Escape closes the window, as it closes a dialog.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void Charges_Window::closeEvent(QCloseEvent* event) {
