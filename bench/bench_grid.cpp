@@ -26,11 +26,12 @@ constexpr int Calls_Per_Day = 20000;
 // The million rows in a shuffled order.
 const Call_Table_Model& Shuffled_Model() {
   static Call_Table_Model* model = [] {
-    std::vector<const Record_Slot*> rows = Table_Of(Million, Calls_Per_Day).Model.Snapshot();
+    const Sample_Table& table = Table_Of(Million, Calls_Per_Day);
+    std::vector<const Record_Slot*> rows = table.Model.Snapshot();
     std::shuffle(rows.begin(), rows.end(), std::mt19937_64(7));
     auto* m = new Call_Table_Model;
     m->Table_Setup();
-    m->Table_Fill_Rows(std::move(rows));
+    m->Table_Fill_Rows(std::move(rows), &table.List);
     return m;
   }();
   return *model;

@@ -2,8 +2,10 @@
 // the notices a view gets, and the display texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +233,46 @@ TEST(Call_Table_Model, FindRowLooksInRecordsAndNumbersWithoutRegardToCase) {
   EXPECT_EQ(model.Find_Column(4, Utf8_To_1251("ТР")), 2);
   EXPECT_EQ(model.Find_Column(6, "6"), 0);
   EXPECT_EQ(model.Find_Column(1, "b2"), -1);
+}
+
+// A sorted table's rows lie all over the store; a search that reads the store in its own
+// order must find the rows that a search through the table's rows alone finds.
+TEST(Call_Table_Model, FindRowOverAShuffledTableFindsWhatThePlainSearchFinds) {
+  Call_List list;
+  const int count = 3 * Call_Table_Model::Find_Probe_Rows;
+  for (int i = 0; i < count; ++i) {
+    if (i % 500 == 7) {
+      Call_List_Add(list, i % 1000 == 7 ? std::string("ab") : std::string());  // short records share marks
+    } else {
+      Call_List_Add(list, Record("N" + std::to_string(i), "4567890", i % 3 == 0 ? "вх" : "ис"));
+    }
+  }
+  std::vector<const Record_Slot*> rows;
+  list.Walk([&](const Record_Slot* slot) { rows.push_back(slot); });
+  std::shuffle(rows.begin(), rows.end(), std::mt19937(7));
+  Call_Table_Model by_store;
+  by_store.Table_Fill_Rows(rows, &list);
+  Call_Table_Model plain;  // without its store: the rows one by one in table order
+  plain.Table_Fill_Rows(rows);
+
+  const char* const needles[] = {"n2345", "N1 ", "ВХ", "ab", "2999", "n30", "нет такого", ""};
+  for (const char* needle : needles) {
+    const std::string bytes = Utf8_To_1251(needle);
+    const int first = plain.Find_Row(bytes, 1, true);
+    // From just after a match forward and just before it backward: every other row
+    // is looked at before the match is found again.
+    for (const int from : {1, count / 2, count, first + 1, first - 1}) {
+      for (const bool forward : {true, false}) {
+        const int row = plain.Find_Row(bytes, from, forward);
+        EXPECT_EQ(by_store.Find_Row(bytes, from, forward), row)
+            << needle << " from " << from << (forward ? " forward" : " backward");
+        if (row != 0) {
+          EXPECT_GE(plain.Find_Column(row, bytes), 0) << needle;
+        }
+      }
+    }
+    EXPECT_EQ(first != 0, std::string_view(needle) != "нет такого" && *needle) << needle;
+  }
 }
 
 TEST(Call_Table_Model, ReadsBackThroughTheReportInterface) {

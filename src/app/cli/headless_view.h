@@ -37,8 +37,8 @@ class Headless_View : public Core_View {
   void Show_Stats(const Stat_Captions& captions) override { Captions = captions; }
   void Table_Reset() override { Table.Table_Reset(); }
   void Table_Fill(const Call_List& list) override { Table.Table_Fill(list); }
-  void Table_Fill_Rows(const Call_List&, std::vector<const Record_Slot*> rows) override {
-    Table.Table_Fill_Rows(std::move(rows));
+  void Table_Fill_Rows(const Call_List& list, std::vector<const Record_Slot*> rows) override {
+    Table.Table_Fill_Rows(std::move(rows), &list);
   }
   Filter_Settings Filter_Values() override { return Filter; }
   std::array<bool, 16> Group_Checks() override { return Groups; }

@@ -405,9 +405,9 @@ void TForm_Main::Table_Fill(const Call_List& list) {
   Table->Model().Table_Fill(list);
 }
 
-void TForm_Main::Table_Fill_Rows(const Call_List&, std::vector<const Record_Slot*> rows) {
+void TForm_Main::Table_Fill_Rows(const Call_List& list, std::vector<const Record_Slot*> rows) {
   Wait_Cursor wait;
-  Table->Model().Table_Fill_Rows(std::move(rows));
+  Table->Model().Table_Fill_Rows(std::move(rows), &list);
 }
 
 Filter_Settings TForm_Main::Filter_Values() { return Filter->Filter_Values(); }

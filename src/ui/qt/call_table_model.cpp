@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
+#include <vector>
 
 namespace {
 void* volatile Room_Seen = nullptr;
@@ -27,6 +29,7 @@ int Call_Table_Model::Column_Width(int column) { return column >= 0 && column < 
 void Call_Table_Model::Table_Reset() {
   beginResetModel();
   std::vector<const Record_Slot*>().swap(Slots);  // row count 2, row 1 empty; memory given back
+  Store = nullptr;
   Cache_Row = -1;
   endResetModel();
 }
@@ -40,12 +43,14 @@ void Call_Table_Model::Table_Fill(const Call_List& list) {
   fresh.reserve(static_cast<size_t>(list.Count));
   list.Walk([&](const Record_Slot* slot) { fresh.push_back(slot); });
   Take_Rows(fresh);
+  Store = &list;
 }
 
-void Call_Table_Model::Table_Fill_Rows(std::vector<const Record_Slot*> rows) {
+void Call_Table_Model::Table_Fill_Rows(std::vector<const Record_Slot*> rows, const Call_List* store) {
   if (rows.empty()) return;
   Fail_Point();
   Take_Rows(rows);
+  Store = store;
 }
 
 void Call_Table_Model::Fail_Point() {
@@ -243,6 +248,68 @@ std::string_view Shown_Record(const Record_Slot* slot) {
   return zero ? text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data())) : text;
 }
 
+bool Holds(const Folded_Needle& needle, const Record_Slot* slot) {
+  return needle.Find_In(Shown_Record(slot)) != std::string_view::npos;
+}
+
+// The records of a store that hold a needle, marked by where they lie: one bit for each
+// 64 bytes of the store's chunks (a few hundred kilobytes for a million records, so the
+// marks stay in the cache), set when a record that holds the needle starts there. The
+// store is read once, chunk after chunk. A short record can share its 64 bytes with
+// another, so a set bit only says that the record may hold the needle.
+class Store_Marks {
+ public:
+  Store_Marks(const Call_List& store, const Folded_Needle& needle) {
+    std::vector<std::span<const uint8_t>> stored = store.Stored_Bytes();
+    std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return Address(a) < Address(b); });
+    size_t places = 0;  // the store's bytes before each chunk's, in address order
+    for (const std::span<const uint8_t>& bytes : stored) {
+      Starts.push_back(Address(bytes));
+      Chunks.push_back({Address(bytes), bytes.size(), places});
+      places += bytes.size();
+    }
+    Bits.assign((places >> Shift) / 64 + 1, 0);
+    for (const Chunk& chunk : Chunks) {
+      const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(chunk.Start), chunk.Size);
+      Call_List::Walk_Bytes(bytes, 0, SIZE_MAX, [&](const Record_Slot* slot) {
+        if (!Holds(needle, slot)) return;
+        const size_t bit = (chunk.Before + (Address(slot) - chunk.Start)) >> Shift;
+        Bits[bit / 64] |= uint64_t{1} << (bit % 64);
+        Marked = true;
+      });
+    }
+  }
+
+  // Whether a record of the store marked the place of the slot; true for a slot that
+  // does not lie in the store (it is looked at itself).
+  bool May_Hold(const Record_Slot* slot) const {
+    const uintptr_t at = Address(slot);
+    const auto after = std::upper_bound(Starts.begin(), Starts.end(), at);
+    if (after == Starts.begin()) return true;
+    const Chunk& chunk = Chunks[static_cast<size_t>(after - Starts.begin()) - 1];
+    if (at - chunk.Start >= chunk.Size) return true;
+    const size_t bit = (chunk.Before + (at - chunk.Start)) >> Shift;
+    return (Bits[bit / 64] >> (bit % 64)) & 1u;
+  }
+  // Whether any record of the store holds the needle.
+  bool Any() const { return Marked; }
+
+ private:
+  static constexpr unsigned Shift = 6;  // 64 bytes a bit: no shorter than most records
+  struct Chunk {
+    uintptr_t Start;
+    size_t Size;
+    size_t Before;
+  };
+  static uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+  static uintptr_t Address(std::span<const uint8_t> bytes) { return Address(bytes.data()); }
+
+  std::vector<uintptr_t> Starts;  // each chunk's first byte, ascending
+  std::vector<Chunk> Chunks;
+  std::vector<uint64_t> Bits;
+  bool Marked = false;
+};
+
 }  // namespace
 
 int Call_Table_Model::Find_Row(std::string_view needle, int from, bool forward) const {
@@ -250,16 +317,29 @@ int Call_Table_Model::Find_Row(std::string_view needle, int from, bool forward) 
   const int rows = static_cast<int>(Slots.size());
   if (folded.Lower.empty() || rows == 0) return 0;
   const bool in_numbers = folded.Digits && folded.Lower.size() <= 10;
+  const auto in_number = [&](int row) {
+    if (!in_numbers) return false;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, row).ptr;
+    return std::string_view(digits, static_cast<size_t>(end - digits)).find(folded.Lower) != std::string_view::npos;
+  };
+  const auto holds = [&](int row) { return Holds(folded, Slots[static_cast<size_t>(row) - 1]) || in_number(row); };
   int row = std::clamp(from, 1, rows);
-  for (int seen = 0; seen < rows; ++seen) {
-    if (folded.Find_In(Shown_Record(Slots[static_cast<size_t>(row) - 1])) != std::string_view::npos) return row;
-    if (in_numbers) {
-      char digits[16];
-      const auto end = std::to_chars(digits, digits + sizeof digits, row).ptr;
-      if (std::string_view(digits, static_cast<size_t>(end - digits)).find(folded.Lower) != std::string_view::npos)
-        return row;
-    }
-    row = forward ? (row == rows ? 1 : row + 1) : (row == 1 ? rows : row - 1);
+  const auto step = [&] { row = forward ? (row == rows ? 1 : row + 1) : (row == 1 ? rows : row - 1); };
+
+  // A match near the start is found without reading the whole store.
+  const bool by_store = Store && rows > Find_Probe_Rows && static_cast<int64_t>(rows) * 4 >= Store->Count;
+  const int probe = by_store ? Find_Probe_Rows : rows;
+  int seen = 0;
+  for (; seen < probe; ++seen, step())
+    if (holds(row)) return row;
+  if (seen == rows) return 0;
+
+  const Store_Marks marks(*Store, folded);
+  if (!marks.Any() && !in_numbers) return 0;
+  for (; seen < rows; ++seen, step()) {
+    const Record_Slot* slot = Slots[static_cast<size_t>(row) - 1];
+    if ((marks.May_Hold(slot) && Holds(folded, slot)) || in_number(row)) return row;
   }
   return 0;
 }

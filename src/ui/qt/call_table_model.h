@@ -39,7 +39,9 @@ class Call_Table_Model : public QAbstractTableModel {
   // cannot be had; the table is then unchanged.
   void Table_Fill(const Call_List& list);
   // Table_Fill with the snapshot already collected: rows[i] presents node i's record.
-  void Table_Fill_Rows(std::vector<const Record_Slot*> rows);
+  // store, when given, is the list whose slots the rows are: a search over many rows
+  // then reads the records in the order they lie in it (see Find_Row).
+  void Table_Fill_Rows(std::vector<const Record_Slot*> rows, const Call_List* store = nullptr);
 
   // Test hook: after this many more successful fills, a fill (Table_Fill or
   // Table_Fill_Rows) fails with std::bad_alloc before it changes anything, as a failed
@@ -75,6 +77,12 @@ class Call_Table_Model : public QAbstractTableModel {
   // when no row holds it, for an empty needle and for a table without records. The
   // record is searched as it stands (up to a zero byte), so a needle with a blank can
   // span neighbouring cells.
+  // A search that goes on past the first Find_Probe_Rows rows reads the records of the
+  // table's store (when the table knows it) one after another as they lie in memory,
+  // marking the 64-byte places where a record that holds the needle starts, and then
+  // goes on in table order looking only at these marks; a sorted table's rows lie all
+  // over the store, and reading them in table order would wait for memory at each row.
+  static constexpr int Find_Probe_Rows = 1024;
   int Find_Row(std::string_view needle, int from, bool forward) const;
   // The column of row `row` in which `needle` first begins (0 for its number); -1 when
   // the row does not hold it.
@@ -117,6 +125,7 @@ class Call_Table_Model : public QAbstractTableModel {
   bool Set_Up = false;
   long Fail_Countdown = -1;
   std::vector<const Record_Slot*> Slots;  // row k presents Slots[k - 1]
+  const Call_List* Store = nullptr;       // the list of the rows' slots, when known
 
   mutable int Cache_Row = -1;
   mutable Row_Cells Cache_Cells;
