@@ -1,8 +1,9 @@
-// tariff-report --charges: the text and CSV of a small hand-made period, a faulty plan
-// and directory, and the options that go with it.
+// tariff-report --charges: the text, CSV and workbook of a small hand-made period, a
+// faulty plan and directory, and the options that go with it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,6 +148,24 @@ TEST_F(Cli_Charges_Test, Text_Report) {
             (std::vector<std::string>{"2345678", "2"}));
   EXPECT_EQ(lines.back(), "Продолжительность не распознана (не тарифицированы): 1");
   EXPECT_NE(r.Err.find("2 calls to 1 number that no rate of the plan fits"), std::string::npos) << r.Err;
+}
+
+// The workbook is written at --output (its cells are read back by
+// tests/xlsx/xlsx_read_back.py); without --output it is refused.
+TEST_F(Cli_Charges_Test, Workbook) {
+  const std::string book = Files.File("charges.xlsx");
+  const Cli_Run r = Cli(Args({"--subscribers", Directory, "--format", "xlsx", "--output", book}));
+  EXPECT_EQ(r.Status, Exit_Ok) << r.Err;
+  EXPECT_TRUE(r.Out.empty());
+  EXPECT_NE(r.Err.find("2 calls to 1 number that no rate of the plan fits, not charged (the workbook lists them)"),
+            std::string::npos)
+      << r.Err;
+  std::ifstream file(book, std::ios::binary);
+  std::string start(2, '\0');
+  ASSERT_TRUE(file.read(start.data(), 2)) << book;
+  EXPECT_EQ(start, "PK");  // a zip archive
+
+  EXPECT_EQ(Cli(Args({"--format", "xlsx"})).Status, Exit_Bad_Arguments);  // no --output
 }
 
 TEST_F(Cli_Charges_Test, Faulty_Files_End_With_Status_2) {

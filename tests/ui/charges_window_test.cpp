@@ -1,11 +1,13 @@
 // The window "Стоимость звонков": opened from the main window's menu with the files the
 // settings remember, its tables against the core's charges of the table's records,
 // sorting, finding, a plan chosen (remembered, the other settings kept) or refused,
-// the records read so far during a job, saving, and Escape.
+// the records read so far during a job, saving, the export to Excel, and Escape.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +16,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "common/day_files.h"
 #include "common/find_child.h"
 #include "common/window_workdir.h"
+#include "common/xlsx_sheets.h"
 #include "data/date_time.h"
 #include "data/settings.h"
 #include "sample_days.h"
@@ -30,6 +35,7 @@
 #include "ui/forms/date_picker.h"
 #include "ui/forms/speed_button.h"
 #include "ui/forms/unit_main.h"
+#include "ui/forms/xlsx_export.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
 #include "ui/text/charges_text.h"
@@ -199,6 +205,44 @@ TEST_F(Charges_Window_Test, Tables_Hold_The_Core_Charges_Of_The_Table) {
   EXPECT_NE(text.find(W("Тарифный план: plan.csv\r\n")), std::string::npos);
   EXPECT_NE(text.find(W("Без тарифа: звонков ") + std::to_string(expected.Unrated_Calls)), std::string::npos);
   EXPECT_EQ(w->Report_Lines().size(), static_cast<qsizetype>(std::count(text.begin(), text.end(), '\n')));
+
+  // Exported to Excel: the sections as sheets, amounts as numbers (read back by openpyxl).
+  QString offered;
+  w->Export_Xlsx->Dialog_Run = [&](QFileDialog& dialog) {
+    offered = dialog.selectedFiles().value(0);
+    dialog.selectFile(QString::fromStdString(Work + "charges.xlsx"));
+    return true;
+  };
+  w->Export_Xlsx->Error_Box = [this](const QString& message) { Errors.push_back(message); };
+  EXPECT_EQ(w->Xlsx_Button->text(), Q("Экспорт в Excel..."));
+  w->Xlsx_Button->click();
+  EXPECT_EQ(QFileInfo(offered).fileName(), Q("стоимость.xlsx"));
+  EXPECT_TRUE(Errors.empty());
+  std::string why;
+  bool skip = false;
+  if (const auto sheets = Xlsx_Read(Work + "charges.xlsx", why, skip)) {
+    std::vector<std::string> names;
+    for (const Xlsx_Sheet& sheet : *sheets) names.push_back(sheet.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Абоненты", "Направления", "Отделы", "Итого", "Без тарифа"}));
+    const Xlsx_Sheet& subscribers = (*sheets)[0];
+    ASSERT_EQ(subscribers.Rows.size(), expected.Subscribers.size() + 2);
+    for (size_t i = 0; i < expected.Subscribers.size(); ++i) {  // numbers as text, in order
+      const std::string number = Cp1251_To_Utf8(expected.Subscribers[i].Number);
+      if (!number.empty()) {
+        ASSERT_EQ(subscribers.Rows[i + 1][0], (std::pair<std::string, std::string>{"text", number})) << i;
+      }
+    }
+    const auto& total = subscribers.Rows.back();
+    EXPECT_EQ(total[0].second, "Итого");
+    ASSERT_EQ(total.size(), 6u);
+    EXPECT_EQ(total[5].first, "number");
+    double rubles = -1;  // the text as openpyxl gives it, whatever the locale
+    std::from_chars(total[5].second.data(), total[5].second.data() + total[5].second.size(), rubles);
+    EXPECT_EQ(std::llround(rubles * 100), expected.Kopecks);
+    EXPECT_EQ((*sheets)[4].Rows.size(), expected.Unrated.size() + 2);
+  } else {
+    EXPECT_TRUE(skip) << why;
+  }
 
   // Escape closes it.
   QTest::keyClick(w->Subscriber_View, Qt::Key_Escape);

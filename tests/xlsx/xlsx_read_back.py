@@ -7,7 +7,9 @@ The call table's sheet holds the cells of the CSV of the same run (less the CSV'
 apostrophe before a formula-like cell), each typed by its column where it reads as
 that column's kind and text otherwise, with the leading zeros of identifiers kept and
 no cell a formula; the durations sum to the statistics' totals; the traffic workbook's
-hours and days add up to its calls. Status 77 (skipped) without openpyxl.
+hours and days add up to its calls; the charges workbook's subscribers are those of
+its CSV, with the costs, and its cost total is the text report's. Status 77 (skipped)
+without openpyxl.
 """
 import csv
 import datetime
@@ -115,6 +117,39 @@ def statistics_seconds(book):
     return totals
 
 
+def check_charges(common, out):
+    """The charges of the generated days by a plan of one rate a first digit."""
+    with open(out("plan.csv"), "w", encoding="utf-8") as f:
+        f.write("Префикс;Направление;Цена;Шаг;Бесплатно;Соединение\n")
+        for digit in range(10):
+            f.write(f"{digit};направление {digit};{digit + 1},37;{30 if digit % 2 else 60};5;0,15\n")
+    charges = [*common, "--charges", out("plan.csv"), "--encoding", "utf-8"]
+    status = run(*charges, "--format", "xlsx", "--output", out("charges.xlsx"))
+    check(status.returncode == 0, f"charges xlsx status {status.returncode}: {status.stderr}")
+    text = run(*charges).stdout.decode("utf-8").splitlines()
+    run(*charges, "--format", "csv", "--output", out("charges.csv"))
+    with open(out("charges.csv"), encoding="utf-8", newline="") as f:
+        csv_rows = list(csv.reader(f))[1:]
+    book = {s["name"]: s["rows"] for s in xlsx_dump.dump(out("charges.xlsx"))}
+    check(list(book) == ["Абоненты", "Направления", "Итого", "Без тарифа"], f"charges sheets {list(book)}")
+    subscribers = book["Абоненты"]
+    check(len(csv_rows) > 0 and len(subscribers) == len(csv_rows) + 2, f"{len(subscribers)} subscriber rows")
+    for row, expected in zip(subscribers[1:], csv_rows):
+        check(row[0] == ("text", expected[0]), f"subscriber {row[0]} != {expected[0]}")
+        check(row[3] == ("number", expected[3]) and seconds(row[4][1]) == int(expected[4]), f"subscriber {row}")
+        check(row[5][0] == "number" and f"{float(row[5][1]):.2f}" == expected[5], f"cost {row[5]} != {expected[5]}")
+    kopecks = lambda cell: round(float(cell[1]) * 100)  # noqa: E731
+    total_line = next(line for line in text if line.startswith("стоимость, руб.: "))
+    text_total = int(re.sub(r"[^0-9-]", "", total_line.split(": ")[1]))
+    figures = {row[0][1]: row[1] for row in book["Итого"] if len(row) > 1}
+    check(kopecks(figures["Стоимость, руб."]) == text_total, f"total {figures['Стоимость, руб.']} != {total_line}")
+    check(text_total > 0, "no charges in the generated days")
+    check(subscribers[-1][0][1] == "Итого" and kopecks(subscribers[-1][5]) == text_total, f"{subscribers[-1]}")
+    check(sum(kopecks(row[5]) for row in subscribers[1:-1]) == text_total, "the subscribers' costs")
+    check(kopecks(book["Направления"][-1][4]) == text_total, f"directions' total {book['Направления'][-1]}")
+    check(int(figures["Без тарифа"][1]) == int(book["Без тарифа"][-1][1][1]), "the unrated calls")
+
+
 def main():
     if xlsx_dump.openpyxl is None:
         print("SKIP: python3-openpyxl is not installed")
@@ -173,6 +208,8 @@ def main():
         check(sum(int(row[11][1]) for row in hours[1:]) == calls, "the hours' calls")
         check(sum(int(row[1][1]) for row in traffic["По суткам"][1:]) == calls, "the days' calls")
         check(traffic["По суткам"][1][0] == ("date", "01.05.2024"), f"first day {traffic['По суткам'][1]}")
+
+        check_charges(common, out)
 
     for failure in failures[:20]:
         print("FAIL:", failure)

@@ -11,6 +11,7 @@
 #include "data/file_access.h"
 #include "ui/qt/code_page.h"
 #include "ui/text/charges_text.h"
+#include "ui/xlsx/charges_xlsx.h"
 
 namespace {
 
@@ -61,13 +62,15 @@ std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& er
 
 std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_Snapshot& snapshot,
                                              const Cli_Options& options, std::ostream& err,
-                                             const std::function<void(std::string_view)>& line) {
+                                             const std::function<void(std::string_view)>& line, Xlsx_Book& book) {
   const Charges_Result result = charges.Sink->Tally.Finish(charges.Directory ? &*charges.Directory : nullptr);
   if (result.Too_Large) return "the amounts are beyond what can be counted; check the prices of the tariff plan";
   const Charges_Report report{result, charges.Plan, charges.Directory ? &*charges.Directory : nullptr,
                               charges.Plan_Name, charges.Directory_Name};
   if (options.Format == Report_Format::Csv)
     Charges_Csv_Records(report, options.Csv_Separator, line);
+  else if (options.Format == Report_Format::Xlsx)
+    Charges_Xlsx_Sheets(book, report);
   else
     Charges_Text_Lines(snapshot, report, line);
   if (result.Unrated_Calls > 0) {
@@ -76,6 +79,7 @@ std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_
                        (result.Unrated.size() == 1 ? " number" : " numbers") +
                        " that no rate of the plan fits, not charged";
     if (options.Format == Report_Format::Csv) text += " (the text report lists them)";
+    if (options.Format == Report_Format::Xlsx) text += " (the workbook lists them)";
     Tell(err, text);
   }
   return std::nullopt;

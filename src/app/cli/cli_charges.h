@@ -18,6 +18,7 @@
 #include "data/tariff_plan.h"
 #include "processing/charges.h"
 #include "ui/text/report_text.h"
+#include "ui/xlsx/xlsx_book.h"
 
 // The files of a charges run and the sink that rates the records. It stays where it
 // was made: the sink refers to the plan beside it.
@@ -37,9 +38,10 @@ struct Cli_Charges {
 // to err, one "FILE:LINE: reason" a line.
 std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& err, std::optional<Cli_Charges>& charges);
 
-// Writes the charges report (text or CSV, as the options ask) to `line`, and warns on
-// err of calls that no rate fits. Returns why no report can be made when the amounts
-// are too large to be computed (nothing is written then).
+// Writes the charges report (text or CSV, as the options ask) to `line`, or with
+// --format xlsx its sheets into book, which the caller opened and closes; warns on err
+// of calls that no rate fits. Returns why no report can be made when the amounts are
+// too large to be computed (nothing is written then).
 std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_Snapshot& snapshot,
                                              const Cli_Options& options, std::ostream& err,
-                                             const std::function<void(std::string_view)>& line);
+                                             const std::function<void(std::string_view)>& line, Xlsx_Book& book);

@@ -299,7 +299,7 @@ Exit Write(Report_Run& run) {
   const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
   const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View, moment);
   if (run.Charges) {
-    if (const std::optional<std::string> why = Write_Cli_Charges(*run.Charges, snapshot, o, run.Err, line))
+    if (const std::optional<std::string> why = Write_Cli_Charges(*run.Charges, snapshot, o, run.Err, line, run.Book))
       return Not_Made(run, *why);
     return std::nullopt;
   }

@@ -75,7 +75,6 @@ constexpr std::array<std::string_view, Group_Columns.size()> Group_Names{
 Problem Format_Problem(const Cli_Options& o) {
   if (o.Format == Report_Format::Xlsx && !o.Output) return QStringLiteral("--format xlsx needs --output FILE");
   if (o.Traffic && o.Format == Report_Format::Csv) return QStringLiteral("--format csv does not go with --traffic");
-  if (o.Charges && o.Format == Report_Format::Xlsx) return QStringLiteral("--format xlsx does not go with --charges");
   if (o.Bom && o.Encoding == Report_Encoding::Cp1251)
     return QStringLiteral("--bom marks UTF-8, not the --encoding cp1251 of the output");
   return std::nullopt;
@@ -205,7 +204,7 @@ Problem Set_Output(const QString&, const QString&, const std::string& bytes, Cli
 
 // The reports a run can write, one per run: the call report, the call table as CSV
 // (--format csv) or as a workbook (--format xlsx), the traffic load (--traffic, as
-// text or as a workbook), the charges (--charges, as text or as CSV).
+// text or as a workbook), the charges (--charges, as text, as CSV or as a workbook).
 enum Report_Kind : unsigned {
   For_Report = 1,
   For_Csv = 2,
@@ -213,7 +212,8 @@ enum Report_Kind : unsigned {
   For_Traffic = 8,
   For_Charges = 16,
   For_Charges_Csv = 32,
-  For_Any = 63
+  For_Charges_Xlsx = 64,
+  For_Any = 127
 };
 
 // One option of the command line: its name without "--", the placeholder of its value
@@ -270,7 +270,7 @@ constexpr std::array<Cli_Option, 28> Options{{
     {"charges", "PLAN", "the call charges by the tariff plan PLAN, not the call report",
      Set_File<&Cli_Options::Charges>},
     {"subscribers", "FILE", "with --charges: names and departments of the subscribers",
-     Set_File<&Cli_Options::Subscribers>, For_Charges | For_Charges_Csv},
+     Set_File<&Cli_Options::Subscribers>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
     {"help", nullptr, "show this usage and exit", Set_Switch<&Cli_Options::Help>},
@@ -286,16 +286,20 @@ const Cli_Option* Find_Option(const QString& name) {
 // choose it.
 Report_Kind Report_Of(const Cli_Options& o) {
   if (o.Traffic) return For_Traffic;
-  if (o.Charges) return o.Format == Report_Format::Csv ? For_Charges_Csv : For_Charges;
+  if (o.Charges)
+    return o.Format == Report_Format::Csv    ? For_Charges_Csv
+           : o.Format == Report_Format::Xlsx ? For_Charges_Xlsx
+                                             : For_Charges;
   if (o.Format == Report_Format::Xlsx) return For_Xlsx;
   return o.Format == Report_Format::Csv ? For_Csv : For_Report;
 }
-constexpr std::array<std::pair<Report_Kind, const char*>, 6> Report_Names{{
+constexpr std::array<std::pair<Report_Kind, const char*>, 7> Report_Names{{
     {For_Report, "the call report"},
     {For_Csv, "--format csv"},
     {For_Xlsx, "--format xlsx"},
     {For_Charges, "--charges"},
     {For_Charges_Csv, "--charges --format csv"},
+    {For_Charges_Xlsx, "--charges --format xlsx"},
     {For_Traffic, "--traffic"},
 }};
 
@@ -322,11 +326,12 @@ QString Wrapped(const QString& first, const QStringList& items) {
   return text + line + u'\n';
 }
 
-// The names of the reports of a set, "--charges" once for both of its forms.
+// The names of the reports of a set, "--charges" once for all of its forms.
 QStringList Report_Names_Of(unsigned reports) {
   QStringList names;
   for (const auto& [kind, report] : Report_Names)
-    if ((reports & kind) != 0 && !(kind == For_Charges_Csv && (reports & For_Charges) != 0))
+    if ((reports & kind) != 0 &&
+        !((kind == For_Charges_Csv || kind == For_Charges_Xlsx) && (reports & For_Charges) != 0))
       names << QLatin1String(report);
   return names;
 }
@@ -361,7 +366,7 @@ Problem Combination_Problem(const Cli_Options& o, const std::array<bool, Options
     const unsigned reports = Options[i].Reports;
     if ((report == For_Report || report == For_Charges) && (reports & ~(For_Csv | For_Charges_Csv)) == 0)
       return QStringLiteral("--%1 needs --format csv").arg(QLatin1String(Options[i].Name));
-    if ((reports & ~(For_Charges | For_Charges_Csv)) == 0)
+    if ((reports & ~(For_Charges | For_Charges_Csv | For_Charges_Xlsx)) == 0)
       return QStringLiteral("--%1 needs --charges").arg(QLatin1String(Options[i].Name));
     const auto name =
         std::find_if(Report_Names.begin(), Report_Names.end(), [&](const auto& n) { return n.first == report; });

@@ -16,7 +16,8 @@
 // Cp1251: the window's saved file, Windows-1251 with CR LF. Utf8: UTF-8 with LF.
 enum class Report_Encoding { Cp1251, Utf8 };
 // Text: the report. Csv: the table's rows, RFC 4180. Xlsx: the table's rows and the
-// statistics as a workbook (with --traffic, the traffic load), into a file.
+// statistics as a workbook (with --traffic the traffic load, with --charges the
+// charges), into a file.
 enum class Report_Format { Text, Csv, Xlsx };
 
 struct Cli_Options {

@@ -33,10 +33,12 @@
 #include "ui/forms/wait_cursor.h"
 #include "ui/forms/window_fonts.h"
 #include "ui/forms/window_keys.h"
+#include "ui/forms/xlsx_export.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/failure_text.h"
 #include "ui/text/charges_text.h"
+#include "ui/xlsx/charges_xlsx.h"
 
 namespace {
 
@@ -194,10 +196,14 @@ void Charges_Window::Build() {
   Print_Button->setObjectName(QStringLiteral("Print_Button"));
   Save_Button = new QPushButton(QStringLiteral("Сохранить как..."), this);
   Save_Button->setObjectName(QStringLiteral("Save_Button"));
+  Xlsx_Button = new QPushButton(QStringLiteral("Экспорт в Excel..."), this);
+  Xlsx_Button->setObjectName(QStringLiteral("Xlsx_Button"));
+  Export_Xlsx = new Xlsx_Export(this, QStringLiteral("стоимость.xlsx"));
   commands->addStretch(1);
   commands->addWidget(Copy_Button);
   commands->addWidget(Print_Button);
   commands->addWidget(Save_Button);
+  commands->addWidget(Xlsx_Button);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(files);
@@ -212,6 +218,7 @@ void Charges_Window::Build() {
   connect(Copy_Button, &QPushButton::clicked, this, &Charges_Window::Copy_Click);
   connect(Print_Button, &QPushButton::clicked, this, &Charges_Window::Print_Click);
   connect(Save_Button, &QPushButton::clicked, this, &Charges_Window::Save_Click);
+  connect(Xlsx_Button, &QPushButton::clicked, this, &Charges_Window::Xlsx_Click);
   resize(960, 680);
 }
 
@@ -781,6 +788,13 @@ void Charges_Window::Print_Click() {
   Run_Command(
       QStringLiteral("печати отчета о стоимости звонков"), [&] { Print_Report(printer); },
       [this](const QString& message) { Tell(message); });
+}
+
+void Charges_Window::Xlsx_Click() {
+  if (!Has_Outcome) return;
+  Export_Xlsx->Run([this](Xlsx_Book& book) {
+    With_Report([&book](const Charges_Report& report) { Charges_Xlsx_Sheets(book, report); });
+  });
 }
 
 void Charges_Window::Save_Click() {

@@ -14,7 +14,8 @@
 //
 // "Копировать", "Печать..." and "Сохранить как..." take the charges report as the
 // command line writes it (text, or CSV when saved as .csv). Amounts are written in the
-// Russian form ("1 234,56").
+// Russian form ("1 234,56"). "Экспорт в Excel..." writes the same sections as sheets of
+// a workbook (src/ui/xlsx/charges_xlsx.h), the amounts as numbers.
 #include <QString>
 #include <QWidget>
 
@@ -38,6 +39,7 @@ class QTimer;
 class Call_Table_Model;
 class Charges_Table_Model;
 class Tariff_Core;
+class Xlsx_Export;
 
 class Charges_Window : public QWidget {
   Q_OBJECT
@@ -103,10 +105,13 @@ class Charges_Window : public QWidget {
   QPushButton* Copy_Button = nullptr;
   QPushButton* Print_Button = nullptr;
   QPushButton* Save_Button = nullptr;
+  QPushButton* Xlsx_Button = nullptr;
   Charges_Table_Model* Subscriber_Model = nullptr;
   Charges_Table_Model* Direction_Model = nullptr;
   Charges_Table_Model* Department_Model = nullptr;
   Charges_Table_Model* Unrated_Model = nullptr;
+  // "Экспорт в Excel...": its dialog and error box are replaceable there.
+  Xlsx_Export* Export_Xlsx = nullptr;
 
   // The dialogs and the error box, replaceable so that tests need no user. The file
   // dialogs return the chosen name (empty when cancelled); the print dialog returns
@@ -136,6 +141,7 @@ class Charges_Window : public QWidget {
   void Copy_Click();
   void Print_Click();
   void Save_Click();
+  void Xlsx_Click();
   void Tell(const QString& message);
   // The table's reset: before it the worker stops (the store goes right after); after
   // it, a table with rows is computed again.

@@ -19,7 +19,8 @@ namespace {
 
 // The number formats of the styles, in Xlsx_Style order (none: no number format).
 constexpr std::array<const char*, Xlsx_Style_Count> Number_Formats{
-    nullptr, nullptr, "@", "0", "0.000", "dd.mm.yyyy", "hh:mm:ss", "hh:mm", "dd.mm.yyyy hh:mm:ss", "[h]:mm:ss"};
+    nullptr,     nullptr,   "@", "0", "0.000", "dd.mm.yyyy", "hh:mm:ss", "hh:mm", "dd.mm.yyyy hh:mm:ss",
+    "[h]:mm:ss", "#,##0.00"};
 
 std::string System_Reason(int error) { return std::strerror(error); }
 

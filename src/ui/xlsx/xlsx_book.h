@@ -16,18 +16,19 @@
 
 // The cell styles of the workbooks.
 enum class Xlsx_Style {
-  General,    // as a spreadsheet shows a value by default
-  Title,      // a column title: bold, wrapped
-  Text,       // text, also when edited later
-  Whole,      // 0
-  Fixed,      // 0.000
-  Date,       // dd.mm.yyyy
-  Time,       // hh:mm:ss
-  Clock,      // hh:mm
-  Date_Time,  // dd.mm.yyyy hh:mm:ss
-  Duration,   // [h]:mm:ss: hours beyond a day, so that durations sum
+  General,     // as a spreadsheet shows a value by default
+  Title,       // a column title: bold, wrapped
+  Text,        // text, also when edited later
+  Whole,       // 0
+  Fixed,       // 0.000
+  Date,        // dd.mm.yyyy
+  Time,        // hh:mm:ss
+  Clock,       // hh:mm
+  Date_Time,   // dd.mm.yyyy hh:mm:ss
+  Duration,    // [h]:mm:ss: hours beyond a day, so that durations sum
+  Hundredths,  // #,##0.00: money in rubles, minutes to two places
 };
-inline constexpr int Xlsx_Style_Count = 10;
+inline constexpr int Xlsx_Style_Count = 11;
 
 // Rows of a sheet, the title row included.
 inline constexpr int Xlsx_Sheet_Rows = 1048576;

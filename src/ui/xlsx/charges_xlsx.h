@@ -1,0 +1,14 @@
+#pragma once
+// The call charges as a workbook, the sections of the charges report as sheets:
+// "Абоненты" (number as text that keeps its leading zeros, name, department, calls,
+// talk time as a duration, cost in rubles), "Направления" (each rate of the plan: its
+// calls, billed minutes and cost), "Отделы" (with a subscriber directory only),
+// "Итого" (the plan, the directory and the counts of the totals) and "Без тарифа"
+// (the numbers no rate fits, with their calls). Each table ends with its totals row.
+// Money is counted in whole kopecks and becomes rubles only in its cell. Plain C++
+// over Xlsx_Book.
+#include "ui/text/charges_text.h"
+#include "ui/xlsx/xlsx_book.h"
+
+// Writes the sheets into an open book; the caller closes it.
+void Charges_Xlsx_Sheets(Xlsx_Book& book, const Charges_Report& report);
