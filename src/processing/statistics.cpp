@@ -26,7 +26,13 @@ std::string Two_Digits(int value) {
 std::string Sec_To_Dur(int64_t seconds) {
   // A duration field may carry a sign in each part, so a total can be negative: one
   // minus, then the parts of its size.
-  if (seconds < 0) return "-" + Sec_To_Dur(seconds == INT64_MIN ? INT64_MAX : -seconds);
+  if (seconds < 0) {
+    // Appended to a string of its own: "-" + a temporary makes g++ 12 at -O3 warn
+    // falsely of overlapping copies (-Wrestrict).
+    std::string text(1, '-');
+    text += Sec_To_Dur(seconds == INT64_MIN ? INT64_MAX : -seconds);
+    return text;
+  }
   int64_t days = seconds / 86400;
   int64_t r = seconds - days * 86400;
   int64_t hours = r / 3600;
