@@ -35,21 +35,13 @@ bool Save_Table_Csv(Row_Source& rows, const QString& path, QString& error) {
 }
 
 Csv_Export::Csv_Export(QWidget* parent) : QObject(parent), Parent(parent) {
-  Dialog = new QFileDialog(parent, QStringLiteral("Экспорт в CSV"));
-  Dialog->setObjectName(QStringLiteral("CsvDialog"));
-  Dialog->setAcceptMode(QFileDialog::AcceptSave);
-  Dialog->setFileMode(QFileDialog::AnyFile);
-  Dialog->setDefaultSuffix(QStringLiteral("csv"));
-  Dialog->setNameFilters({QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*)")});
+  Dialog = Export_Dialog(parent, QStringLiteral("Экспорт в CSV"), QStringLiteral("CsvDialog"), QStringLiteral("csv"),
+                         QStringLiteral("Файлы CSV (*.csv)"));
 }
 
 void Csv_Export::Run(const Call_Table_Model& table) {
-  if (!Last_Name.isEmpty()) Dialog->selectFile(Last_Name);
-  const bool ok = Dialog_Run ? Dialog_Run(*Dialog) : Dialog->exec() == QDialog::Accepted;
-  if (!ok) return;
-  const QString path = Dialog->selectedFiles().value(0);
+  const QString path = Ask_Export_Path(*Dialog, Last_Name, Dialog_Run);
   if (path.isEmpty()) return;
-  Last_Name = path;
   // A file that is not complete is not put in place: a failure leaves any old file
   // of that name as it was.
   QString error;

@@ -1,6 +1,7 @@
 #include "ui/forms/saving_file.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <atomic>
 #include <cerrno>
@@ -55,4 +56,24 @@ bool Saving_File::Commit() {
   if (File.commit()) return true;
   Why = File.errorString();
   return false;
+}
+
+QFileDialog* Export_Dialog(QWidget* parent, const QString& title, const QString& object_name, const QString& suffix,
+                           const QString& filter) {
+  auto* dialog = new QFileDialog(parent, title);
+  dialog->setObjectName(object_name);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setDefaultSuffix(suffix);
+  dialog->setNameFilters({filter, QStringLiteral("Все файлы (*)")});
+  return dialog;
+}
+
+QString Ask_Export_Path(QFileDialog& dialog, QString& last_name, const std::function<bool(QFileDialog&)>& run) {
+  if (!last_name.isEmpty()) dialog.selectFile(last_name);
+  const bool ok = run ? run(dialog) : dialog.exec() == QDialog::Accepted;
+  if (!ok) return {};
+  const QString path = dialog.selectedFiles().value(0);
+  if (!path.isEmpty()) last_name = path;
+  return path;
 }

@@ -6,6 +6,20 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <functional>
+
+class QFileDialog;
+class QWidget;
+
+// The save dialog of an export: title, object name (tests find it by that), the
+// default suffix and the name filter of its kind, then "Все файлы (*)".
+QFileDialog* Export_Dialog(QWidget* parent, const QString& title, const QString& object_name, const QString& suffix,
+                           const QString& filter);
+// The file the operator chooses in dialog, last_name offered and then set to the choice;
+// empty when the dialog is cancelled. run, when set, stands in for the dialog's exec
+// (tests), true on OK.
+QString Ask_Export_Path(QFileDialog& dialog, QString& last_name, const std::function<bool(QFileDialog&)>& run);
+
 // The operator's sentences for a file of path that could not be created or not be
 // written whole: the full name in the system's form, then the system's reason.
 QString Cannot_Create_Text(const QString& path, const QString& reason);

@@ -9,6 +9,7 @@
 
 #include <new>
 
+#include "ui/forms/saving_file.h"
 #include "ui/forms/wait_cursor.h"
 #include "ui/xlsx/xlsx_book.h"
 
@@ -29,21 +30,13 @@ bool Save_Xlsx(const QString& path, const Xlsx_Sheets& sheets, QString& error) {
 
 Xlsx_Export::Xlsx_Export(QWidget* parent, const QString& offered)
     : QObject(parent), Last_Name(offered), Parent(parent) {
-  Dialog = new QFileDialog(parent, QStringLiteral("Экспорт в Excel"));
-  Dialog->setObjectName(QStringLiteral("XlsxDialog"));
-  Dialog->setAcceptMode(QFileDialog::AcceptSave);
-  Dialog->setFileMode(QFileDialog::AnyFile);
-  Dialog->setDefaultSuffix(QStringLiteral("xlsx"));
-  Dialog->setNameFilters({QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("Все файлы (*)")});
+  Dialog = Export_Dialog(parent, QStringLiteral("Экспорт в Excel"), QStringLiteral("XlsxDialog"),
+                         QStringLiteral("xlsx"), QStringLiteral("Книга Excel (*.xlsx)"));
 }
 
 void Xlsx_Export::Run(const Xlsx_Sheets& sheets) {
-  if (!Last_Name.isEmpty()) Dialog->selectFile(Last_Name);
-  const bool ok = Dialog_Run ? Dialog_Run(*Dialog) : Dialog->exec() == QDialog::Accepted;
-  if (!ok) return;
-  const QString path = Dialog->selectedFiles().value(0);
+  const QString path = Ask_Export_Path(*Dialog, Last_Name, Dialog_Run);
   if (path.isEmpty()) return;
-  Last_Name = path;
   QString error;
   try {
     const Wait_Cursor wait;  // a month of calls takes a while to pack
