@@ -73,7 +73,7 @@ QString Ask_Export_Path(QFileDialog& dialog, QString& last_name, const std::func
   if (!last_name.isEmpty()) dialog.selectFile(last_name);
   const bool ok = run ? run(dialog) : dialog.exec() == QDialog::Accepted;
   if (!ok) return {};
-  const QString path = dialog.selectedFiles().value(0);
+  QString path = dialog.selectedFiles().value(0);
   if (!path.isEmpty()) last_name = path;
   return path;
 }
