@@ -40,7 +40,7 @@ struct Charges_Texts {
   std::array<std::string, 2> Unrated_Titles = {Utf8_To_1251("Номер"), Utf8_To_1251("Звонков")};
 };
 
-const Charges_Texts& Texts() {
+const Charges_Texts& Charges_Words() {
   static const Charges_Texts texts;
   return texts;
 }
@@ -125,7 +125,7 @@ class Text_Table {
 // The subscribers may be many: their widths come from the longest texts and the
 // largest numbers, without writing every cell twice.
 void Subscriber_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line) {
-  const Charges_Texts& t = Texts();
+  const Charges_Texts& t = Charges_Words();
   const Charges_Result& r = report.Result;
   line(t.Subscribers);
   Text_Table table(t.Subscriber_Titles.data(), t.Subscriber_Titles.size(), 3);
@@ -169,7 +169,7 @@ void Subscriber_Lines(const Charges_Report& report, const std::function<void(std
 }
 
 void Direction_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line) {
-  const Charges_Texts& t = Texts();
+  const Charges_Texts& t = Charges_Words();
   const Charges_Result& r = report.Result;
   line(t.Directions);
   int64_t billed = 0;
@@ -198,7 +198,7 @@ void Direction_Lines(const Charges_Report& report, const std::function<void(std:
 }
 
 void Department_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line) {
-  const Charges_Texts& t = Texts();
+  const Charges_Texts& t = Charges_Words();
   const Charges_Result& r = report.Result;
   line(t.Departments);
   Text_Table table(t.Department_Titles.data(), t.Department_Titles.size(), 1);
@@ -225,7 +225,7 @@ void Department_Lines(const Charges_Report& report, const std::function<void(std
 }
 
 void Unrated_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line) {
-  const Charges_Texts& t = Texts();
+  const Charges_Texts& t = Charges_Words();
   const Charges_Result& r = report.Result;
   if (r.Unrated_Calls == 0) {
     line(t.Unrated_None);
@@ -247,7 +247,7 @@ void Unrated_Lines(const Charges_Report& report, const std::function<void(std::s
 }
 
 void Total_Lines(const Charges_Result& r, const std::function<void(std::string_view)>& line) {
-  const Charges_Texts& t = Texts();
+  const Charges_Texts& t = Charges_Words();
   line(t.Totals);
   line(Utf8_To_1251("исходящих звонков: ") + Count(r.Calls));
   line(Utf8_To_1251("  тарифицировано: ") + Count(r.Rated_Calls) + Utf8_To_1251(" (из них бесплатных: ") +
@@ -271,11 +271,13 @@ std::string Minutes_Text(int64_t seconds) {
   return Rubles_Text(hundredths, Money_Form::Russian);
 }
 
-std::string Prefix_Text(const Tariff_Rate& rate) { return rate.Prefix.empty() ? Texts().Default_Prefix : rate.Prefix; }
+std::string Prefix_Text(const Tariff_Rate& rate) {
+  return rate.Prefix.empty() ? Charges_Words().Default_Prefix : rate.Prefix;
+}
 
 std::string Department_Text(const Department_Charges& department) {
-  if (!department.Listed) return Texts().Unlisted;
-  return department.Name.empty() ? Texts().No_Department : department.Name;
+  if (!department.Listed) return Charges_Words().Unlisted;
+  return department.Name.empty() ? Charges_Words().No_Department : department.Name;
 }
 
 const std::string& Subscriber_Name(const Charges_Report& report, const Subscriber_Charges& subscriber) {
@@ -292,7 +294,7 @@ const std::string& Subscriber_Department(const Charges_Report& report, const Sub
 
 void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& report,
                         const std::function<void(std::string_view)>& line) {
-  const Charges_Texts& t = Texts();
+  const Charges_Texts& t = Charges_Words();
   Report_Head_Lines(snapshot, line);
   line("");
   line(t.Title);

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "data/date_time.h"
+#include "data/sheet_file.h"
 
 namespace {
 
 constexpr double Day_Seconds = 86400;
 // 1 March 1900: from this day on the spreadsheets' day numbers are the program's.
 constexpr int64_t First_Spreadsheet_Day = 61;
-
-bool All_Digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 int64_t Digits_Value(std::string_view digits) {
   int64_t value = 0;
@@ -61,7 +58,8 @@ std::optional<double> Xlsx_Number(Xlsx_Kind kind, std::string_view text) {
       return std::nullopt;
     case Xlsx_Kind::Whole:
       // At most 15 digits, which a spreadsheet's number holds exactly.
-      if (!All_Digits(text) || text.size() > 15 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+      if (text.empty() || !All_Digits(text) || text.size() > 15 || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
       return static_cast<double>(Digits_Value(text));
     case Xlsx_Kind::Date: {
       const std::optional<int64_t> day = Parse_Dd_Mm_Yyyy(text);
