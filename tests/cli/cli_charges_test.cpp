@@ -15,6 +15,7 @@
 
 using namespace test_files;
 
+namespace cli_charges_test {
 namespace {
 
 std::string Call(const char* type, const char* list_out, const char* line_out, const char* called,
@@ -101,8 +102,6 @@ class Cli_Charges_Test : public testing::Test {
     return args;
   }
 };
-
-}  // namespace
 
 TEST_F(Cli_Charges_Test, Csv_One_Record_Per_Subscriber) {
   const Cli_Run r = Cli(Args({"--subscribers", Directory, "--format", "csv"}));
@@ -193,3 +192,6 @@ TEST_F(Cli_Charges_Test, Faulty_Files_End_With_Status_2) {
   EXPECT_EQ(options.Charges, "p.csv");
   EXPECT_EQ(options.Subscribers, "s.csv");
 }
+
+}  // namespace
+}  // namespace cli_charges_test

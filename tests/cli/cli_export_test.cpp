@@ -17,6 +17,7 @@
 
 using namespace test_files;
 
+namespace cli_export_test {
 namespace {
 
 struct Cli_Run {
@@ -52,8 +53,6 @@ class Cli_Export : public testing::Test {
     return args;
   }
 };
-
-}  // namespace
 
 TEST_F(Cli_Export, Arguments_That_End_With_Status_2) {
   const std::vector<std::vector<std::string>> cases{
@@ -118,3 +117,6 @@ TEST_F(Cli_Export, A_Workbook_Appears_When_Complete) {
   EXPECT_EQ(missing.Status, Exit_Failed);
   EXPECT_NE(missing.Err.find("cannot create file"), std::string::npos) << missing.Err;
 }
+
+}  // namespace
+}  // namespace cli_export_test

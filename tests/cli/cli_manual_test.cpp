@@ -10,6 +10,7 @@
 #include "app/cli/cli_main.h"
 #include "app/cli/cli_options.h"
 
+namespace cli_manual_test {
 namespace {
 
 std::set<std::string> Option_Names(const std::string& text) {
@@ -30,8 +31,6 @@ std::string Manual_Text(const std::string& path) {
   roff = std::regex_replace(roff, std::regex(R"(\\f[BIRP])"), "");
   return roff;
 }
-
-}  // namespace
 
 TEST(Cli_Manual, Lists_The_Options_Of_Help) {
   const std::string page = Manual_Text(TARIFF_MAN_DIR "/tariff-report.1");
@@ -55,3 +54,6 @@ TEST(Cli_Manual, Lists_The_Options_Of_Help) {
   for (int status : {Exit_Ok, Exit_Failed, Exit_Bad_Arguments, Exit_No_Day_Files, Exit_Incomplete})
     EXPECT_NE(page.find(".B " + std::to_string(status) + "\n"), std::string::npos) << status;
 }
+
+}  // namespace
+}  // namespace cli_manual_test

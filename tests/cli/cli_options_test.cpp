@@ -13,6 +13,7 @@
 
 using test_files::W;
 
+namespace cli_options_test {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -33,8 +34,6 @@ int Run_Cli(std::vector<std::string> args, std::string& err) {
   err = errs.str();
   return status;
 }
-
-}  // namespace
 
 TEST(Cli_Masked_Edit, Values_Become_The_Edit_Text) {
   struct Case {
@@ -252,3 +251,6 @@ TEST(Cli_Options, Filter_Values_That_No_Call_Meets_Are_Warned_Of) {
             Exit_No_Day_Files);
   EXPECT_EQ(err, "tariff-report: warning: --time-to 12:60:00 is not a time of day (minute 60)\n");
 }
+
+}  // namespace
+}  // namespace cli_options_test

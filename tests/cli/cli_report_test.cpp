@@ -37,6 +37,7 @@ using test_files::Read_File;
 using test_files::Temp_Dir;
 using test_files::W;
 
+namespace cli_report_test {
 namespace {
 
 // The window as the core sees it, with the table model the window shows.
@@ -179,8 +180,6 @@ class Cli_Report : public testing::Test {
 };
 
 const QDateTime At(QDate(2024, 6, 1), QTime(14, 30, 5));
-
-}  // namespace
 
 TEST_F(Cli_Report, Byte_Identical_To_The_Window_Report) {
   struct Case {
@@ -517,16 +516,12 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
   }
 }
 
-namespace {
-
 std::vector<std::vector<std::string>> Csv_Records(const std::string& text, char separator) {
   bool well_formed = false;
   auto records = test_files::Csv_Records(text, separator, well_formed);
   EXPECT_TRUE(well_formed) << "a record not ended by CR LF";
   return records;
 }
-
-}  // namespace
 
 TEST_F(Cli_Report, Encoding_Follows_The_Locale_Unless_Given) {
   const std::vector<std::string> args{"--from", "2024-05-01", "--dir", Dir(), "--at", "2024-06-01 14:30:05"};
@@ -757,3 +752,6 @@ TEST_F(Cli_Report, No_Memory_For_The_Second_Reading) {
   EXPECT_NE(r.Err.find("not enough memory"), std::string::npos) << r.Err;
   EXPECT_FALSE(std::filesystem::exists(report));
 }
+
+}  // namespace
+}  // namespace cli_report_test

@@ -16,6 +16,7 @@
 
 using namespace test_files;
 
+namespace cli_traffic_test {
 namespace {
 
 // One record line (Windows-1251, CR LF) of a completed call.
@@ -96,8 +97,6 @@ class Cli_Traffic : public testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(Cli_Traffic, Rows_And_Figures_Of_A_Small_Period) {
   const Cli_Run r = Cli(Args({"--encoding", "utf-8"}));
   ASSERT_EQ(r.Status, Exit_Ok) << r.Err;
@@ -173,3 +172,6 @@ TEST_F(Cli_Traffic, A_Period_Too_Long_Is_Refused_Before_Reading) {
   EXPECT_TRUE(r.Out.empty());
   EXPECT_NE(r.Err.find("--traffic: the period has more than 1000000 days"), std::string::npos) << r.Err;
 }
+
+}  // namespace
+}  // namespace cli_traffic_test

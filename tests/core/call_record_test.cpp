@@ -12,6 +12,7 @@
 
 using test_files::W;
 
+namespace call_record_test {
 namespace {
 
 // A 122-character line whose field i is Field_Len[i] copies of the letter 'A' + i.
@@ -197,3 +198,4 @@ TEST(Call_Record, Talk_Date_And_Time_Texts_As_Numbers) {
 }
 
 }  // namespace
+}  // namespace call_record_test

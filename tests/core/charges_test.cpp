@@ -20,6 +20,7 @@
 
 using namespace test_files;
 
+namespace charges_test {
 namespace {
 
 // Rates (UTF-8, as a spreadsheet saves them); the default rate comes last so that the
@@ -347,3 +348,4 @@ TEST(Charges, Worker_Over_Stored_Records) {
 }
 
 }  // namespace
+}  // namespace charges_test

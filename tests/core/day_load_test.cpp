@@ -18,6 +18,7 @@
 
 using namespace test_files;
 
+namespace day_load_test {
 namespace {
 
 struct Day_Load_Test : ::testing::Test {
@@ -233,3 +234,4 @@ TEST_F(Day_Load_Test, Memory_Failure_Ends_The_File_And_The_Job_Goes_On) {
 }
 
 }  // namespace
+}  // namespace day_load_test

@@ -9,6 +9,7 @@
 
 using namespace test_files;
 
+namespace filter_test {
 namespace {
 
 TEST(Filter, Mask_Match) {
@@ -248,3 +249,4 @@ TEST(Filter, Short_Records) {
 }
 
 }  // namespace
+}  // namespace filter_test

@@ -11,6 +11,7 @@
 
 using namespace test_files;
 
+namespace job_test {
 namespace {
 
 constexpr double Ten_Am = 10.0 / 24;
@@ -246,3 +247,4 @@ TEST_F(Job_Test, New_Job_Started_During_A_Message_Box_Keeps_Its_Days) {
 }
 
 }  // namespace
+}  // namespace job_test

@@ -13,6 +13,7 @@
 
 using namespace test_files;
 
+namespace line_cutter_test {
 namespace {
 
 // The cutter's lines when the bytes arrive in blocks of `block` bytes.
@@ -113,3 +114,4 @@ TEST(Day_Lines, Reads_Up_To_The_Given_Size) {
 }
 
 }  // namespace
+}  // namespace line_cutter_test

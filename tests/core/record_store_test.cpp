@@ -10,6 +10,7 @@
 
 #include "data/record_store.h"
 
+namespace record_store_test {
 namespace {
 
 std::vector<std::string> Texts(const Call_List& list) {
@@ -128,3 +129,4 @@ TEST(Record_Store, Failed_Append_Appends_Nothing) {
 }
 
 }  // namespace
+}  // namespace record_store_test

@@ -10,6 +10,7 @@
 
 using namespace test_files;
 
+namespace report_filter_test {
 namespace {
 
 struct Report_Filter_Test : ::testing::Test {
@@ -79,3 +80,4 @@ TEST_F(Report_Filter_Test, Stopped_Filter_Job_Keeps_Its_Values_Until_The_Next_On
 }
 
 }  // namespace
+}  // namespace report_filter_test

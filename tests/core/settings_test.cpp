@@ -14,6 +14,7 @@ using test_files::Read_File;
 using test_files::Temp_Dir;
 using test_files::Write_File;
 
+namespace settings_test {
 namespace {
 
 TEST(Settings, Missing_File_Is_Created_With_The_Default) {
@@ -154,3 +155,4 @@ TEST(Settings, Write_Setting_Keeps_Other_Lines) {
 }
 
 }  // namespace
+}  // namespace settings_test

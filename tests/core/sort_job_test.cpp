@@ -19,6 +19,7 @@
 
 using namespace test_files;
 
+namespace sort_job_test {
 namespace {
 
 void Fill(Call_List& list, const std::vector<std::string>& lines) {
@@ -350,3 +351,4 @@ TEST_F(Sort_Job_Test, Memory_Failure_In_The_Sort_Ends_The_Job_With_Nothing_Lost)
 }
 
 }  // namespace
+}  // namespace sort_job_test

@@ -10,6 +10,7 @@
 
 using namespace test_files;
 
+namespace statistics_test {
 namespace {
 
 std::string Call(const char* type, const char* duration) {
@@ -127,3 +128,4 @@ TEST(Statistics, Time_Totals_Do_Not_Overflow) {
 }
 
 }  // namespace
+}  // namespace statistics_test

@@ -16,6 +16,7 @@
 
 using namespace test_files;
 
+namespace traffic_test {
 namespace {
 
 struct Call {
@@ -385,8 +386,6 @@ TEST(Traffic, Period_Days_As_The_Job_Walks_Them) {
   }
 }
 
-}  // namespace
-
 // The demo's working week (4-10 March 2024, Monday to Sunday): the busy hour falls in
 // office hours, talks average two to three minutes, most calls are internal or
 // outgoing, the weekend is quieter and nights are quiet.
@@ -430,3 +429,6 @@ TEST(Traffic, A_Generated_Working_Week_Looks_Like_One) {
   EXPECT_GE(mean_minutes, 2.0);
   EXPECT_LE(mean_minutes, 3.0);
 }
+
+}  // namespace
+}  // namespace traffic_test

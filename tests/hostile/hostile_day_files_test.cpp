@@ -31,6 +31,7 @@
 
 using namespace test_files;
 
+namespace hostile_day_files_test {
 namespace {
 
 constexpr const char* Day = "20240201";
@@ -391,3 +392,4 @@ TEST_F(Hostile_Fixture, Day_File_Growing_While_Read) {
 }
 
 }  // namespace
+}  // namespace hostile_day_files_test

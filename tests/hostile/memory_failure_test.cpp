@@ -13,6 +13,7 @@
 
 using namespace test_files;
 
+namespace memory_failure_test {
 namespace {
 
 std::string Numbered_Record(int day, int i) {
@@ -132,3 +133,4 @@ TEST(Memory_Failure_Read_Buffer, The_Day_Is_Skipped_With_The_Message) {
 }
 
 }  // namespace
+}  // namespace memory_failure_test

@@ -28,6 +28,7 @@
 #include "ui/forms/saving_file.h"
 #include "ui/forms/unit_print.h"
 
+namespace save_failure_test {
 namespace {
 
 // A call table of one row.
@@ -244,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, Refused_Write,
                          });
 
 }  // namespace
+}  // namespace save_failure_test
 
 int main(int argc, char** argv) {
   // Listing the tests runs without the tests' environment: no display is needed.

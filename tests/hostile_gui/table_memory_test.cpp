@@ -19,6 +19,7 @@
 #include "ui/forms/call_grid.h"
 #include "ui/qt/call_table_model.h"
 
+namespace table_memory_test {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -85,3 +86,4 @@ TEST(Table_Short_Of_Memory, The_Table_Keeps_Its_Rows_And_The_Views_Stay_Whole) {
 }
 
 }  // namespace
+}  // namespace table_memory_test

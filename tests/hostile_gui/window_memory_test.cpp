@@ -34,6 +34,7 @@
 
 using namespace test_files;
 
+namespace window_memory_test {
 namespace {
 
 class Window_Memory;
@@ -205,3 +206,4 @@ INSTANTIATE_TEST_SUITE_P(Commands, Window_Memory, ::testing::ValuesIn(Command_Ca
                          });
 
 }  // namespace
+}  // namespace window_memory_test

@@ -30,6 +30,7 @@
 
 using namespace test_files;
 
+namespace window_messages_test {
 namespace {
 
 QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -176,3 +177,4 @@ TEST_F(Window_Messages, A_Negative_Talk_Time_Is_Shown_With_Its_Sign) {
 }
 
 }  // namespace
+}  // namespace window_messages_test

@@ -14,6 +14,7 @@
 #include "ui/qt/report_text_qt.h"
 #include "ui/text/report_text.h"
 
+namespace report_text_test {
 namespace {
 
 using test_files::W;
@@ -48,8 +49,6 @@ Row_Cells Full_Row(const std::string& number) {
   return {number,       "01",       W("вн"),       "+",        "1",       "12.05.2006", "14:00:00", "00:00:00:07",
           "12.05.2006", "14:00:07", "00:00:01:05", W("АК123"), "4567890", "7",          W("ИК045"), "84951234567"};
 }
-
-}  // namespace
 
 TEST(Pad_Right, PadsAndNeverShortens) {
   EXPECT_EQ(Pad_Right("", 3), "   ");
@@ -330,3 +329,6 @@ TEST(Report_Set_Moment, LongTimeFormatDropsTheZoneAndKeepsOtherLocales) {
   for (const auto& c : cases)
     EXPECT_EQ(Long_Time_Format(c.locale), QString::fromLatin1(c.format)) << c.locale.name().toStdString();
 }
+
+}  // namespace
+}  // namespace report_text_test

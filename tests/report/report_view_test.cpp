@@ -25,6 +25,7 @@
 // Positions print as (line, column).
 void PrintTo(const Text_Pos& p, std::ostream* os) { *os << "(" << p.Line << ", " << p.Column << ")"; }
 
+namespace report_view_test {
 namespace {
 
 // A call table of `Rows` record rows, each with its number in column 0.
@@ -110,8 +111,6 @@ struct View_Fixture : testing::Test {
 };
 
 using Report_View_Test = View_Fixture;
-
-}  // namespace
 
 TEST_F(Report_View_Test, FreshReportEqualsTheBuiltLinesAndStartsAtTheTop) {
   EXPECT_EQ(View_Lines(*View), Fresh);
@@ -396,3 +395,6 @@ TEST_F(Report_View_Test, ScrollBarsShowOnlyWhileTheTextNeedsThem) {
   QApplication::sendEvent(View->viewport(), &wheel);
   EXPECT_EQ(View->verticalScrollBar()->value(), QApplication::wheelScrollLines());
 }
+
+}  // namespace
+}  // namespace report_view_test

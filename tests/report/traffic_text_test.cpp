@@ -12,6 +12,7 @@
 #include "data/record_store.h"
 #include "ui/text/traffic_text.h"
 
+namespace traffic_text_test {
 namespace {
 
 using namespace test_files;
@@ -112,3 +113,4 @@ TEST(Traffic_Text, Clock_And_Moment) {
 }
 
 }  // namespace
+}  // namespace traffic_text_test

@@ -29,6 +29,7 @@
 #include "report_fixture.h"
 #include "ui/forms/unit_print.h"
 
+namespace unit_print_test {
 namespace {
 
 struct Fake_Table {
@@ -110,8 +111,6 @@ struct Form_Fixture : testing::Test {
 };
 
 using Report_Window = Form_Fixture;
-
-}  // namespace
 
 TEST_F(Report_Window, CreatedHiddenWithItsStoredSettings) {
   EXPECT_FALSE(Form.isVisible());
@@ -394,6 +393,9 @@ TEST_F(Report_Window, PrintCommandPrintsOnlyOnOk) {
   EXPECT_EQ(Form.Printer->docName(), QString::fromUtf8("Тарификация"));
   EXPECT_TRUE(Errors.empty());
 }
+
+}  // namespace
+}  // namespace unit_print_test
 
 int main(int argc, char** argv) {
   // Listing the tests runs without the tests' environment: no display is needed.

@@ -9,6 +9,7 @@
 #include "data/cp1251.h"
 #include "ui/text/call_table_csv.h"
 
+namespace call_table_csv_test {
 namespace {
 
 // The records of a table of these record rows (none: the one empty row of a table
@@ -19,8 +20,6 @@ std::vector<std::string> Records(const std::vector<Row_Cells>& table, char separ
   Table_Csv_Records(rows, separator, [&](std::string_view r) { records.emplace_back(r); });
   return records;
 }
-
-}  // namespace
 
 TEST(Csv_Field, Quotes_Only_What_Needs_It) {
   struct Case {
@@ -117,3 +116,6 @@ TEST(Table_Csv, A_Table_Without_Records_Gives_The_Titles_Only) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1], "1" + std::string(15, ','));
 }
+
+}  // namespace
+}  // namespace call_table_csv_test

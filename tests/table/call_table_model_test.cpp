@@ -19,6 +19,7 @@
 #include "processing/tariff_core.h"
 #include "ui/qt/call_table_model.h"
 
+namespace call_table_model_test {
 namespace {
 
 // Counts the model's notices to a view.
@@ -49,8 +50,6 @@ std::string Record(const std::string& module, const std::string& list_out = "456
                       " + 1 15.12.2026 10:15:30 00:00:00:07 15.12.2026 10:15:37 00:00:03:12 АК123 " + list_out +
                       " 7 ИК045 84951234567               ");
 }
-
-}  // namespace
 
 TEST(Call_Table_Model, StartStateIsTitleRowAndOneEmptyRow) {
   Call_Table_Model model;
@@ -306,8 +305,6 @@ TEST(Call_Table_Model, ReadsBackThroughTheReportInterface) {
 
 // ---------------------------------------------------------------- with the core
 
-namespace {
-
 // The window's side towards the core with the real table model.
 struct Model_View : Fake_View {
   Call_Table_Model Model;
@@ -351,8 +348,6 @@ struct Table_Job : ::testing::Test {
   }
 };
 
-}  // namespace
-
 // The snapshot's memory request fails: the memory message, the job ends, the store
 // keeps every record and the table what it showed; the next job fills it.
 TEST_F(Table_Job, SnapshotMemoryFailureEndsTheJobWithNothingLost) {
@@ -394,3 +389,6 @@ TEST_F(Table_Job, TableShowsTheOldOrderUntilTheSortJobEnds) {
   }
   EXPECT_EQ(view.Shown(), (std::vector<std::string>{"1 1 a", "2 2 b", "3 3 c"}));
 }
+
+}  // namespace
+}  // namespace call_table_model_test

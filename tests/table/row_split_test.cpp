@@ -12,6 +12,7 @@
 #include "ui/qt/call_table_model.h"
 #include "ui/text/call_table.h"
 
+namespace row_split_test {
 namespace {
 
 using Cells = std::vector<std::string>;
@@ -48,8 +49,6 @@ Cells Expected_Of(const std::array<std::string, Field_Count>& fields) {
   for (const auto& f : fields) cells.push_back(Utf8_To_1251(f));
   return cells;
 }
-
-}  // namespace
 
 TEST(Row_Split, CompleteRecordShowsFieldIInColumnIPlusOne) {
   const std::string record = Make_Record(Regular_Fields);
@@ -185,8 +184,6 @@ TEST(Column_Constants, TitlesAndWidths) {
   }
 }
 
-namespace {
-
 // The cutting rule step by step, as plainly as it can be written: every item is read
 // (also after the sixteenth) and stored into the leftmost empty cell, or dropped.
 Row_Cells Reference_Split(std::string_view text) {
@@ -235,8 +232,6 @@ Row_Cells Reference_Split(std::string_view text) {
   }
   return cells;
 }
-
-}  // namespace
 
 TEST(Row_Split, AgreesWithTheRuleOnRandomTexts) {
   const char alphabet[] = {'a', 'b', ' ', ' ', ',', '"', '\t', '\0', '\xC0', '\x1f'};
@@ -316,3 +311,6 @@ TEST(Row_Split, FixedPositionsAgreeWithScanning) {
   EXPECT_GT(regular, 10000);
   EXPECT_LT(regular, 20000);
 }
+
+}  // namespace
+}  // namespace row_split_test

@@ -28,6 +28,7 @@
 
 using namespace test_files;
 
+namespace call_grid_test {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -284,3 +285,4 @@ TEST_F(Call_Grid_Test, The_Find_Commands_Show_Their_Keys) {
 }
 
 }  // namespace
+}  // namespace call_grid_test

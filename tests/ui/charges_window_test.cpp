@@ -42,6 +42,7 @@
 
 using namespace test_files;
 
+namespace charges_window_test {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -121,8 +122,6 @@ class Charges_Window_Test : public Window_Workdir_Test {
     return std::make_shared<const Tariff_Plan>(*Read_Tariff_Plan(path).Plan);
   }
 };
-
-}  // namespace
 
 TEST_F(Charges_Window_Test, Tables_Hold_The_Core_Charges_Of_The_Table) {
   Child<Speed_Button>(*Form, "SB_Update")->click();
@@ -316,3 +315,6 @@ TEST_F(Charges_Window_Test, During_An_Update_The_Records_Read_So_Far_Then_The_Ta
   Wait(*w);
   EXPECT_EQ(w->Shown()->Result.Records, static_cast<int64_t>(Form->Table_Model().Snapshot().size()));
 }
+
+}  // namespace
+}  // namespace charges_window_test

@@ -27,6 +27,7 @@
 
 using namespace test_files;
 
+namespace csv_export_test {
 namespace {
 
 class Csv_Export_Window : public Window_Workdir_Test {
@@ -87,8 +88,6 @@ class Csv_Export_Window : public Window_Workdir_Test {
     return rows;
   }
 };
-
-}  // namespace
 
 TEST_F(Csv_Export_Window, Sits_After_The_Report) {
   const QList<QAction*> actions = Child<QMenu>(*Form, "N1")->actions();
@@ -159,3 +158,6 @@ TEST_F(Csv_Export_Window, LibreOffice_Reads_The_Cells_Back) {
   EXPECT_TRUE(well_formed);
   EXPECT_EQ(cells, Table());
 }
+
+}  // namespace
+}  // namespace csv_export_test

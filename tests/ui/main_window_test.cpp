@@ -38,6 +38,7 @@
 
 using namespace test_files;
 
+namespace main_window_test {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -508,3 +509,4 @@ TEST_F(Main_Window, Exit_Inside_A_Tick_Ends_The_Application_Loop) {
 }
 
 }  // namespace
+}  // namespace main_window_test

@@ -26,6 +26,7 @@
 
 using namespace test_files;
 
+namespace report_identity_test {
 namespace {
 
 struct Identity_Case {
@@ -116,3 +117,4 @@ TEST(Report_Identity, Window_Saves_What_The_Command_Line_Writes) {
 }
 
 }  // namespace
+}  // namespace report_identity_test

@@ -40,6 +40,7 @@
 
 using namespace test_files;
 
+namespace traffic_window_test {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -275,3 +276,4 @@ TEST_F(Traffic_Window_Test, Saves_The_Charts_As_Png) {
 }
 
 }  // namespace
+}  // namespace traffic_window_test

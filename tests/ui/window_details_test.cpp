@@ -40,6 +40,7 @@
 
 using namespace test_files;
 
+namespace window_details_test {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -341,3 +342,4 @@ TEST_F(Window_Details, A_Message_Box_Of_A_Slow_Tick_Shows_The_Normal_Cursor) {
 }
 
 }  // namespace
+}  // namespace window_details_test

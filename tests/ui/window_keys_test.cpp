@@ -25,6 +25,7 @@
 
 using namespace test_files;
 
+namespace window_keys_test {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -152,3 +153,4 @@ TEST_F(Window_Keys, User_Settings_Live_Under_The_Config_Home) {
 }
 
 }  // namespace
+}  // namespace window_keys_test

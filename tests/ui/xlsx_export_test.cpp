@@ -26,6 +26,7 @@
 
 using namespace test_files;
 
+namespace xlsx_export_test {
 namespace {
 
 class Xlsx_Export_Window : public Window_Workdir_Test {
@@ -83,8 +84,6 @@ class Xlsx_Export_Window : public Window_Workdir_Test {
     return rows;
   }
 };
-
-}  // namespace
 
 TEST_F(Xlsx_Export_Window, Sits_After_The_Csv_Export) {
   const QList<QAction*> actions = Child<QMenu>(*Form, "N1")->actions();
@@ -174,3 +173,6 @@ TEST_F(Xlsx_Export_Window, The_Traffic_Window_Exports_Its_Tables_And_Figures) {
   EXPECT_EQ(days.Texts(1, 2), (std::vector<std::string>{"01.02.2024", "3"}));
   EXPECT_EQ(days.Texts(2, 2), (std::vector<std::string>{"вне периода", "0"}));
 }
+
+}  // namespace
+}  // namespace xlsx_export_test

@@ -26,6 +26,7 @@ using test_files::Temp_Dir;
 using test_files::W;
 using test_files::Write_File;
 
+namespace xlsx_book_test {
 namespace {
 
 // The names in a directory.
@@ -63,8 +64,6 @@ Row_Cells Call(int r) {
   cells[10] = "00:00:0" + std::to_string(r) + ":00";
   return cells;
 }
-
-}  // namespace
 
 TEST(Xlsx_Book, The_File_Appears_Whole_Or_Not_At_All) {
   Temp_Dir dir;
@@ -186,3 +185,6 @@ TEST(Table_Xlsx, A_Table_Without_Records_Gives_The_Titles_Only) {
   EXPECT_EQ((*sheets)[0].Rows.size(), 1u);
   EXPECT_EQ((*sheets)[0].Filter, "A1:P1");
 }
+
+}  // namespace
+}  // namespace xlsx_book_test
