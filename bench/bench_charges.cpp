@@ -34,21 +34,14 @@
 #include <thread>
 
 #include "data/date_time.h"
-#include "sample_days.h"
 #include "ui/forms/charges_window.h"
 #include "ui/forms/date_picker.h"
-#include "ui/forms/speed_button.h"
 #include "ui/forms/unit_main.h"
 #include "ui/qt/call_table_model.h"
+#include "window_bench.h"
 
 namespace {
 
-long Calls_Per_Day = 40000;
-int Days = 30;
-const double First_Day = Encode_Date(2024, 3, 1);
-std::filesystem::path Work;
-std::unique_ptr<TForm_Main> Form;
-double Update_Seconds = 0, Update_Fastest = 0;
 double Report_Seconds = 0, Report_Fastest = 0;
 
 // The generated numbers: long distance 8 and ten digits, city numbers from 2 to 7.
@@ -57,59 +50,6 @@ const char* const Plan_Text =
     "8;Межгород;3,00;60;3;0,25\n8495;Москва;2,5;30;0;0,10\n8812;Санкт-Петербург;2,2;30;0;0,10\n"
     "2;Город 2;0,50;60;5;0\n3;Город 3;0,50;60;5;0\n4;Город 4;0,55;60;5;0\n5;Город 5;0,60;1;0;0\n"
     "6;Город 6;0,60;1;0;0\n7;Город 7;0,65;60;5;0\n";
-
-void Make_Days() {
-  Work = std::filesystem::temp_directory_path() /
-         ("tariff-bench-charges-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::filesystem::create_directories(Work / "days");
-  const std::string dir = (Work / "days").string() + "/";
-  Sample_Options options;
-  options.Calls_Per_Day = Calls_Per_Day;
-  options.Seed = 42;
-  Write_Sample_Days(dir, First_Day, First_Day + Days - 1, options);
-  std::ofstream((Work / "plan.csv").string(), std::ios::binary) << Plan_Text;
-  std::ofstream((Work / "config.ini").string(), std::ios::binary)
-      << "tariffdir=" << dir << "\r\ntariffplan=" << (Work / "plan.csv").string() << "\r\n";
-  QDir::setCurrent(QString::fromStdString(Work.string()));
-}
-
-template <class T>
-T* Control(const char* name) {
-  T* control = Form->findChild<T*>(QString::fromLatin1(name));
-  if (!control) {
-    std::fprintf(stderr, "the main window has no %s\n", name);
-    std::exit(1);
-  }
-  return control;
-}
-
-double Seconds_Since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void Run_Update() {
-  Control<Date_Picker>("DTP_Start")->Set_Value(First_Day);
-  Control<Date_Picker>("DTP_End")->Set_Value(First_Day + Days - 1);
-  Control<Speed_Button>("SB_Update")->click();
-  while (Form->Core().Job_State() != jsIdle) Form->Timer_Do_Timer();
-}
-
-void BM_Update_Job(benchmark::State& state) {
-  double total = 0, fastest = 1e300;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    Run_Update();
-    const double s = Seconds_Since(t0);
-    state.SetIterationTime(s);
-    total += s;
-    fastest = std::min(fastest, s);
-  }
-  Update_Seconds = total / static_cast<double>(state.iterations());
-  Update_Fastest = fastest;
-  state.counters["fastest_ms"] = fastest * 1e3;
-  state.counters["records"] = static_cast<double>(Form->Core().List().Count);
-}
-BENCHMARK(BM_Update_Job)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_Charges_Window(benchmark::State& state) {
   if (Form->Core().List().Count == 0) Run_Update();
@@ -220,31 +160,8 @@ BENCHMARK(BM_Charges_Core)->Iterations(5)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const bool calls = std::strncmp(argv[i], "--calls=", 8) == 0;
-    const bool days = std::strncmp(argv[i], "--days=", 7) == 0;
-    if (calls || days) {
-      if (calls) Calls_Per_Day = std::max(1L, std::atol(argv[i] + 8));
-      if (days) Days = std::max(1, std::atoi(argv[i] + 7));
-      std::copy(argv + i + 1, argv + argc, argv + i);
-      --argc;
-      --i;
-    }
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Make_Days();
-  Form = std::make_unique<TForm_Main>();
-  Form->Set_Quit_On_Close(false);
-  Form->show();
-  QApplication::processEvents();
-
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  Form.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(Work, ec);
-  return 0;
+  return Window_Bench_Main(argc, argv, "charges", [] {
+    std::ofstream((Work / "plan.csv").string(), std::ios::binary) << Plan_Text;
+    return "tariffplan=" + (Work / "plan.csv").string() + "\r\n";
+  });
 }

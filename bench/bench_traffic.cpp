@@ -29,70 +29,13 @@
 
 #include "data/date_time.h"
 #include "processing/traffic.h"
-#include "sample_days.h"
 #include "ui/forms/date_picker.h"
-#include "ui/forms/speed_button.h"
 #include "ui/forms/traffic_window.h"
 #include "ui/forms/unit_main.h"
 #include "ui/qt/call_table_model.h"
+#include "window_bench.h"
 
 namespace {
-
-long Calls_Per_Day = 40000;
-int Days = 30;
-const double First_Day = Encode_Date(2024, 3, 1);
-std::filesystem::path Work;
-std::unique_ptr<TForm_Main> Form;
-double Update_Seconds = 0;  // mean of the update job's iterations
-double Update_Fastest = 0;  // the fastest of them
-
-void Make_Days() {
-  Work = std::filesystem::temp_directory_path() /
-         ("tariff-bench-traffic-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::filesystem::create_directories(Work / "days");
-  const std::string dir = (Work / "days").string() + "/";
-  Sample_Options options;
-  options.Calls_Per_Day = Calls_Per_Day;
-  options.Seed = 42;
-  Write_Sample_Days(dir, First_Day, First_Day + Days - 1, options);
-  std::ofstream((Work / "config.ini").string(), std::ios::binary) << "tariffdir=" << dir << "\r\n";
-  QDir::setCurrent(QString::fromStdString(Work.string()));
-}
-
-// The main window's control of this name (the names of the window's design).
-template <class T>
-T* Control(const char* name) {
-  T* control = Form->findChild<T*>(QString::fromLatin1(name));
-  if (!control) {
-    std::fprintf(stderr, "the main window has no %s\n", name);
-    std::exit(1);
-  }
-  return control;
-}
-
-void Run_Update() {
-  Control<Date_Picker>("DTP_Start")->Set_Value(First_Day);
-  Control<Date_Picker>("DTP_End")->Set_Value(First_Day + Days - 1);
-  Control<Speed_Button>("SB_Update")->click();
-  while (Form->Core().Job_State() != jsIdle) Form->Timer_Do_Timer();
-}
-
-void BM_Update_Job(benchmark::State& state) {
-  double total = 0, fastest = 1e300;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    Run_Update();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(s);
-    total += s;
-    fastest = std::min(fastest, s);
-  }
-  Update_Seconds = total / static_cast<double>(state.iterations());
-  Update_Fastest = fastest;
-  state.counters["fastest_ms"] = fastest * 1e3;
-  state.counters["records"] = static_cast<double>(Form->Core().List().Count);
-}
-BENCHMARK(BM_Update_Job)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_Traffic(benchmark::State& state) {
   if (Form->Core().List().Count == 0) Run_Update();
@@ -151,32 +94,4 @@ BENCHMARK(BM_Window_Reopen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMi
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const bool calls = std::strncmp(argv[i], "--calls=", 8) == 0;
-    const bool days = std::strncmp(argv[i], "--days=", 7) == 0;
-    if (calls || days) {
-      if (calls) Calls_Per_Day = std::max(1L, std::atol(argv[i] + 8));
-      if (days) Days = std::max(1, std::atoi(argv[i] + 7));
-      std::copy(argv + i + 1, argv + argc, argv + i);
-      --argc;
-      --i;
-    }
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Make_Days();
-  Form = std::make_unique<TForm_Main>();
-  Form->Set_Quit_On_Close(false);
-  Form->show();
-  QApplication::processEvents();
-
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  Form.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(Work, ec);
-  return 0;
-}
+int main(int argc, char** argv) { return Window_Bench_Main(argc, argv, "traffic"); }
