@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cli/cli_main.h"
+#include "common/cli_run.h"
 #include "common/day_files.h"
 #include "common/xlsx_sheets.h"
 #include "data/cp1251.h"
@@ -19,23 +20,6 @@ using namespace test_files;
 
 namespace cli_export_test {
 namespace {
-
-struct Cli_Run {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-Cli_Run Cli(std::vector<std::string> args, const std::function<void()>& after_counting = {}) {
-  args.insert(args.begin(), "tariff-report");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  Cli_Run r;
-  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err, Cli_Terminal{}, after_counting);
-  r.Out = out.str();
-  r.Err = err.str();
-  return r;
-}
 
 class Cli_Export : public testing::Test {
  protected:
@@ -106,7 +90,7 @@ TEST_F(Cli_Export, A_Workbook_Appears_When_Complete) {
   // stays, and no other file is left.
   Write_File(book, "old");
   const std::string day = Days.File("20240501.txt");
-  const Cli_Run changed = Cli(Args({"--format", "xlsx", "--output", book}),
+  const Cli_Run changed = Cli(Args({"--format", "xlsx", "--output", book}), {},
                               [&] { std::filesystem::resize_file(day, std::filesystem::file_size(day) / 2); });
   EXPECT_EQ(changed.Status, Exit_Failed) << changed.Err;
   EXPECT_EQ(Read_File(book), "old");

@@ -18,10 +18,12 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli/cli_main.h"
 #include "app/cli/headless_view.h"
+#include "common/cli_run.h"
 #include "common/csv_records.h"
 #include "common/day_files.h"
 #include "data/cp1251.h"
@@ -33,6 +35,7 @@
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/report_text_qt.h"
 
+using test_files::Cli_Run;
 using test_files::Read_File;
 using test_files::Temp_Dir;
 using test_files::W;
@@ -99,11 +102,6 @@ std::string Window_Report(const std::string& dir, const Window_Settings& s) {
   return text;
 }
 
-struct Cli_Result {
-  int Status = -1;
-  std::string Out, Err;
-};
-
 // The tests compare with the window's saved bytes: the locale here is a Windows-1251 one
 // unless a test says otherwise.
 Cli_Terminal Cp1251_Locale() {
@@ -112,21 +110,13 @@ Cli_Terminal Cp1251_Locale() {
   return t;
 }
 
-Cli_Result Cli(std::vector<std::string> args, const Cli_Terminal& terminal = Cp1251_Locale(),
-               const std::function<void()>& after_counting = {},
-               const std::function<void(Tariff_Core&)>& core_ready = {}) {
-  args.insert(args.begin(), "tariff-report");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  Cli_Result r;
-  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err, terminal, after_counting, core_ready);
-  r.Out = out.str();
-  r.Err = err.str();
-  return r;
+Cli_Run Cli(std::vector<std::string> args, const Cli_Terminal& terminal = Cp1251_Locale(),
+            const std::function<void()>& after_counting = {},
+            const std::function<void(Tariff_Core&)>& core_ready = {}) {
+  return test_files::Cli(std::move(args), terminal, after_counting, core_ready);
 }
 
-Cli_Result Cli_Process(const QStringList& args, const QStringList& environment = {}) {
+Cli_Run Cli_Process(const QStringList& args, const QStringList& environment = {}) {
   QProcess p;
   if (!environment.isEmpty()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -134,7 +124,7 @@ Cli_Result Cli_Process(const QStringList& args, const QStringList& environment =
     p.setProcessEnvironment(env);
   }
   p.start(QStringLiteral(TARIFF_REPORT_EXE), args);
-  Cli_Result r;
+  Cli_Run r;
   if (!p.waitForFinished(60000)) return r;
   r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.Out = p.readAllStandardOutput().toStdString();
@@ -257,7 +247,7 @@ TEST_F(Cli_Report, Byte_Identical_To_The_Window_Report) {
 
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--dir", Dir(), "--at", "2024-06-01 14:30:05"});
-    const Cli_Result r = Cli(args);
+    const Cli_Run r = Cli(args);
     EXPECT_EQ(r.Status, Exit_Ok) << r.Err;
     EXPECT_TRUE(r.Out == expected) << "differs for " << c.args.back();
     const auto got_lines = Lines(r.Out), expected_lines = Lines(expected);
@@ -281,18 +271,18 @@ TEST_F(Cli_Report, The_Program_Writes_The_Same_Bytes) {
   for (const QString& a : common) direct.push_back(a.toStdString());
   const std::string expected = Cli(direct).Out;
 
-  const Cli_Result to_stdout = Cli_Process(common);
+  const Cli_Run to_stdout = Cli_Process(common);
   EXPECT_EQ(to_stdout.Status, Exit_Ok) << to_stdout.Err;
   EXPECT_TRUE(to_stdout.Out == expected);
 
   const std::string file = out.File("report.txt");
   test_files::Write_File(file, "old report");
-  const Cli_Result to_file = Cli_Process(common + QStringList{"--output", QString::fromStdString(file)});
+  const Cli_Run to_file = Cli_Process(common + QStringList{"--output", QString::fromStdString(file)});
   EXPECT_EQ(to_file.Status, Exit_Ok) << to_file.Err;
   EXPECT_TRUE(to_file.Out.empty());
   EXPECT_TRUE(Read_File(file) == expected);
 
-  const Cli_Result bad = Cli_Process({"--from", "2024-05-01", "--encoding", "latin-1"});
+  const Cli_Run bad = Cli_Process({"--from", "2024-05-01", "--encoding", "latin-1"});
   EXPECT_EQ(bad.Status, Exit_Bad_Arguments);
   EXPECT_NE(bad.Err.find("usage: tariff-report"), std::string::npos);
   EXPECT_TRUE(bad.Out.empty());
@@ -391,7 +381,7 @@ TEST_F(Cli_Report, Group_Orders_The_Rows) {
 TEST_F(Cli_Report, Group_Without_Memory_Makes_No_Report) {
   Temp_Dir out;
   const std::string report = out.File("report.txt");
-  const Cli_Result failed =
+  const Cli_Run failed =
       Cli({"--from", "2024-05-01", "--to", "2024-05-02", "--dir", Dir(), "--group", "type", "--output", report},
           Cp1251_Locale(), {}, [](Tariff_Core& core) { core.Sort_Job_Worker().Fail_Allocations_After(1); });
   EXPECT_EQ(failed.Status, Exit_Failed);
@@ -406,8 +396,8 @@ TEST_F(Cli_Report, Day_Directory_From_Dir_Or_Settings) {
     a.insert(a.end(), {"--dir", dir});
     return Cli(a);
   };
-  const Cli_Result without_sep = with_dir(Dir());
-  const Cli_Result with_sep = with_dir(Days->Prefix());
+  const Cli_Run without_sep = with_dir(Dir());
+  const Cli_Run with_sep = with_dir(Days->Prefix());
   EXPECT_EQ(without_sep.Status, Exit_Ok);
   EXPECT_TRUE(without_sep.Out == with_sep.Out);
   EXPECT_GT(Row_Lines(with_sep.Out).size(), 100u);
@@ -416,10 +406,10 @@ TEST_F(Cli_Report, Day_Directory_From_Dir_Or_Settings) {
   const QString here = QDir::currentPath();
   Temp_Dir work;
   ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.Path().string())));
-  const Cli_Result defaulted = Cli(base);
+  const Cli_Run defaulted = Cli(base);
   const std::string created = Read_File(work.File("config.ini"));
   test_files::Write_File(work.File("config.ini"), "tariffdir=" + Days->Prefix() + "\r\n");
-  const Cli_Result configured = Cli(base);
+  const Cli_Run configured = Cli(base);
   QDir::setCurrent(here);
 
   EXPECT_EQ(created, "tariffdir=c:\\tariff\\\r\n");
@@ -435,7 +425,7 @@ TEST_F(Cli_Report, Messages_Go_To_Standard_Error_And_The_Run_Goes_On) {
   test_files::Write_Day(days, 2024, 2, 1,
                         test_files::Make_Record(good) + "\r\n" + test_files::Make_Record(bad) + "\r\n" +
                             test_files::Make_Record(good) + "\r\n");
-  const Cli_Result r = Cli({"--from", "2024-02-01", "--dir", days.Path().string()});
+  const Cli_Run r = Cli({"--from", "2024-02-01", "--dir", days.Path().string()});
   EXPECT_EQ(r.Status, Exit_Ok);
   EXPECT_EQ(r.Err, "tariff-report: warning: day file \"" + days.File("20240201.txt") +
                        "\": talk duration not recognised in 1 record (counted without it), the first on line 2: "
@@ -449,7 +439,7 @@ TEST_F(Cli_Report, Messages_Go_To_Standard_Error_And_The_Run_Goes_On) {
 TEST_F(Cli_Report, A_Read_Error_Makes_The_Report_Incomplete) {
   Temp_Dir out;
   const std::string report = out.File("report.txt");
-  const Cli_Result r = Cli(
+  const Cli_Run r = Cli(
       {"--from", "2024-05-01", "--to", "2024-05-02", "--dir", Dir(), "--output", report}, Cp1251_Locale(),
       [] { Byte_Reader::Fail_Reads_With(0); }, [](Tariff_Core&) { Byte_Reader::Fail_Reads_With(EIO); });
   Byte_Reader::Fail_Reads_With(0);
@@ -466,21 +456,21 @@ TEST_F(Cli_Report, A_Read_Error_Makes_The_Report_Incomplete) {
 TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
   Temp_Dir out;
   const std::string missing = out.File("no-such-folder/report.txt");
-  const Cli_Result r = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", missing});
+  const Cli_Run r = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", missing});
   EXPECT_EQ(r.Status, Exit_Failed);
   EXPECT_NE(r.Err.find("cannot create file"), std::string::npos) << r.Err;
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   // A device is written in place, never replaced by a new file.
   if (std::filesystem::is_character_file("/dev/null")) {
-    const Cli_Result null = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/dev/null"});
+    const Cli_Run null = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/dev/null"});
     EXPECT_EQ(null.Status, Exit_Ok) << null.Err;
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   }
   // Every failed write or close ends with the system's reason and status 1: a full
   // device, and a file that can be opened but not written (as root) or not opened.
   if (std::filesystem::is_character_file("/dev/full")) {
-    const Cli_Result full = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/dev/full"});
+    const Cli_Run full = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/dev/full"});
     EXPECT_EQ(full.Status, Exit_Failed);
     EXPECT_NE(full.Err.find(std::strerror(ENOSPC)), std::string::npos) << full.Err;
     EXPECT_NE(full.Err.find("\"/dev/full\""), std::string::npos) << full.Err;
@@ -495,7 +485,7 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
     EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
   }
   if (std::filesystem::is_regular_file("/proc/version")) {
-    const Cli_Result proc = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/proc/version"});
+    const Cli_Run proc = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", "/proc/version"});
     EXPECT_EQ(proc.Status, Exit_Failed);
     EXPECT_EQ(proc.Err.find(std::strerror(ENOENT)), std::string::npos) << proc.Err;
     EXPECT_TRUE(proc.Err.find(std::strerror(EIO)) != std::string::npos ||
@@ -507,7 +497,7 @@ TEST_F(Cli_Report, Output_That_Cannot_Be_Written) {
   test_files::Write_File(locked, "old");
   std::filesystem::permissions(out.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
-  const Cli_Result denied = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", locked});
+  const Cli_Run denied = Cli({"--from", "2024-05-01", "--dir", Dir(), "--output", locked});
   std::filesystem::permissions(out.Path(), std::filesystem::perms::owner_all);
   if (::geteuid() != 0) {  // root writes everywhere
     EXPECT_EQ(denied.Status, Exit_Failed);
@@ -540,7 +530,7 @@ TEST_F(Cli_Report, Encoding_Follows_The_Locale_Unless_Given) {
   // The program takes the locale of its environment.
   QStringList process_args;
   for (const auto& a : args) process_args << QString::fromStdString(a);
-  const Cli_Result r = Cli_Process(process_args, {"LC_ALL=C.UTF-8"});
+  const Cli_Run r = Cli_Process(process_args, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(r.Status, Exit_Ok) << r.Err;
   EXPECT_TRUE(r.Out == expected_utf8);
 }
@@ -568,16 +558,16 @@ TEST_F(Cli_Report, A_Period_Without_Day_Files_Warns_And_Ends_With_Status_3) {
   for (const Case& c : cases) {
     Cli_Terminal utf8_locale;
     utf8_locale.Locale_Encoding = Report_Encoding::Utf8;
-    const Cli_Result r = Cli(c.args, utf8_locale);
+    const Cli_Run r = Cli(c.args, utf8_locale);
     EXPECT_EQ(r.Status, c.status) << c.args[1] << " " << r.Err;
     EXPECT_EQ(r.Err, c.warning);
     EXPECT_FALSE(r.Out.empty());  // the report is written all the same
   }
-  const Cli_Result report = Cli({"--from", "2025-01-01", "--dir", dir});
+  const Cli_Run report = Cli({"--from", "2025-01-01", "--dir", dir});
   EXPECT_EQ(Row_Lines(report.Out), std::vector<std::string>{std::string(110, ' ')});
 
   // An output that cannot be written weighs more than the missing days.
-  const Cli_Result both = Cli({"--from", "2025-01-01", "--dir", dir, "--output", "/dev/full"});
+  const Cli_Run both = Cli({"--from", "2025-01-01", "--dir", dir, "--output", "/dev/full"});
   if (std::filesystem::is_character_file("/dev/full")) {
     EXPECT_EQ(both.Status, Exit_Failed);
   }
@@ -610,7 +600,7 @@ TEST_F(Cli_Report, Progress_Only_On_A_Terminal) {
   // The program with standard error to a pipe: no progress, whatever the run's length.
   QStringList process_args;
   for (const auto& a : args) process_args << QString::fromStdString(a);
-  const Cli_Result piped = Cli_Process(process_args);
+  const Cli_Run piped = Cli_Process(process_args);
   EXPECT_EQ(piped.Status, Exit_Ok);
   EXPECT_EQ(piped.Err, "");
 }
@@ -621,7 +611,7 @@ TEST_F(Cli_Report, Csv_Has_The_Table_Rows_In_Report_Order) {
   const std::string report = Cli(args).Out;
   auto csv_args = args;
   csv_args.insert(csv_args.end(), {"--format", "csv", "--encoding", "utf-8"});
-  const Cli_Result csv = Cli(csv_args);
+  const Cli_Run csv = Cli(csv_args);
   ASSERT_EQ(csv.Status, Exit_Ok) << csv.Err;
 
   const auto records = Csv_Records(csv.Out, ',');
@@ -724,9 +714,9 @@ TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
     const std::string before = Window_Report(days.Prefix(), s);
 
     const std::string report = out.File("report.txt");
-    const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", days.Path().string(), "--at",
-                              "2024-06-01 14:30:05", "--encoding", "cp1251", "--output", report},
-                             Cp1251_Locale(), [&] { c.change(days.File(day2)); });
+    const Cli_Run r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", days.Path().string(), "--at",
+                           "2024-06-01 14:30:05", "--encoding", "cp1251", "--output", report},
+                          Cp1251_Locale(), [&] { c.change(days.File(day2)); });
     Byte_Reader::Fail_Reads_With(0);
     if (!c.says.empty()) {
       EXPECT_EQ(r.Status, Exit_Failed) << c.name;
@@ -745,8 +735,8 @@ TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
 TEST_F(Cli_Report, No_Memory_For_The_Second_Reading) {
   Temp_Dir out;
   const std::string report = out.File("report.txt");
-  const Cli_Result r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(), "--output", report},
-                           Cp1251_Locale(), [] { Day_Lines::Fail_Next_Buffers(1); });
+  const Cli_Run r = Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(), "--output", report},
+                        Cp1251_Locale(), [] { Day_Lines::Fail_Next_Buffers(1); });
   Day_Lines::Fail_Next_Buffers(0);
   EXPECT_EQ(r.Status, Exit_Failed);
   EXPECT_NE(r.Err.find("not enough memory"), std::string::npos) << r.Err;

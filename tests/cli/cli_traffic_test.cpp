@@ -11,6 +11,7 @@
 
 #include "app/cli/cli_main.h"
 #include "app/cli/cli_options.h"
+#include "common/cli_run.h"
 #include "common/day_files.h"
 #include "data/cp1251.h"
 
@@ -29,38 +30,6 @@ std::string Call(const char* module, const char* type, const char* date, const c
   f.Talk_Time = time;
   f.Talk_Dur = duration;
   return Make_Record(f) + "\r\n";
-}
-
-struct Cli_Run {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-Cli_Run Cli(std::vector<std::string> args) {
-  args.insert(args.begin(), "tariff-report");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  Cli_Run r;
-  r.Status = Cli_Main(static_cast<int>(argv.size()), argv.data(), out, err);
-  r.Out = out.str();
-  r.Err = err.str();
-  return r;
-}
-
-std::vector<std::string> Split(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  for (size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
-    lines.push_back(text.substr(from, at - from));
-  return lines;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
 }
 
 // The row of an hour: the line whose first word is the hour.
