@@ -20,8 +20,8 @@
 
 #include "common/day_files.h"
 #include "common/find_child.h"
+#include "common/main_window_test.h"
 #include "common/message_boxes.h"
-#include "common/window_workdir.h"
 #include "data/date_time.h"
 #include "ui/forms/date_picker.h"
 #include "ui/forms/unit_main.h"
@@ -35,20 +35,12 @@ namespace {
 
 QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-class Window_Messages : public Window_Workdir_Test {
+class Window_Messages : public Main_Window_Test {
  protected:
-  std::unique_ptr<TForm_Main> Form;
-
-  void TearDown() override {
-    Form.reset();
-    Window_Workdir_Test::TearDown();
-  }
-
   // The window, shown; the boxes it shows on opening are returned.
   std::vector<Box_Seen> Open() {
     return Boxes_During([&] {
-      Form = std::make_unique<TForm_Main>();
-      Form->Set_Quit_On_Close(false);
+      Open_Form();
       Form->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
       QTest::qWait(50);

@@ -17,7 +17,7 @@
 
 #include "common/day_files.h"
 #include "common/find_child.h"
-#include "common/window_workdir.h"
+#include "common/main_window_test.h"
 #include "data/date_time.h"
 #include "ui/forms/call_grid.h"
 #include "ui/forms/date_picker.h"
@@ -39,18 +39,10 @@ void Type(QWidget* widget, const QString& text) {
     QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
 }
 
-class Call_Grid_Test : public Window_Workdir_Test {
+class Call_Grid_Test : public Main_Window_Test {
  protected:
-  std::unique_ptr<TForm_Main> Form;
-
-  void TearDown() override {
-    Form.reset();
-    Window_Workdir_Test::TearDown();
-  }
-
   void Open() {
-    Form = std::make_unique<TForm_Main>();
-    Form->Set_Quit_On_Close(false);
+    Open_Form();
     Form->show();
     QApplication::setActiveWindow(Form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));

@@ -25,7 +25,7 @@
 
 #include "common/day_files.h"
 #include "common/find_child.h"
-#include "common/window_workdir.h"
+#include "common/main_window_test.h"
 #include "common/xlsx_sheets.h"
 #include "data/date_time.h"
 #include "data/settings.h"
@@ -55,14 +55,13 @@ const char* const Plan_Text =
     "8495;Москва;2,5;30;0;0,10\r\n"
     "2;Город 2;0,50;60;5;0\r\n3;Город 3;0,50;60;5;0\r\n4;Город 4;0,55;60;5;0\r\n5;Город 5;0,60;1;0;0\r\n";
 
-class Charges_Window_Test : public Window_Workdir_Test {
+class Charges_Window_Test : public Main_Window_Test {
  protected:
-  std::unique_ptr<TForm_Main> Form;
   std::string Work;
   std::vector<QString> Errors;
 
   void SetUp() override {
-    Window_Workdir_Test::SetUp();
+    Main_Window_Test::SetUp();
     Work = (Temp.Path() / "work").string() + "/";
     Sample_Options options;
     options.Calls_Per_Day = 300;
@@ -70,21 +69,9 @@ class Charges_Window_Test : public Window_Workdir_Test {
     Write_Sample_Days(Days, Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 3), options);
     Write_File(Work + "plan.csv", Plan_Text);
     Write_File(Work + "config.ini", "tariffdir=" + Days + "\r\ntariffplan=plan.csv\r\nsubscribers=subscribers.csv\r\n");
-    Form = std::make_unique<TForm_Main>();
-    Form->Set_Quit_On_Close(false);
+    Open_Form();
     Form->show();
-    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 1));
-    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 3));
-  }
-
-  void TearDown() override {
-    Form.reset();
-    Window_Workdir_Test::TearDown();
-  }
-
-  void Tick_To_Idle() {
-    for (int i = 0; i < 1000 && Form->Core().Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
-    ASSERT_EQ(Form->Core().Job_State(), jsIdle);
+    Set_Period(Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 3));
   }
 
   // A directory of every tenth number that calls out in the table, in three departments.

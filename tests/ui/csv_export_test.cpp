@@ -18,7 +18,7 @@
 #include "common/csv_records.h"
 #include "common/day_files.h"
 #include "common/find_child.h"
-#include "common/window_workdir.h"
+#include "common/main_window_test.h"
 #include "data/date_time.h"
 #include "ui/forms/csv_export.h"
 #include "ui/forms/date_picker.h"
@@ -30,15 +30,14 @@ using namespace test_files;
 namespace csv_export_test {
 namespace {
 
-class Csv_Export_Window : public Window_Workdir_Test {
+class Csv_Export_Window : public Main_Window_Test {
  protected:
-  std::unique_ptr<TForm_Main> Form;
   QString Chosen;               // the name the dialog returns
   QString Offered;              // the name the dialog offered
   std::vector<QString> Errors;  // what the error box showed
 
   void SetUp() override {
-    Window_Workdir_Test::SetUp();
+    Main_Window_Test::SetUp();
 
     // Two regular records, and one whose quoted items hold the separator and quotes.
     Record_Fields a, b;
@@ -49,10 +48,8 @@ class Csv_Export_Window : public Window_Workdir_Test {
     odd.replace(odd.size() - 26, 26, "\"say \"\"hi\"\"\"");
     Write_File(Days + "20240201.txt", Make_Record(a) + "\r\n" + Make_Record(b) + "\r\n" + odd + "\r\n");
 
-    Form = std::make_unique<TForm_Main>();
-    Form->Set_Quit_On_Close(false);
-    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 2, 1));
-    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 2, 1));
+    Open_Form();
+    Set_Period(Encode_Date(2024, 2, 1), Encode_Date(2024, 2, 1));
     Form->Core().Job_Start(jsUpdate);
     while (Form->Core().Job_State() != jsIdle) Form->Core().Job_Tick();
 
@@ -65,27 +62,10 @@ class Csv_Export_Window : public Window_Workdir_Test {
     Form->Export_Csv().Error_Box = [this](const QString& message) { Errors.push_back(message); };
   }
 
-  void TearDown() override {
-    Form.reset();
-    Window_Workdir_Test::TearDown();
-  }
-
   std::string Export(const std::string& name) {
     Chosen = QString::fromStdString(Temp.File(name));
     Child<QAction>(*Form, "N22")->trigger();
     return Read_File(Temp.File(name));
-  }
-
-  // The table as the CSV should hold it: the titles, then every record row's cells.
-  std::vector<std::vector<std::string>> Table() {
-    std::vector<std::vector<std::string>> rows(1);
-    for (int c = 0; c < 16; ++c)
-      rows[0].push_back(Form->Table_Model().headerData(c, Qt::Horizontal).toString().toStdString());
-    for (int r = 1; r <= Form->Table_Model().rowCount(); ++r) {
-      rows.emplace_back();
-      for (int c = 0; c < 16; ++c) rows.back().push_back(Form->Table_Model().Cell_Text(c, r).toStdString());
-    }
-    return rows;
   }
 };
 
@@ -107,7 +87,7 @@ TEST_F(Csv_Export_Window, Writes_The_Table_For_A_Spreadsheet) {
   bool well_formed = false;
   const auto records = Csv_Records(bytes.substr(3), ';', well_formed);
   EXPECT_TRUE(well_formed);
-  EXPECT_EQ(records, Table());
+  EXPECT_EQ(records, Table_Cells());
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[2][1], "07");
   EXPECT_EQ(records[2][2], "ис");
@@ -156,7 +136,7 @@ TEST_F(Csv_Export_Window, LibreOffice_Reads_The_Cells_Back) {
   bool well_formed = false;
   const auto cells = Csv_Records(back, ',', well_formed, back.find("\r\n") != std::string::npos ? "\r\n" : "\n");
   EXPECT_TRUE(well_formed);
-  EXPECT_EQ(cells, Table());
+  EXPECT_EQ(cells, Table_Cells());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 
 #include "common/day_files.h"
 #include "common/find_child.h"
-#include "common/window_workdir.h"
+#include "common/main_window_test.h"
 #include "data/date_time.h"
 #include "sample_days.h"
 #include "ui/forms/call_grid.h"
@@ -48,19 +48,11 @@ const char* const Stat_Label_Names[] = {"L_File_Count", "L_Str_Read", "L_Str_Fin
                                         "L_In",         "L_Out",      "L_Outer",    "L_Str_Find_T",
                                         "L_Inner_T",    "L_In_T",     "L_Out_T",    "L_Outer_T"};
 
-class Main_Window : public Window_Workdir_Test {
+class Main_Window : public Main_Window_Test {
  protected:
-  std::unique_ptr<TForm_Main> Form;
-
-  void TearDown() override {
-    Form.reset();
-    Window_Workdir_Test::TearDown();
-  }
-
   // The window at its designed client size, shown and active.
   void Open() {
-    Form = std::make_unique<TForm_Main>();
-    Form->Set_Quit_On_Close(false);
+    Open_Form();
     Form->show();
     QApplication::setActiveWindow(Form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -70,8 +62,7 @@ class Main_Window : public Window_Workdir_Test {
   }
 
   void Period(int y1, int m1, int d1, int y2, int m2, int d2) {
-    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(y1, m1, d1));
-    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(y2, m2, d2));
+    Set_Period(Encode_Date(y1, m1, d1), Encode_Date(y2, m2, d2));
   }
 
   // Lets the 20 ms timer drive the running job to its end.
@@ -79,12 +70,6 @@ class Main_Window : public Window_Workdir_Test {
     QElapsedTimer clock;
     clock.start();
     while (Form->Core().Job_State() != jsIdle && clock.elapsed() < 20000) QTest::qWait(5);
-    ASSERT_EQ(Form->Core().Job_State(), jsIdle);
-  }
-
-  // Drives the running job tick by tick.
-  void Tick_To_Idle() {
-    for (int i = 0; i < 1000 && Form->Core().Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
     ASSERT_EQ(Form->Core().Job_State(), jsIdle);
   }
 

@@ -27,7 +27,7 @@
 
 #include "common/day_files.h"
 #include "common/find_child.h"
-#include "common/window_workdir.h"
+#include "common/main_window_test.h"
 #include "data/date_time.h"
 #include "sample_days.h"
 #include "ui/forms/date_picker.h"
@@ -45,31 +45,17 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class Traffic_Window_Test : public Window_Workdir_Test {
+class Traffic_Window_Test : public Main_Window_Test {
  protected:
-  std::unique_ptr<TForm_Main> Form;
-
   void SetUp() override {
-    Window_Workdir_Test::SetUp();
+    Main_Window_Test::SetUp();
     Sample_Options options;
     options.Calls_Per_Day = 300;
     options.Seed = 7;
     Write_Sample_Days(Days, Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 3), options);
-    Form = std::make_unique<TForm_Main>();
-    Form->Set_Quit_On_Close(false);
+    Open_Form();
     Form->show();
-    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 1));
-    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 3));
-  }
-
-  void TearDown() override {
-    Form.reset();
-    Window_Workdir_Test::TearDown();
-  }
-
-  void Tick_To_Idle() {
-    for (int i = 0; i < 1000 && Form->Core().Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
-    ASSERT_EQ(Form->Core().Job_State(), jsIdle);
+    Set_Period(Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 3));
   }
 
   // The traffic that the window should show: the table's records over the pickers' period.
@@ -222,8 +208,7 @@ TEST_F(Traffic_Window_Test, A_Period_Too_Long_Is_Refused_With_A_Message) {
   ASSERT_NE(w, nullptr);
   QStringList errors;
   w->Error_Box = [&](const QString& message) { errors << message; };
-  Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(100, 1, 1));
-  Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(9999, 12, 31));
+  Set_Period(Encode_Date(100, 1, 1), Encode_Date(9999, 12, 31));
   Child<QAction>(*Form, "N31")->trigger();
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].startsWith(Q("Нагрузка рассчитывается за период не длиннее 1"))) << errors[0].toStdString();

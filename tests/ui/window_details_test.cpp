@@ -28,7 +28,7 @@
 
 #include "common/day_files.h"
 #include "common/find_child.h"
-#include "common/window_workdir.h"
+#include "common/main_window_test.h"
 #include "data/date_time.h"
 #include "ui/forms/call_grid.h"
 #include "ui/forms/date_picker.h"
@@ -45,20 +45,18 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class Window_Details : public Window_Workdir_Test {
+class Window_Details : public Main_Window_Test {
  protected:
   QLocale Old_Locale;
-  std::unique_ptr<TForm_Main> Form;
 
   void TearDown() override {
     Form.reset();
     QLocale::setDefault(Old_Locale);
-    Window_Workdir_Test::TearDown();
+    Main_Window_Test::TearDown();
   }
 
   void Open() {
-    Form = std::make_unique<TForm_Main>();
-    Form->Set_Quit_On_Close(false);
+    Open_Form();
     Form->show();
     QApplication::setActiveWindow(Form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));

@@ -12,7 +12,7 @@
 
 #include "common/day_files.h"
 #include "common/find_child.h"
-#include "common/window_workdir.h"
+#include "common/main_window_test.h"
 #include "data/date_time.h"
 #include "ui/forms/data_folder.h"
 #include "ui/forms/date_picker.h"
@@ -30,27 +30,17 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class Window_Keys : public Window_Workdir_Test {
+class Window_Keys : public Main_Window_Test {
  protected:
-  std::unique_ptr<TForm_Main> Form;
-
-  void TearDown() override {
-    Form.reset();
-    Window_Workdir_Test::TearDown();
-  }
-
   void Open() {
-    Form = std::make_unique<TForm_Main>();
-    Form->Set_Quit_On_Close(false);
+    Open_Form();
     Form->show();
-    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 1));
-    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 2));
+    Set_Period(Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 2));
   }
 
   void Update() {
     Child<Speed_Button>(*Form, "SB_Update")->click();
-    for (int i = 0; i < 100 && Form->Core().Job_State() != jsIdle; ++i) Form->Timer_Do_Timer();
-    ASSERT_EQ(Form->Core().Job_State(), jsIdle);
+    Tick_To_Idle(100);
   }
 
   QStatusBar* Status() { return Child<QStatusBar>(*Form, "Status_Line"); }

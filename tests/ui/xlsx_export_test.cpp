@@ -15,7 +15,7 @@
 
 #include "common/day_files.h"
 #include "common/find_child.h"
-#include "common/window_workdir.h"
+#include "common/main_window_test.h"
 #include "common/xlsx_sheets.h"
 #include "data/date_time.h"
 #include "ui/forms/date_picker.h"
@@ -29,15 +29,14 @@ using namespace test_files;
 namespace xlsx_export_test {
 namespace {
 
-class Xlsx_Export_Window : public Window_Workdir_Test {
+class Xlsx_Export_Window : public Main_Window_Test {
  protected:
-  std::unique_ptr<TForm_Main> Form;
   QString Chosen;               // the name the dialog returns
   QString Offered;              // the name the dialog offered
   std::vector<QString> Errors;  // what the error box showed
 
   void SetUp() override {
-    Window_Workdir_Test::SetUp();
+    Main_Window_Test::SetUp();
     // A regular record, one with a module of leading zero and a longer talk, and one
     // whose called number a spreadsheet would take for a formula.
     Record_Fields a, b, c;
@@ -47,18 +46,11 @@ class Xlsx_Export_Window : public Window_Workdir_Test {
     c.List_In = "=1+1";
     Write_File(Days + "20240201.txt", Make_Record(a) + "\r\n" + Make_Record(b) + "\r\n" + Make_Record(c) + "\r\n");
 
-    Form = std::make_unique<TForm_Main>();
-    Form->Set_Quit_On_Close(false);
-    Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 2, 1));
-    Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 2, 1));
+    Open_Form();
+    Set_Period(Encode_Date(2024, 2, 1), Encode_Date(2024, 2, 1));
     Form->Core().Job_Start(jsUpdate);
     while (Form->Core().Job_State() != jsIdle) Form->Core().Job_Tick();
     Hook(Form->Export_Xlsx());
-  }
-
-  void TearDown() override {
-    Form.reset();
-    Window_Workdir_Test::TearDown();
   }
 
   // The command's dialog returns Chosen, its error box notes the message.
@@ -70,18 +62,6 @@ class Xlsx_Export_Window : public Window_Workdir_Test {
       return true;
     };
     command.Error_Box = [this](const QString& message) { Errors.push_back(message); };
-  }
-
-  // The table's cells as the window shows them, titles first.
-  std::vector<std::vector<std::string>> Table() {
-    std::vector<std::vector<std::string>> rows(1);
-    for (int c = 0; c < 16; ++c)
-      rows[0].push_back(Form->Table_Model().headerData(c, Qt::Horizontal).toString().toStdString());
-    for (int r = 1; r <= Form->Table_Model().rowCount(); ++r) {
-      rows.emplace_back();
-      for (int c = 0; c < 16; ++c) rows.back().push_back(Form->Table_Model().Cell_Text(c, r).toStdString());
-    }
-    return rows;
   }
 };
 
@@ -111,7 +91,7 @@ TEST_F(Xlsx_Export_Window, Writes_The_Table_And_The_Statistics) {
   ASSERT_EQ(sheets->size(), 2u);
 
   const Xlsx_Sheet& calls = (*sheets)[0];
-  const auto table = Table();
+  const auto table = Table_Cells();
   ASSERT_EQ(calls.Rows.size(), table.size());
   for (size_t r = 0; r < table.size(); ++r) EXPECT_EQ(calls.Texts(r), table[r]) << r;
   EXPECT_EQ(calls.Rows[2][1], (std::pair<std::string, std::string>{"text", "07"}));
