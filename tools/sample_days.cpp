@@ -70,6 +70,17 @@ std::string Date_Text(int year, int month, int day) { return Format("%02ld.%02ld
 std::string Hms(long s) { return Format("%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60); }
 std::string Dhms(long s) { return Format("%02ld:%02ld:%02ld:%02ld", s / 86400, s / 3600 % 24, s / 60 % 60, s % 60); }
 
+// The dates and times of a call dialled at second_of_day of `date`, answered after
+// `wait` seconds (on the same day, at 23:59:59 at the latest) and talking `talk`.
+void Put_Times(std::string& record, const std::string& date, int second_of_day, long wait, long talk) {
+  Put(record, F_Dial_Date, date);
+  Put(record, F_Dial_Time, Hms(second_of_day));
+  Put(record, F_Wait, Dhms(wait));
+  Put(record, F_Talk_Date, date);
+  Put(record, F_Talk_Time, Hms(std::min<long>(second_of_day + wait, 86399)));
+  Put(record, F_Talk_Dur, Dhms(talk));
+}
+
 std::string Digits(Sample_Rng& rng, int count) {
   std::string s(static_cast<size_t>(count), '0');
   for (char& c : s) c = static_cast<char>('0' + rng.Below(10));
@@ -177,15 +188,8 @@ std::string Working_Record(Sample_Rng& rng, int year, int month, int day, int se
   Put(record, F_State, rng.Chance(950) ? "-" : "+");
   Put(record, F_Release, t.Release[rng.Below(7)]);
 
-  const std::string date = Date_Text(year, month, day);
   const long wait = rng.Between(0, 20);
-  const long talk_start = std::min<long>(second_of_day + wait, 86399);
-  Put(record, F_Dial_Date, date);
-  Put(record, F_Dial_Time, Hms(second_of_day));
-  Put(record, F_Wait, Dhms(wait));
-  Put(record, F_Talk_Date, date);
-  Put(record, F_Talk_Time, Hms(talk_start));
-  Put(record, F_Talk_Dur, Dhms(Working_Talk_Seconds(rng)));
+  Put_Times(record, Date_Text(year, month, day), second_of_day, wait, Working_Talk_Seconds(rng));
 
   const bool from_outside = kind == 1 || kind == 3;
   Put(record, F_Line_Out, (from_outside ? t.Line_Out[1] : t.Line_Out[0]) + Digits(rng, 3));
@@ -219,15 +223,8 @@ std::string Sample_Record(Sample_Rng& rng, int year, int month, int day, int sec
   Put(record, F_State, rng.Chance(850) ? "-" : "+");
   Put(record, F_Release, t.Release[rng.Below(10)]);
 
-  const std::string date = Date_Text(year, month, day);
   const long wait = rng.Chance(950) ? rng.Between(0, 40) : rng.Between(41, 300);
-  const long talk_start = std::min<long>(second_of_day + wait, 86399);
-  Put(record, F_Dial_Date, date);
-  Put(record, F_Dial_Time, Hms(second_of_day));
-  Put(record, F_Wait, Dhms(wait));
-  Put(record, F_Talk_Date, date);
-  Put(record, F_Talk_Time, Hms(talk_start));
-  Put(record, F_Talk_Dur, Dhms(Talk_Seconds(rng)));
+  Put_Times(record, Date_Text(year, month, day), second_of_day, wait, Talk_Seconds(rng));
 
   Put(record, F_Line_Out, t.Line_Out[rng.Chance(600) ? 0 : 1] + Digits(rng, 3));
   Put(record, F_List_Out, City_Number(rng));
