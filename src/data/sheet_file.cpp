@@ -119,6 +119,11 @@ Sheet_Text Sheet_Rows(std::string_view text) {
   return sheet;
 }
 
+void Sort_By_Line(std::vector<Sheet_Error>& errors) {
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const Sheet_Error& a, const Sheet_Error& b) { return a.Line < b.Line; });
+}
+
 std::optional<std::string> Read_Whole_File(const std::string& path, Read_Failure& failure) {
   Byte_Reader reader;
   if (!reader.Open(path)) {

@@ -40,6 +40,23 @@ Sheet_Text Sheet_Rows(std::string_view text);
 // read. Throws std::bad_alloc.
 std::optional<std::string> Read_Whole_File(const std::string& path, Read_Failure& failure);
 
+// A sheet read from a file: parse(its text), or a Read with only its Failure set when
+// the file cannot be read. Throws std::bad_alloc.
+template <class Read, class Parse>
+Read Read_Sheet_File(const std::string& path, Parse parse) {
+  Read_Failure failure;
+  const std::optional<std::string> text = Read_Whole_File(path, failure);
+  if (!text) {
+    Read result;
+    result.Failure = failure;
+    return result;
+  }
+  return parse(*text);
+}
+
+// A sheet's errors in the order of their lines; those of one line as they were found.
+void Sort_By_Line(std::vector<Sheet_Error>& errors);
+
 // Digits only (an empty text is digits only).
 bool All_Digits(std::string_view text);
 

@@ -1,6 +1,5 @@
 #include "data/subscriber_directory.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "data/cp1251.h"
@@ -54,19 +53,11 @@ Directory_Read Parse_Subscriber_Directory(std::string_view text) {
     }
     directory.Add(std::move(entry));
   }
-  std::stable_sort(errors.begin(), errors.end(),
-                   [](const Sheet_Error& a, const Sheet_Error& b) { return a.Line < b.Line; });
+  Sort_By_Line(errors);
   if (errors.empty()) result.Directory = std::move(directory);
   return result;
 }
 
 Directory_Read Read_Subscriber_Directory(const std::string& path) {
-  Read_Failure failure;
-  const std::optional<std::string> text = Read_Whole_File(path, failure);
-  if (!text) {
-    Directory_Read result;
-    result.Failure = failure;
-    return result;
-  }
-  return Parse_Subscriber_Directory(*text);
+  return Read_Sheet_File<Directory_Read>(path, Parse_Subscriber_Directory);
 }

@@ -1,6 +1,5 @@
 #include "data/tariff_plan.h"
 
-#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -134,20 +133,10 @@ Plan_Read Parse_Tariff_Plan(std::string_view text) {
     }
     plan.Add(std::move(*rate));
   }
-  std::stable_sort(errors.begin(), errors.end(),
-                   [](const Sheet_Error& a, const Sheet_Error& b) { return a.Line < b.Line; });
+  Sort_By_Line(errors);
   if (errors.empty()) result.Plan = std::move(plan);
   result.Errors = std::move(errors);
   return result;
 }
 
-Plan_Read Read_Tariff_Plan(const std::string& path) {
-  Read_Failure failure;
-  const std::optional<std::string> text = Read_Whole_File(path, failure);
-  if (!text) {
-    Plan_Read result;
-    result.Failure = failure;
-    return result;
-  }
-  return Parse_Tariff_Plan(*text);
-}
+Plan_Read Read_Tariff_Plan(const std::string& path) { return Read_Sheet_File<Plan_Read>(path, Parse_Tariff_Plan); }
