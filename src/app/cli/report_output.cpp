@@ -96,15 +96,7 @@ bool Report_Output::Open(const std::string& path, int& error) {
       error = EISDIR;
       return false;
     }
-    if (!S_ISREG(st.st_mode)) {  // a device or a pipe: written as it is
-      Fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (Fd < 0) {
-        error = errno;
-        return false;
-      }
-      How = Kind::Device;
-      return true;
-    }
+    if (!S_ISREG(st.st_mode)) return Open_Existing(path, Kind::Device, error);  // a device or a pipe: as it is
   }
   return Open_Replacement(path, exists ? &st : nullptr, error);
 }
@@ -135,12 +127,16 @@ bool Report_Output::Open_Replacement(const std::string& path, const struct stat*
   if (!old) return false;
   // No new file can be made beside the old one. Write the file itself, or say why it
   // cannot be written.
-  Fd = ::open(final_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  return Open_Existing(final_path, Kind::In_Place, error);
+}
+
+bool Report_Output::Open_Existing(const std::string& path, Kind kind, int& error) {
+  Fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (Fd < 0) {
     error = errno;
     return false;
   }
-  How = Kind::In_Place;
+  How = kind;
   return true;
 }
 

@@ -65,6 +65,8 @@ class Report_Output {
   // A new file beside the one path leads to (through symbolic links), to replace it
   // at the end; old: how the file stands, when there is one.
   bool Open_Replacement(const std::string& path, const struct stat* old, int& error);
+  // Opens the file at path itself for writing, as `kind`; false and error set when it cannot be.
+  bool Open_Existing(const std::string& path, Kind kind, int& error);
   void Flush();
   void Fail(int error);
   void Close_Fd();
