@@ -81,6 +81,9 @@ const Rating_Case Rating_Cases[] = {
     {"a negative duration is free", true, "ис", "2000009", "", "84951234567", "00:00:00:-5", "2000009", 1, 0, 0},
     {"an empty calling list: the calling line", true, "ис", "", " ВК12", "2345678", "00:00:01:00", "ВК12", 5, 60, 50},
     {"blanks around the numbers", true, "ис", " 123 ", "", " 8495", "00:00:00:30", "123", 1, 30, 135},
+    {"no calling number at all: labelled", true, "ис", "", "", "2345678", "00:00:01:00", "(нет номера)", 5, 60, 50},
+    {"a blank called number that no rate fits: labelled", false, "ис", "2000008", "", "", "00:00:02:00", "2000008", -1,
+     0, 0},
     {"not outgoing", true, "вх", "2000010", "", "2345678", "00:00:01:00", nullptr, 0, 0, 0},
     {"an upper-case type", true, "ИС", "2000010", "", "2345678", "00:00:01:00", nullptr, 0, 0, 0},
 };
@@ -114,7 +117,7 @@ TEST(Charges, Hand_Computed_Calls) {
     EXPECT_EQ(r.Rated_Calls, c.Rate >= 0 ? 1 : 0);
     if (c.Rate == -1) {
       ASSERT_EQ(r.Unrated.size(), 1u);
-      EXPECT_EQ(r.Unrated[0].Number, c.Called);
+      EXPECT_EQ(r.Unrated[0].Number, *c.Called ? std::string(c.Called) : W("(нет номера)"));
       EXPECT_EQ(r.Unrated[0].Calls, 1);
     }
     for (size_t d = 0; d < r.Directions.size(); ++d) {
