@@ -150,6 +150,26 @@ TEST_F(Cli_Charges_Test, Faulty_Files_End_With_Status_2) {
   EXPECT_EQ(err[3], Directory + ":3: повторяется номер \"1\": он уже есть в строке 2");
   EXPECT_EQ(err[4], "tariff-report: no charges report was made");
 
+  // A plan without a rate is a fault of the file; a directory without a subscriber is
+  // warned of and the charges are made.
+  for (const char* empty : {"", "prefix;name;price;step;free;fee\r\n", "h\r# later\r"}) {
+    Write_File(Plan, empty);
+    const Cli_Run no_rates = Cli(Args());
+    EXPECT_EQ(no_rates.Status, Exit_Bad_Arguments);
+    EXPECT_TRUE(no_rates.Out.empty());
+    EXPECT_EQ(no_rates.Err, Plan + ": нет ни одного тарифа: после строки заголовка нет строк тарифов\n" +
+                                "tariff-report: no charges report was made\n");
+  }
+  Write_File(Plan, "h\r8;Межгород;3,00;60;3;0,25\r");
+  Write_File(Directory, "Номер;Имя;Отдел\r\n");
+  const Cli_Run no_names = Cli(Args({"--subscribers", Directory, "--format", "csv"}));
+  EXPECT_EQ(no_names.Status, Exit_Ok) << no_names.Err;
+  EXPECT_NE(no_names.Out.find("\r\n2000001,,,2,151,9.50\r\n"), std::string::npos) << no_names.Out;
+  EXPECT_NE(no_names.Err.find("warning: the subscriber directory \"" + Directory +
+                              "\" lists no subscriber (empty, or its header only); the charges are made without names"),
+            std::string::npos)
+      << no_names.Err;
+
   const Cli_Run missing = Cli(Args({"--charges", Files.File("none.csv")}));
   EXPECT_EQ(missing.Status, Exit_Bad_Arguments);
   EXPECT_NE(missing.Err.find("cannot read the tariff plan"), std::string::npos) << missing.Err;

@@ -63,9 +63,18 @@ QString Faults_Text(const QString& path, const std::optional<Read_Failure>& fail
   lines << QStringLiteral("В файле \"%1\" ошибки, он не загружен:").arg(Native(path));
   constexpr size_t Shown_Faults = 20;
   for (size_t i = 0; i < errors.size() && i < Shown_Faults; ++i)
-    lines << QStringLiteral("строка %1: %2").arg(errors[i].Line).arg(From_1251(errors[i].Reason));
+    lines << (errors[i].Line > 0 ? QStringLiteral("строка %1: %2").arg(errors[i].Line).arg(From_1251(errors[i].Reason))
+                                 : From_1251(errors[i].Reason));
   if (errors.size() > Shown_Faults) lines << QStringLiteral("... и еще %1").arg(errors.size() - Shown_Faults);
   return lines.join(u'\n');
+}
+
+// The warning of a directory without a subscriber (it is loaded all the same).
+QString Empty_Directory_Text(const QString& path) {
+  return QStringLiteral(
+             "В справочнике абонентов \"%1\" нет ни одного абонента (файл пуст или в нем только "
+             "заголовок): стоимость считается без имен и отделов.")
+      .arg(Native(path));
 }
 
 QString Count_Text(int64_t n) { return QString::number(n); }
@@ -246,9 +255,10 @@ void Charges_Window::Load_Remembered() {
         if (!directory.isEmpty()) {
           Directory_Read read = Read_Subscriber_Directory(File_Bytes(directory));
           Directory_Path = directory;
-          if (read.Directory)
+          if (read.Directory) {
+            if (read.Directory->Entries().empty()) faults << Empty_Directory_Text(directory);
             Directory = std::make_shared<const Subscriber_Directory>(std::move(*read.Directory));
-          else
+          } else
             faults << Faults_Text(directory, read.Failure, read.Errors);
         }
       },
@@ -323,6 +333,7 @@ bool Charges_Window::Load_Directory(const QString& path) {
     return false;
   }
   Directory_Path = path;
+  if (read.Directory->Entries().empty()) Tell(Empty_Directory_Text(path));
   Directory = std::make_shared<const Subscriber_Directory>(std::move(*read.Directory));
   Show_Files();
   if (const QString problem = Remember(Config_Path, Directory_Key, path); !problem.isEmpty()) Tell(problem);
