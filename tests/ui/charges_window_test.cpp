@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -267,6 +268,55 @@ TEST_F(Charges_Window_Test, A_Chosen_Plan_Is_Remembered_A_Faulty_One_Refused) {
   EXPECT_TRUE(Errors[0].contains(Q("строка 3: шаг \"0\"")));
   EXPECT_EQ(Read_Setting(Work + "config.ini", "tariffplan"), Work + "other.csv");
   EXPECT_EQ(w->Shown()->Result.Kopecks, kopecks);
+}
+
+// Files without a row, line ends of any kind and names with control bytes, as the
+// operator chooses them: a plan without a rate is refused, a directory without a
+// subscriber loaded with a warning, and what a box says holds no control character.
+TEST_F(Charges_Window_Test, Files_Without_Rows_Line_Ends_And_Control_Bytes) {
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  Write_File(Work + "config.ini", "tariffdir=" + Days + "\r\n");
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  std::string cr_plan = Plan_Text;
+  for (size_t at; (at = cr_plan.find("\r\n")) != std::string::npos;) cr_plan.erase(at + 1, 1);
+  const int64_t kopecks = Charges_Compute(Form->Table_Model().Snapshot(), *Plan_Of(Work + "plan.csv"), nullptr).Kopecks;
+  ASSERT_GT(kopecks, 0);
+  const struct {
+    const char* What;
+    std::string Name, Text;
+    bool Plan, Loaded;
+    const char* Told;  // in the box; empty: no box
+  } cases[] = {
+      {"an empty plan", "empty.csv", "", true, false, "нет ни одного тарифа"},
+      {"a plan of its header only", "header.csv", "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение\r\n", true, false,
+       "нет ни одного тарифа"},
+      {"a plan with CR line ends", "cr.csv", cr_plan, true, true, ""},
+      {"a directory of its header only", "none.csv", "Номер;Имя;Отдел\r", false, true, "нет ни одного абонента"},
+      {"a faulty plan named with control bytes", "bad\x1b[2J\b.csv", "h\n8;a;x;60;0;0\n", true, false,
+       "bad\\x1b[2J\\x08.csv\" ошибки"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Errors.clear();
+    Write_File(Work + c.Name, c.Text);
+    w->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + c.Name); };
+    (c.Plan ? w->Plan_Button : w->Directory_Button)->click();
+    Wait(*w);
+    ASSERT_EQ(Errors.size(), *c.Told ? 1u : 0u);
+    if (*c.Told) {
+      EXPECT_TRUE(Errors[0].contains(Q(c.Told))) << Errors[0].toStdString();
+      EXPECT_FALSE(Errors[0].contains(Q("строка 0")));
+      EXPECT_TRUE(std::none_of(Errors[0].begin(), Errors[0].end(), [](QChar ch) { return ch < u' ' && ch != u'\n'; }));
+    }
+    const QLabel* label = c.Plan ? w->Plan_Label : w->Directory_Label;
+    EXPECT_EQ(label->text().contains(QString::fromStdString(c.Name)), c.Loaded) << label->text().toStdString();
+  }
+  // The plan read with CR line ends is the plan: the same charges.
+  ASSERT_NE(w->Shown(), nullptr);
+  EXPECT_EQ(w->Shown()->Result.Kopecks, kopecks);
+  EXPECT_NE(w->Shown()->Directory, nullptr);
 }
 
 TEST_F(Charges_Window_Test, During_An_Update_The_Records_Read_So_Far_Then_The_Table) {

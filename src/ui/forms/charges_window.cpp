@@ -829,10 +829,15 @@ void Charges_Window::Save_Click() {
 }
 
 void Charges_Window::Tell(const QString& message) {
-  if (Error_Box)
-    Error_Box(message);
-  else
-    QMessageBox::critical(isVisible() || !parentWidget() ? this : parentWidget(), windowTitle(), message);
+  const QString shown = Shown_Text(message);
+  if (Error_Box) {
+    Error_Box(shown);
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, windowTitle(), shown, QMessageBox::Ok,
+                  isVisible() || !parentWidget() ? this : parentWidget());
+  box.setTextFormat(Qt::PlainText);  // a name from a file is no markup
+  box.exec();
 }
 
 void Charges_Window::closeEvent(QCloseEvent* event) {

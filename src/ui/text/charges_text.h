@@ -5,6 +5,12 @@
 // record per subscriber). Plain functions of the computed charges; the lines and
 // records are Windows-1251 bytes without line ends. The command line writes them, and
 // the window copies, prints and saves the same.
+//
+// The text is read on a terminal, a screen or paper: the texts that come from the
+// files (numbers, names, departments, directions, the files' names) are written with
+// their control bytes as \xNN, and a table's text column is at most
+// Charges_Text_Column_Max characters wide, a longer cell cut with "…" as its last
+// character. The CSV and the workbook keep every text whole.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +26,9 @@ struct Charges_Report {
   std::string Plan_Name;                            // the plan file's name (Windows-1251)
   std::string Directory_Name;                       // the directory file's name, with a directory
 };
+
+// The widest a text column of the charges text grows.
+inline constexpr size_t Charges_Text_Column_Max = 40;
 
 // Kopecks as rubles with two decimals: Russian, "1 234,56" (a blank between thousands,
 // a decimal comma), or Plain, "1234.56" (the CSV's).
