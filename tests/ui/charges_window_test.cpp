@@ -20,6 +20,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,9 +184,19 @@ TEST_F(Charges_Window_Test, Tables_Hold_The_Core_Charges_Of_The_Table) {
 
   // Saved as CSV: the core's records, ";" between fields, UTF-8 with a byte-order mark.
   std::string csv = "\xEF\xBB\xBF";
-  Charges_Csv_Records(report, ';', [&](std::string_view record) { csv += Cp1251_To_Utf8(record) + "\r\n"; });
+  Charges_Csv_Records(report, Charges_Csv_Form::Spreadsheet, ';',
+                      [&](std::string_view record) { csv += Cp1251_To_Utf8(record) + "\r\n"; });
   ASSERT_TRUE(w->Save_Report(QString::fromStdString(Work + "charges.csv")));
   EXPECT_EQ(Read_File(Work + "charges.csv"), csv);
+  // As the main window's CSV, for a spreadsheet under Russian settings: Russian titles,
+  // the cost with a decimal comma.
+  EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBFАбонент;Имя;Отдел;Звонков;Время, с;Стоимость, руб.\r\n"))
+      << csv.substr(0, 80);
+  const Subscriber_Charges& one = expected.Subscribers[0];
+  char cost[32];
+  std::snprintf(cost, sizeof cost, ";%lld;%lld,%02lld\r\n", static_cast<long long>(one.Seconds),
+                static_cast<long long>(one.Kopecks / 100), static_cast<long long>(one.Kopecks % 100));
+  EXPECT_NE(csv.find(cost), std::string::npos) << cost;
   // Saved as text: the report as the command line writes it, Windows-1251 with CR LF.
   ASSERT_TRUE(w->Save_Report(QString::fromStdString(Work + "charges.txt")));
   const std::string text = Read_File(Work + "charges.txt");

@@ -73,7 +73,7 @@ std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_
   const Charges_Report report{result, charges.Plan, charges.Directory ? &*charges.Directory : nullptr,
                               charges.Plan_Name, charges.Directory_Name};
   if (options.Format == Report_Format::Csv)
-    Charges_Csv_Records(report, options.Csv_Separator, line);
+    Charges_Csv_Records(report, Charges_Csv_Form::Machine, options.Csv_Separator, line);
   else if (options.Format == Report_Format::Xlsx)
     Charges_Xlsx_Sheets(book, report);
   else

@@ -709,7 +709,7 @@ QStringList Charges_Window::Report_Lines() const {
 QString Charges_Window::Report_Csv() const {
   QString csv;
   With_Report([&](const Charges_Report& report) {
-    Charges_Csv_Records(report, ';',
+    Charges_Csv_Records(report, Charges_Csv_Form::Spreadsheet, ';',
                         [&csv](std::string_view record) { csv += From_1251(record) + QStringLiteral("\r\n"); });
   });
   return csv;

@@ -61,7 +61,7 @@ size_t Put_Rubles(char* out, int64_t kopecks, Money_Form form) {
     if (form == Money_Form::Russian && i > 0 && (count - i) % 3 == 0) *p++ = ' ';
     *p++ = digits[i];
   }
-  *p++ = form == Money_Form::Russian ? ',' : '.';
+  *p++ = form == Money_Form::Plain ? '.' : ',';
   *p++ = static_cast<char>('0' + size % 100 / 10);
   *p++ = static_cast<char>('0' + size % 10);
   return static_cast<size_t>(p - out);
@@ -350,14 +350,19 @@ void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& r
   }
 }
 
-void Charges_Csv_Records(const Charges_Report& report, char separator,
+void Charges_Csv_Records(const Charges_Report& report, Charges_Csv_Form form, char separator,
                          const std::function<void(std::string_view)>& record) {
-  static constexpr std::array<std::string_view, 6> Titles = {"subscriber", "name",    "department",
-                                                             "calls",      "seconds", "cost"};
+  static constexpr std::array<std::string_view, 6> Machine_Titles = {"subscriber", "name",    "department",
+                                                                     "calls",      "seconds", "cost"};
+  static const std::array<std::string, 6> Spreadsheet_Titles = {
+      Utf8_To_1251("Абонент"), Utf8_To_1251("Имя"),      Utf8_To_1251("Отдел"),
+      Utf8_To_1251("Звонков"), Utf8_To_1251("Время, с"), Utf8_To_1251("Стоимость, руб.")};
+  const bool machine = form == Charges_Csv_Form::Machine;
+  const Money_Form money = machine ? Money_Form::Plain : Money_Form::Comma;
   std::string s;
-  for (size_t c = 0; c < Titles.size(); ++c) {
+  for (size_t c = 0; c < Machine_Titles.size(); ++c) {
     if (c > 0) s += separator;
-    s += Titles[c];
+    Csv_Field(s, machine ? Machine_Titles[c] : std::string_view(Spreadsheet_Titles[c]), separator);
   }
   record(s);
   for (const Subscriber_Charges& subscriber : report.Result.Subscribers) {
@@ -373,7 +378,7 @@ void Charges_Csv_Records(const Charges_Report& report, char separator,
     s += separator;
     s.append(number, std::to_chars(number, number + sizeof number, subscriber.Seconds).ptr);
     s += separator;
-    s.append(number, Put_Rubles(number, subscriber.Kopecks, Money_Form::Plain));
+    s.append(number, Put_Rubles(number, subscriber.Kopecks, money));
     record(s);
   }
 }
