@@ -324,6 +324,7 @@ TEST_F(Charges_Window_Test, Files_Without_Rows_Line_Ends_And_Control_Bytes) {
     const QLabel* label = c.Plan ? w->Plan_Label : w->Directory_Label;
     EXPECT_EQ(label->text().contains(QString::fromStdString(c.Name)), c.Loaded) << label->text().toStdString();
   }
+  EXPECT_EQ(w->Plan_Label->textFormat(), Qt::PlainText);  // a name with "<b>" in it is no markup
   // The plan read with CR line ends is the plan: the same charges.
   ASSERT_NE(w->Shown(), nullptr);
   EXPECT_EQ(w->Shown()->Result.Kopecks, kopecks);

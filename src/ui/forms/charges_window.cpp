@@ -123,7 +123,10 @@ void Charges_Window::Build() {
   Plan_Label->setObjectName(QStringLiteral("Plan_Label"));
   Directory_Label = new QLabel(this);
   Directory_Label->setObjectName(QStringLiteral("Directory_Label"));
-  for (QLabel* label : {Plan_Label, Directory_Label}) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  for (QLabel* label : {Plan_Label, Directory_Label}) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextFormat(Qt::PlainText);  // a file's name is no markup
+  }
   Plan_Button = new QPushButton(QStringLiteral("Тарифный план..."), this);
   Plan_Button->setObjectName(QStringLiteral("Plan_Button"));
   Directory_Button = new QPushButton(QStringLiteral("Справочник абонентов..."), this);
@@ -236,6 +239,7 @@ void Charges_Window::Build() {
 void Charges_Window::Load_Remembered() {
   Remembered_Read = true;
   QStringList faults;
+  QString warning;
   Run_Command(
       QStringLiteral("чтения тарифного плана"),
       [&] {
@@ -256,7 +260,7 @@ void Charges_Window::Load_Remembered() {
           Directory_Read read = Read_Subscriber_Directory(File_Bytes(directory));
           Directory_Path = directory;
           if (read.Directory) {
-            if (read.Directory->Entries().empty()) faults << Empty_Directory_Text(directory);
+            if (read.Directory->Entries().empty()) warning = Empty_Directory_Text(directory);
             Directory = std::make_shared<const Subscriber_Directory>(std::move(*read.Directory));
           } else
             faults << Faults_Text(directory, read.Failure, read.Errors);
@@ -265,16 +269,17 @@ void Charges_Window::Load_Remembered() {
       [&faults](const QString& message) { faults << message; });
   Show_Files();
   // Told once the window is up, over it.
-  if (!faults.isEmpty())
-    QTimer::singleShot(0, this, [this, faults] {
+  if (!faults.isEmpty() || !warning.isEmpty())
+    QTimer::singleShot(0, this, [this, faults, warning] {
       for (const QString& fault : faults) Tell(fault);
+      if (!warning.isEmpty()) Tell(warning, true);
     });
 }
 
 void Charges_Window::Show_Files() {
   const auto shown = [](const QString& path, bool loaded, const QString& none) {
     if (path.isEmpty()) return none;
-    return Native(path) + (loaded ? QString() : QStringLiteral(" (не загружен: ошибки)"));
+    return Shown_Text(Native(path)) + (loaded ? QString() : QStringLiteral(" (не загружен: ошибки)"));
   };
   Plan_Label->setText(QStringLiteral("Тарифный план: ") +
                       shown(Plan_Path, Plan != nullptr, QStringLiteral("не выбран")));
@@ -333,7 +338,7 @@ bool Charges_Window::Load_Directory(const QString& path) {
     return false;
   }
   Directory_Path = path;
-  if (read.Directory->Entries().empty()) Tell(Empty_Directory_Text(path));
+  if (read.Directory->Entries().empty()) Tell(Empty_Directory_Text(path), true);
   Directory = std::make_shared<const Subscriber_Directory>(std::move(*read.Directory));
   Show_Files();
   if (const QString problem = Remember(Config_Path, Directory_Key, path); !problem.isEmpty()) Tell(problem);
@@ -828,13 +833,13 @@ void Charges_Window::Save_Click() {
   if (!path.isEmpty()) Save_Report(path);
 }
 
-void Charges_Window::Tell(const QString& message) {
+void Charges_Window::Tell(const QString& message, bool warning) {
   const QString shown = Shown_Text(message);
   if (Error_Box) {
     Error_Box(shown);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, windowTitle(), shown, QMessageBox::Ok,
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical, windowTitle(), shown, QMessageBox::Ok,
                   isVisible() || !parentWidget() ? this : parentWidget());
   box.setTextFormat(Qt::PlainText);  // a name from a file is no markup
   box.exec();

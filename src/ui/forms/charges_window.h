@@ -145,7 +145,8 @@ class Charges_Window : public QWidget {
   void Print_Click();
   void Save_Click();
   void Xlsx_Click();
-  void Tell(const QString& message);
+  // The error box, or with warning its warning form.
+  void Tell(const QString& message, bool warning = false);
   // The table's reset: before it the worker stops (the store goes right after); after
   // it, a table with rows is computed again.
   void Table_Resetting();
