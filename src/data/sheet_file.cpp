@@ -52,6 +52,17 @@ size_t First_Non_Utf8(std::string_view text) {
   return std::string_view::npos;
 }
 
+// The end of the line that starts at `from` and where the next one starts: a line ends
+// at LF, CR LF or a CR alone (a spreadsheet saved with the old Macintosh line ends).
+struct Line_End {
+  size_t End, Next;
+};
+Line_End Line_End_At(std::string_view text, size_t from) {
+  const size_t end = std::min(text.find_first_of("\r\n", from), text.size());
+  if (end == text.size()) return {end, end + 1};
+  return {end, end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1)};
+}
+
 // Cuts a line into its cells (still UTF-8); a non-empty result says what is wrong.
 std::string Cut_Cells(std::string_view line, std::vector<std::string>& cells) {
   size_t at = 0;
@@ -93,18 +104,18 @@ Sheet_Text Sheet_Rows(std::string_view text) {
   Sheet_Text sheet;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (const size_t bad = First_Non_Utf8(text); bad != std::string_view::npos) {
-    const long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(bad), '\n'));
+    long line = 1;
+    for (size_t from = Line_End_At(text, 0).Next; from <= bad; from = Line_End_At(text, from).Next) ++line;
     sheet.Errors.push_back(
         {line, Utf8_To_1251("текст не в кодировке UTF-8 (сохраните таблицу как \"CSV UTF-8\" с разделителем \";\")")});
     return sheet;
   }
   long number = 0;
   for (size_t from = 0; from < text.size();) {
-    const size_t end = std::min(text.find('\n', from), text.size());
-    std::string_view line = text.substr(from, end - from);
-    from = end + 1;
+    const Line_End end = Line_End_At(text, from);
+    const std::string_view line = text.substr(from, end.End - from);
+    from = end.Next;
     ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     if (number == 1 || line.starts_with('#')) continue;
     Sheet_Row row;
     row.Line = number;

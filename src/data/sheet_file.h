@@ -1,7 +1,7 @@
 #pragma once
 // The operator's own tables (the tariff plan, the subscriber directory), kept in a
-// spreadsheet and saved as text: UTF-8 (a byte-order mark allowed), one row a line,
-// cells separated by ";". The first line is the header and is skipped, and so are
+// spreadsheet and saved as text: UTF-8 (a byte-order mark allowed), one row a line
+// (ended by LF, CR LF or a CR alone), cells separated by ";". The first line is the header and is skipped, and so are
 // empty lines, lines of empty cells only (a spreadsheet's empty row) and lines that
 // start with "#". A cell may be quoted as a spreadsheet writes it ("a;b", "say ""hi""");
 // blanks around a cell are not part of it. The cells are handed on as Windows-1251
@@ -20,7 +20,8 @@ struct Sheet_Row {
   std::vector<std::string> Cells;
 };
 
-// What is wrong with a line of a sheet, as FILE:LINE: REASON shows it (Windows-1251).
+// What is wrong with a line of a sheet, as FILE:LINE: REASON shows it (Windows-1251),
+// or with the whole file (Line 0), as FILE: REASON.
 struct Sheet_Error {
   long Line = 0;
   std::string Reason;

@@ -30,6 +30,8 @@ class Subscriber_Directory {
   std::unordered_map<std::string, int> By_Number;
 };
 
+// A directory without an entry (an empty file, its header only) is read as such; the
+// charges are made without names then, and the callers warn of it.
 struct Directory_Read {
   std::optional<Subscriber_Directory> Directory;
   std::vector<Sheet_Error> Errors;

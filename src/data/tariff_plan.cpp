@@ -134,6 +134,9 @@ Plan_Read Parse_Tariff_Plan(std::string_view text) {
     plan.Add(std::move(*rate));
   }
   Sort_By_Line(errors);
+  // A plan without a rate would price every call at nothing, as if it were free.
+  if (errors.empty() && plan.Rates().empty())
+    errors.push_back({0, Utf8_To_1251("нет ни одного тарифа: после строки заголовка нет строк тарифов")});
   if (errors.empty()) result.Plan = std::move(plan);
   result.Errors = std::move(errors);
   return result;

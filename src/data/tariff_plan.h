@@ -58,7 +58,8 @@ class Tariff_Plan {
   std::vector<Tariff_Rate> All;
 };
 
-// A plan file read: the plan when every line is good, else every fault found.
+// A plan file read: the plan when every line is good and there is at least one rate,
+// else every fault found (a plan without a rate is one fault of the whole file).
 struct Plan_Read {
   std::optional<Tariff_Plan> Plan;
   std::vector<Sheet_Error> Errors;      // by line

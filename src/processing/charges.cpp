@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/call_record.h"
+#include "data/cp1251.h"
 
 namespace {
 
@@ -73,7 +74,18 @@ void Radix_Order(const std::vector<uint64_t>& values, std::vector<uint32_t>& ord
   }
 }
 
+// The blank numbers, which sort first, labelled.
+void Label_Blank_Numbers(Charges_Result& r) {
+  if (!r.Subscribers.empty() && r.Subscribers.front().Number.empty()) r.Subscribers.front().Number = No_Number_Label();
+  if (!r.Unrated.empty() && r.Unrated.front().Number.empty()) r.Unrated.front().Number = No_Number_Label();
+}
+
 }  // namespace
+
+const std::string& No_Number_Label() {
+  static const std::string label = Utf8_To_1251("(нет номера)");
+  return label;
+}
 
 Call_Charge Charge_Call(const Tariff_Rate& rate, int64_t seconds) {
   if (seconds <= rate.Free) return {};
@@ -225,6 +237,7 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
         [](const Department_Charges& a, const Department_Charges& b) { return Cp1251_Less(a.Name, b.Name); });
     if (unlisted.Subscribers > 0) r.Departments.push_back(std::move(unlisted));
   }
+  Label_Blank_Numbers(r);
   return r;
 }
 

@@ -38,8 +38,13 @@ struct Call_Charge {
 // Connection + Price * billed / 60, rounded half up to the kopeck.
 Call_Charge Charge_Call(const Tariff_Rate& rate, int64_t seconds);
 
+// What the charges show for a number the record leaves blank, a subscriber's or a
+// called one: "(нет номера)" (Windows-1251), in the window, the text, the CSV and the
+// workbook alike. Ordered by bytes, it comes before the numbers.
+const std::string& No_Number_Label();
+
 struct Subscriber_Charges {
-  std::string Number;   // Windows-1251; empty when both calling fields are blank
+  std::string Number;   // Windows-1251; No_Number_Label() when both calling fields are blank
   int32_t Entry = -1;   // its entry in the directory, or -1
   int64_t Calls = 0;    // every outgoing call
   int64_t Seconds = 0;  // the sum of the durations that converted
@@ -63,7 +68,7 @@ struct Department_Charges {
 
 // A called number that no rate fits, with its calls.
 struct Unrated_Number {
-  std::string Number;
+  std::string Number;  // No_Number_Label() for a blank called number
   int64_t Calls = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "app/cli/cli_options.h"
 #include "common/cli_run.h"
 #include "common/day_files.h"
+#include "common/xlsx_sheets.h"
 #include "data/cp1251.h"
 
 using namespace test_files;
@@ -136,6 +137,70 @@ TEST_F(Cli_Charges_Test, Workbook) {
   EXPECT_EQ(Cli(Args({"--format", "xlsx"})).Status, Exit_Bad_Arguments);  // no --output
 }
 
+// Texts from the directory and the day files reach the text report as text: control
+// bytes written as \xNN, a text column at most 40 characters wide, a call without any
+// calling number labelled; the CSV keeps every text whole.
+TEST_F(Cli_Charges_Test, Outside_Texts_In_The_Text_And_The_Csv) {
+  const std::string long_name(30'000, 'x');  // a workbook's cell holds at most 32,767
+  Write_Day(Days, 2024, 5, 3,
+            Call("ис", "2000001", "", "84950000000", "00:00:00:10") +
+                Call("ис", "2000002", "", "84950000000", "00:00:00:10") +
+                Call("ис", "", "", "84950000000", "00:00:00:10") +
+                Call("ис", "1\x1b[2J1", "", "84950000000", "00:00:00:10"));
+  Write_File(Directory,
+             "Номер;Имя;Отдел\n2000001;\"\x1b[2J\x1b]0;title\x07Иванов\b\b\";Склад\n2000002;" + long_name + ";\n");
+  std::vector<std::string> args = Args({"--subscribers", Directory});
+  args[1] = args[3] = "2024-05-03";
+
+  const Cli_Run text = Cli(args);
+  EXPECT_EQ(text.Status, Exit_Ok) << text.Err;
+  EXPECT_LT(text.Out.size(), 4000u);
+  EXPECT_EQ(std::count_if(text.Out.begin(), text.Out.end(),
+                          [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F; }),
+            0);
+  const std::vector<std::string> lines = Split(text.Out, "\n");
+  EXPECT_EQ(Row(lines, "Абоненты", "2000001"),
+            (std::vector<std::string>{"2000001", "\\x1b[2J\\x1b]0;title\\x07Иванов\\x08\\x08", "Склад", "1",
+                                      "0:00:00:10", "1,35"}));
+  EXPECT_EQ(Row(lines, "Абоненты", "2000002"),
+            (std::vector<std::string>{"2000002", std::string(39, 'x') + "…", "1", "0:00:00:10", "1,35"}));
+  EXPECT_EQ(Row(lines, "Абоненты", "(нет"), (std::vector<std::string>{"(нет", "номера)", "1", "0:00:00:10", "1,35"}));
+  EXPECT_EQ(Row(lines, "Абоненты", "1\\x1b[2J1"), (std::vector<std::string>{"1\\x1b[2J1", "1", "0:00:00:10", "1,35"}));
+  // The columns are as wide as their widest shown cell: the titles, the four rows and
+  // the totals end in one column (the cost's, to the right).
+  const auto at = std::find(lines.begin(), lines.end(), "Абоненты");
+  ASSERT_GT(lines.end() - at, 7);
+  const auto characters = [](const std::string& line) {
+    return std::count_if(line.begin(), line.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  for (int i = 2; i <= 6; ++i) EXPECT_EQ(characters(at[i]), characters(at[1])) << at[i];
+
+  args.insert(args.end(), {"--format", "csv"});
+  const Cli_Run csv = Cli(args);
+  EXPECT_EQ(csv.Status, Exit_Ok) << csv.Err;
+  EXPECT_NE(csv.Out.find("\r\n2000002," + long_name + ",,1,10,1.35\r\n"), std::string::npos);
+  EXPECT_NE(csv.Out.find("\r\n(нет номера),,,1,10,1.35\r\n"), std::string::npos) << csv.Out;
+
+  // The workbook: the label and the whole name.
+  const std::string book = Files.File("outside.xlsx");
+  args.back() = "xlsx";
+  args.insert(args.end(), {"--output", book});
+  const Cli_Run workbook = Cli(args);
+  ASSERT_EQ(workbook.Status, Exit_Ok) << workbook.Err;
+  std::string why;
+  bool skip = false;
+  const auto sheets = Xlsx_Read(book, why, skip);
+  if (!sheets) {
+    EXPECT_TRUE(skip) << why;
+    return;
+  }
+  const Xlsx_Sheet& subscribers = (*sheets)[0];
+  ASSERT_GE(subscribers.Rows.size(), 4u);
+  EXPECT_EQ(subscribers.Texts(1, 2), (std::vector<std::string>{"(нет номера)", ""}));
+  EXPECT_EQ(subscribers.Texts(4, 2), (std::vector<std::string>{"2000002", long_name}));
+}
+
 TEST_F(Cli_Charges_Test, Faulty_Files_End_With_Status_2) {
   Write_File(Plan, "header\n8;a;1,23456;60;0;0\n8;b;1;0;0;0\n\n9;c;1;60\n");
   Write_File(Directory, "header\n1;a;b\n1;c;d\n");
@@ -149,6 +214,26 @@ TEST_F(Cli_Charges_Test, Faulty_Files_End_With_Status_2) {
   EXPECT_EQ(err[2].substr(0, Plan.size() + 3), Plan + ":5:");
   EXPECT_EQ(err[3], Directory + ":3: повторяется номер \"1\": он уже есть в строке 2");
   EXPECT_EQ(err[4], "tariff-report: no charges report was made");
+
+  // A plan without a rate is a fault of the file; a directory without a subscriber is
+  // warned of and the charges are made.
+  for (const char* empty : {"", "prefix;name;price;step;free;fee\r\n", "h\r# later\r"}) {
+    Write_File(Plan, empty);
+    const Cli_Run no_rates = Cli(Args());
+    EXPECT_EQ(no_rates.Status, Exit_Bad_Arguments);
+    EXPECT_TRUE(no_rates.Out.empty());
+    EXPECT_EQ(no_rates.Err, Plan + ": нет ни одного тарифа: после строки заголовка нет строк тарифов\n" +
+                                "tariff-report: no charges report was made\n");
+  }
+  Write_File(Plan, "h\r8;Межгород;3,00;60;3;0,25\r");
+  Write_File(Directory, "Номер;Имя;Отдел\r\n");
+  const Cli_Run no_names = Cli(Args({"--subscribers", Directory, "--format", "csv"}));
+  EXPECT_EQ(no_names.Status, Exit_Ok) << no_names.Err;
+  EXPECT_NE(no_names.Out.find("\r\n2000001,,,2,151,9.50\r\n"), std::string::npos) << no_names.Out;
+  EXPECT_NE(no_names.Err.find("warning: the subscriber directory \"" + Directory +
+                              "\" lists no subscriber (empty, or its header only); the charges are made without names"),
+            std::string::npos)
+      << no_names.Err;
 
   const Cli_Run missing = Cli(Args({"--charges", Files.File("none.csv")}));
   EXPECT_EQ(missing.Status, Exit_Bad_Arguments);

@@ -22,6 +22,7 @@ mkdir "$tmp/template"
 # The period of every case, and the report it gives when nothing goes wrong.
 P=(--from 2024-05-01 --to 2024-05-03 --dir days --at "2024-06-01 14:30:05" --encoding utf-8)
 (cd "$tmp/template" && "$R" "${P[@]}" --output ../expected) || exit 1
+C=("${P[@]:0:6}")  # the period alone (CSV and workbooks have no moment)
 # Day files large enough that the report of the first one outgrows a pipe, the
 # program's buffer and what a reader takes first.
 "$gen" --dir "$tmp/big" --from 2024-05-01 --to 2024-05-03 --calls 12000 >/dev/null || exit 1
@@ -50,6 +51,24 @@ replace_third_while_read() {
   cp days/20240503.txt copy && mv copy days/20240503.txt
   cat >/dev/null
 }
+
+# The charges' files: a plan of one default rate with CR line ends, and a directory of
+# the first two numbers that call out, one named with control bytes (a screen clear, a
+# window title, backspaces), the other with a name of 100,000 characters.
+charges_files() {
+  printf 'h\r;Город;0,50;60;0;0\r' >plan.csv
+  local numbers
+  numbers=($(awk 'substr($0, 4, 2) == "\350\361" { n = substr($0, 81, 7); gsub(/ /, "", n)
+    if (n != "" && !(n in seen)) { seen[n]; print n } }' days/*.txt | head -n 2))
+  { printf 'Номер;Имя;Отдел\n%s;"\033[2J\033]0;title\007\b\b";\n%s;' "${numbers[@]}"
+    head -c 100000 /dev/zero | tr '\0' x; printf ';\n'; } >dir.csv
+}
+# The first outgoing call of a day file without a calling line or list number.
+no_calling_number() {
+  awk '!done && substr($0, 4, 2) == "\350\361" { $0 = substr($0, 1, 74) sprintf("%13s", "") substr($0, 88); done = 1 }
+    { print }' "$1" >"$1.new" && mv "$1.new" "$1"
+}
+x39=$(printf 'x%.0s' {1..39})
 
 n=0
 # row NAME SETUP COMMAND STATUS STDERR_HOLDS AFTERWARDS
@@ -120,6 +139,27 @@ row 'control bytes in a day file name' 'mv days "$esc" && mkfifo "$esc/20240504.
 row 'control bytes in a talk duration' 'dirty_duration days/20240501.txt' \
   '"$R" "${P[@]}" --output out' 0 'warning: day file "days/20240501.txt": talk duration not recognised in 1 record' \
   'grep -qF "\x1b[2J1111111" .stderr && [[ -s out ]]'
+
+# The charges' plan and directory: a plan without a rate is a fault, any line ends are
+# read; texts from the files reach the text as text, in columns of at most 40.
+row 'an empty tariff plan' ': >plan.csv' '"$R" "${P[@]}" --charges plan.csv --output out' 2 \
+  'plan.csv: нет ни одного тарифа' '[[ ! -e out ]]'
+row 'a tariff plan of its header only' 'printf "prefix;name;price;step;free;fee\r\n" >plan.csv' \
+  '"$R" "${P[@]}" --charges plan.csv --output out' 2 'plan.csv: нет ни одного тарифа' '[[ ! -e out ]]'
+row 'a tariff plan with CR line ends' 'charges_files' \
+  '"$R" "${C[@]}" --charges plan.csv --format csv --output out' 0 '' 'grep -qE ",[1-9][0-9]*\.[0-9]{2}.$" out'
+row 'a subscriber directory of its header only' 'charges_files && echo "Номер;Имя;Отдел" >dir.csv' \
+  '"$R" "${P[@]}" --charges plan.csv --subscribers dir.csv --output out' 0 \
+  'warning: the subscriber directory "dir.csv" lists no subscriber' '[[ -s out ]]'
+row 'control bytes and a long name from the directory, at the terminal' 'charges_files' \
+  '"$R" "${P[@]}" --charges plan.csv --subscribers dir.csv' 0 '' \
+  '! grep -q $'"'"'[\x01-\x09\x0b-\x1f]'"'"' .stdout && grep -qF "\x1b[2J\x1b]0;title\x07\x08\x08" .stdout &&
+   grep -qF "$x39…" .stdout && (($(wc -c <.stdout) < 90000))'
+row 'the long name whole in the CSV' 'charges_files' \
+  '"$R" "${C[@]}" --charges plan.csv --subscribers dir.csv --format csv --output out' 0 '' \
+  'awk -F, "length(\$2) == 100000" out | grep -q .'
+row 'a call without a calling number' 'charges_files && no_calling_number days/20240502.txt' \
+  '"$R" "${P[@]}" --charges plan.csv --output out' 0 '' 'grep -q "^(нет номера)  *1  " out'
 
 # The settings file: not read with --dir; one that cannot be read ends the run.
 row 'a named pipe as config.ini' 'mkfifo config.ini' 'timeout 60 "$R" --from 2024-05-01 --output out' 2 \

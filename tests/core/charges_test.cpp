@@ -81,6 +81,9 @@ const Rating_Case Rating_Cases[] = {
     {"a negative duration is free", true, "ис", "2000009", "", "84951234567", "00:00:00:-5", "2000009", 1, 0, 0},
     {"an empty calling list: the calling line", true, "ис", "", " ВК12", "2345678", "00:00:01:00", "ВК12", 5, 60, 50},
     {"blanks around the numbers", true, "ис", " 123 ", "", " 8495", "00:00:00:30", "123", 1, 30, 135},
+    {"no calling number at all: labelled", true, "ис", "", "", "2345678", "00:00:01:00", "(нет номера)", 5, 60, 50},
+    {"a blank called number that no rate fits: labelled", false, "ис", "2000008", "", "", "00:00:02:00", "2000008", -1,
+     0, 0},
     {"not outgoing", true, "вх", "2000010", "", "2345678", "00:00:01:00", nullptr, 0, 0, 0},
     {"an upper-case type", true, "ИС", "2000010", "", "2345678", "00:00:01:00", nullptr, 0, 0, 0},
 };
@@ -114,7 +117,7 @@ TEST(Charges, Hand_Computed_Calls) {
     EXPECT_EQ(r.Rated_Calls, c.Rate >= 0 ? 1 : 0);
     if (c.Rate == -1) {
       ASSERT_EQ(r.Unrated.size(), 1u);
-      EXPECT_EQ(r.Unrated[0].Number, c.Called);
+      EXPECT_EQ(r.Unrated[0].Number, *c.Called ? std::string(c.Called) : W("(нет номера)"));
       EXPECT_EQ(r.Unrated[0].Calls, 1);
     }
     for (size_t d = 0; d < r.Directions.size(); ++d) {
@@ -209,6 +212,50 @@ TEST(Charges, Plan_File_Forms) {
   EXPECT_EQ(read.Plan->Rate_Of("84951234567"), 0);
   EXPECT_EQ(read.Plan->Rate_Of("8496"), 1);
   EXPECT_EQ(read.Plan->Rate_Of("*21#"), 2);
+}
+
+// Whatever a spreadsheet ends its lines with, the same rates; a plan without a rate is
+// a fault of the whole file (line 0), while a directory without an entry is read.
+TEST(Charges, Line_Ends_And_Files_Without_Rows) {
+  const struct {
+    const char* What;
+    std::string Text;
+    size_t Rates;  // 0: the plan is refused for having none
+  } cases[] = {
+      {"LF", "h\n8;a;1;60;0;0\n;b;2;60;0;0\n", 2},
+      {"CR LF", "h\r\n8;a;1;60;0;0\r\n;b;2;60;0;0\r\n", 2},
+      {"CR alone", "h\r8;a;1;60;0;0\r;b;2;60;0;0\r", 2},
+      {"CR alone, no end after the last", "h\r8;a;1;60;0;0\r;b;2;60;0;0", 2},
+      {"empty", "", 0},
+      {"a byte-order mark only", "\xEF\xBB\xBF", 0},
+      {"the header only", "prefix;name;price;step;free;fee\r\n", 0},
+      {"the header only, CR alone", "prefix;name;price;step;free;fee\r", 0},
+      {"comments and empty rows", "h\n# none yet\n\n;;;;;\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const Plan_Read plan = Parse_Tariff_Plan(c.Text);
+    if (c.Rates == 0) {
+      EXPECT_FALSE(plan.Plan.has_value());
+      ASSERT_EQ(plan.Errors.size(), 1u);
+      EXPECT_EQ(plan.Errors[0], (Sheet_Error{0, W("нет ни одного тарифа: после строки заголовка нет строк тарифов")}));
+      const Directory_Read directory = Parse_Subscriber_Directory(c.Text);
+      ASSERT_TRUE(directory.Directory.has_value());
+      EXPECT_TRUE(directory.Directory->Entries().empty());
+      continue;
+    }
+    ASSERT_TRUE(plan.Plan.has_value());
+    ASSERT_EQ(plan.Plan->Rates().size(), c.Rates);
+    EXPECT_EQ(plan.Plan->Rates()[1].Name, "b");
+    EXPECT_EQ(plan.Plan->Rates()[1].Line, 3);
+  }
+  // A fault is told at its line whatever the line ends are.
+  for (const char* text : {"h\r8;a;1;60;0;0\r9;\xC0;1;60;0;0\r", "h\r\n8;a;1;60;0;0\r\n9;\xC0;1;60;0;0\r\n",
+                           "h\r8;a;1;60;0;0\r9;b;x;60;0;0\r"}) {
+    const Plan_Read plan = Parse_Tariff_Plan(text);
+    ASSERT_EQ(plan.Errors.size(), 1u) << text;
+    EXPECT_EQ(plan.Errors[0].Line, 3) << text;
+  }
 }
 
 TEST(Charges, Directory_File) {

@@ -16,9 +16,11 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,9 +184,19 @@ TEST_F(Charges_Window_Test, Tables_Hold_The_Core_Charges_Of_The_Table) {
 
   // Saved as CSV: the core's records, ";" between fields, UTF-8 with a byte-order mark.
   std::string csv = "\xEF\xBB\xBF";
-  Charges_Csv_Records(report, ';', [&](std::string_view record) { csv += Cp1251_To_Utf8(record) + "\r\n"; });
+  Charges_Csv_Records(report, Charges_Csv_Form::Spreadsheet, ';',
+                      [&](std::string_view record) { csv += Cp1251_To_Utf8(record) + "\r\n"; });
   ASSERT_TRUE(w->Save_Report(QString::fromStdString(Work + "charges.csv")));
   EXPECT_EQ(Read_File(Work + "charges.csv"), csv);
+  // As the main window's CSV, for a spreadsheet under Russian settings: Russian titles,
+  // the cost with a decimal comma.
+  EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBFАбонент;Имя;Отдел;Звонков;Время, с;Стоимость, руб.\r\n"))
+      << csv.substr(0, 80);
+  const Subscriber_Charges& one = expected.Subscribers[0];
+  char cost[32];
+  std::snprintf(cost, sizeof cost, ";%lld;%lld,%02lld\r\n", static_cast<long long>(one.Seconds),
+                static_cast<long long>(one.Kopecks / 100), static_cast<long long>(one.Kopecks % 100));
+  EXPECT_NE(csv.find(cost), std::string::npos) << cost;
   // Saved as text: the report as the command line writes it, Windows-1251 with CR LF.
   ASSERT_TRUE(w->Save_Report(QString::fromStdString(Work + "charges.txt")));
   const std::string text = Read_File(Work + "charges.txt");
@@ -267,6 +279,56 @@ TEST_F(Charges_Window_Test, A_Chosen_Plan_Is_Remembered_A_Faulty_One_Refused) {
   EXPECT_TRUE(Errors[0].contains(Q("строка 3: шаг \"0\"")));
   EXPECT_EQ(Read_Setting(Work + "config.ini", "tariffplan"), Work + "other.csv");
   EXPECT_EQ(w->Shown()->Result.Kopecks, kopecks);
+}
+
+// Files without a row, line ends of any kind and names with control bytes, as the
+// operator chooses them: a plan without a rate is refused, a directory without a
+// subscriber loaded with a warning, and what a box says holds no control character.
+TEST_F(Charges_Window_Test, Files_Without_Rows_Line_Ends_And_Control_Bytes) {
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  Write_File(Work + "config.ini", "tariffdir=" + Days + "\r\n");
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  std::string cr_plan = Plan_Text;
+  for (size_t at; (at = cr_plan.find("\r\n")) != std::string::npos;) cr_plan.erase(at + 1, 1);
+  const int64_t kopecks = Charges_Compute(Form->Table_Model().Snapshot(), *Plan_Of(Work + "plan.csv"), nullptr).Kopecks;
+  ASSERT_GT(kopecks, 0);
+  const struct {
+    const char* What;
+    std::string Name, Text;
+    bool Plan, Loaded;
+    const char* Told;  // in the box; empty: no box
+  } cases[] = {
+      {"an empty plan", "empty.csv", "", true, false, "нет ни одного тарифа"},
+      {"a plan of its header only", "header.csv", "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение\r\n", true, false,
+       "нет ни одного тарифа"},
+      {"a plan with CR line ends", "cr.csv", cr_plan, true, true, ""},
+      {"a directory of its header only", "none.csv", "Номер;Имя;Отдел\r", false, true, "нет ни одного абонента"},
+      {"a faulty plan named with control bytes", "bad\x1b[2J\b.csv", "h\n8;a;x;60;0;0\n", true, false,
+       "bad\\x1b[2J\\x08.csv\" ошибки"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Errors.clear();
+    Write_File(Work + c.Name, c.Text);
+    w->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + c.Name); };
+    (c.Plan ? w->Plan_Button : w->Directory_Button)->click();
+    Wait(*w);
+    ASSERT_EQ(Errors.size(), *c.Told ? 1u : 0u);
+    if (*c.Told) {
+      EXPECT_TRUE(Errors[0].contains(Q(c.Told))) << Errors[0].toStdString();
+      EXPECT_FALSE(Errors[0].contains(Q("строка 0")));
+      EXPECT_TRUE(std::none_of(Errors[0].begin(), Errors[0].end(), [](QChar ch) { return ch < u' ' && ch != u'\n'; }));
+    }
+    const QLabel* label = c.Plan ? w->Plan_Label : w->Directory_Label;
+    EXPECT_EQ(label->text().contains(QString::fromStdString(c.Name)), c.Loaded) << label->text().toStdString();
+  }
+  EXPECT_EQ(w->Plan_Label->textFormat(), Qt::PlainText);  // a name with "<b>" in it is no markup
+  // The plan read with CR line ends is the plan: the same charges.
+  ASSERT_NE(w->Shown(), nullptr);
+  EXPECT_EQ(w->Shown()->Result.Kopecks, kopecks);
+  EXPECT_NE(w->Shown()->Directory, nullptr);
 }
 
 TEST_F(Charges_Window_Test, During_An_Update_The_Records_Read_So_Far_Then_The_Table) {

@@ -23,7 +23,9 @@ bool Tell_Faults(const std::string& path, const char* what, const std::optional<
     return true;
   }
   for (const Sheet_Error& e : errors)
-    err << Escape_Control_Bytes(path + ':' + std::to_string(e.Line) + ": " + From_1251_To_Local(e.Reason)) << '\n';
+    err << Escape_Control_Bytes(path + (e.Line > 0 ? ':' + std::to_string(e.Line) : std::string()) + ": " +
+                                From_1251_To_Local(e.Reason))
+        << '\n';
   return !errors.empty();
 }
 
@@ -55,6 +57,9 @@ std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& er
   if (directory) {
     c.Directory = std::move(*directory->Directory);
     c.Directory_Name = Shown_Name(*options.Subscribers);
+    if (c.Directory->Entries().empty())
+      Tell(err, "warning: the subscriber directory \"" + *options.Subscribers +
+                    "\" lists no subscriber (empty, or its header only); the charges are made without names");
   }
   c.Sink.emplace(c.Plan);
   return std::nullopt;
@@ -68,7 +73,7 @@ std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_
   const Charges_Report report{result, charges.Plan, charges.Directory ? &*charges.Directory : nullptr,
                               charges.Plan_Name, charges.Directory_Name};
   if (options.Format == Report_Format::Csv)
-    Charges_Csv_Records(report, options.Csv_Separator, line);
+    Charges_Csv_Records(report, Charges_Csv_Form::Machine, options.Csv_Separator, line);
   else if (options.Format == Report_Format::Xlsx)
     Charges_Xlsx_Sheets(book, report);
   else

@@ -63,9 +63,18 @@ QString Faults_Text(const QString& path, const std::optional<Read_Failure>& fail
   lines << QStringLiteral("В файле \"%1\" ошибки, он не загружен:").arg(Native(path));
   constexpr size_t Shown_Faults = 20;
   for (size_t i = 0; i < errors.size() && i < Shown_Faults; ++i)
-    lines << QStringLiteral("строка %1: %2").arg(errors[i].Line).arg(From_1251(errors[i].Reason));
+    lines << (errors[i].Line > 0 ? QStringLiteral("строка %1: %2").arg(errors[i].Line).arg(From_1251(errors[i].Reason))
+                                 : From_1251(errors[i].Reason));
   if (errors.size() > Shown_Faults) lines << QStringLiteral("... и еще %1").arg(errors.size() - Shown_Faults);
   return lines.join(u'\n');
+}
+
+// The warning of a directory without a subscriber (it is loaded all the same).
+QString Empty_Directory_Text(const QString& path) {
+  return QStringLiteral(
+             "В справочнике абонентов \"%1\" нет ни одного абонента (файл пуст или в нем только "
+             "заголовок): стоимость считается без имен и отделов.")
+      .arg(Native(path));
 }
 
 QString Count_Text(int64_t n) { return QString::number(n); }
@@ -114,7 +123,10 @@ void Charges_Window::Build() {
   Plan_Label->setObjectName(QStringLiteral("Plan_Label"));
   Directory_Label = new QLabel(this);
   Directory_Label->setObjectName(QStringLiteral("Directory_Label"));
-  for (QLabel* label : {Plan_Label, Directory_Label}) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  for (QLabel* label : {Plan_Label, Directory_Label}) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextFormat(Qt::PlainText);  // a file's name is no markup
+  }
   Plan_Button = new QPushButton(QStringLiteral("Тарифный план..."), this);
   Plan_Button->setObjectName(QStringLiteral("Plan_Button"));
   Directory_Button = new QPushButton(QStringLiteral("Справочник абонентов..."), this);
@@ -227,6 +239,7 @@ void Charges_Window::Build() {
 void Charges_Window::Load_Remembered() {
   Remembered_Read = true;
   QStringList faults;
+  QString warning;
   Run_Command(
       QStringLiteral("чтения тарифного плана"),
       [&] {
@@ -246,25 +259,27 @@ void Charges_Window::Load_Remembered() {
         if (!directory.isEmpty()) {
           Directory_Read read = Read_Subscriber_Directory(File_Bytes(directory));
           Directory_Path = directory;
-          if (read.Directory)
+          if (read.Directory) {
+            if (read.Directory->Entries().empty()) warning = Empty_Directory_Text(directory);
             Directory = std::make_shared<const Subscriber_Directory>(std::move(*read.Directory));
-          else
+          } else
             faults << Faults_Text(directory, read.Failure, read.Errors);
         }
       },
       [&faults](const QString& message) { faults << message; });
   Show_Files();
   // Told once the window is up, over it.
-  if (!faults.isEmpty())
-    QTimer::singleShot(0, this, [this, faults] {
+  if (!faults.isEmpty() || !warning.isEmpty())
+    QTimer::singleShot(0, this, [this, faults, warning] {
       for (const QString& fault : faults) Tell(fault);
+      if (!warning.isEmpty()) Tell(warning, true);
     });
 }
 
 void Charges_Window::Show_Files() {
   const auto shown = [](const QString& path, bool loaded, const QString& none) {
     if (path.isEmpty()) return none;
-    return Native(path) + (loaded ? QString() : QStringLiteral(" (не загружен: ошибки)"));
+    return Shown_Text(Native(path)) + (loaded ? QString() : QStringLiteral(" (не загружен: ошибки)"));
   };
   Plan_Label->setText(QStringLiteral("Тарифный план: ") +
                       shown(Plan_Path, Plan != nullptr, QStringLiteral("не выбран")));
@@ -323,6 +338,7 @@ bool Charges_Window::Load_Directory(const QString& path) {
     return false;
   }
   Directory_Path = path;
+  if (read.Directory->Entries().empty()) Tell(Empty_Directory_Text(path), true);
   Directory = std::make_shared<const Subscriber_Directory>(std::move(*read.Directory));
   Show_Files();
   if (const QString problem = Remember(Config_Path, Directory_Key, path); !problem.isEmpty()) Tell(problem);
@@ -698,7 +714,7 @@ QStringList Charges_Window::Report_Lines() const {
 QString Charges_Window::Report_Csv() const {
   QString csv;
   With_Report([&](const Charges_Report& report) {
-    Charges_Csv_Records(report, ';',
+    Charges_Csv_Records(report, Charges_Csv_Form::Spreadsheet, ';',
                         [&csv](std::string_view record) { csv += From_1251(record) + QStringLiteral("\r\n"); });
   });
   return csv;
@@ -817,11 +833,16 @@ void Charges_Window::Save_Click() {
   if (!path.isEmpty()) Save_Report(path);
 }
 
-void Charges_Window::Tell(const QString& message) {
-  if (Error_Box)
-    Error_Box(message);
-  else
-    QMessageBox::critical(isVisible() || !parentWidget() ? this : parentWidget(), windowTitle(), message);
+void Charges_Window::Tell(const QString& message, bool warning) {
+  const QString shown = Shown_Text(message);
+  if (Error_Box) {
+    Error_Box(shown);
+    return;
+  }
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical, windowTitle(), shown, QMessageBox::Ok,
+                  isVisible() || !parentWidget() ? this : parentWidget());
+  box.setTextFormat(Qt::PlainText);  // a name from a file is no markup
+  box.exec();
 }
 
 void Charges_Window::closeEvent(QCloseEvent* event) {

@@ -13,9 +13,11 @@
 // window closes or goes.
 //
 // "Копировать", "Печать..." and "Сохранить как..." take the charges report as the
-// command line writes it (text, or CSV when saved as .csv). Amounts are written in the
-// Russian form ("1 234,56"). "Экспорт в Excel..." writes the same sections as sheets of
-// a workbook (src/ui/xlsx/charges_xlsx.h), the amounts as numbers.
+// command line writes it (text), or, saved as .csv, its CSV as the main window's
+// "Экспорт в CSV..." writes one for a spreadsheet under Russian settings (Russian
+// titles, ";", a decimal comma). Amounts are written in the Russian form ("1 234,56").
+// "Экспорт в Excel..." writes the same sections as sheets of a workbook
+// (src/ui/xlsx/charges_xlsx.h), the amounts as numbers.
 #include <QString>
 #include <QWidget>
 
@@ -66,13 +68,14 @@ class Charges_Window : public QWidget {
 
   // Loads a plan or a directory file (nothing: no directory); on success it is
   // remembered in the settings and the charges are computed again. On faults the error
-  // box lists them and the old one stays.
+  // box lists them and the old one stays. A directory without a subscriber is loaded,
+  // and the box warns of it.
   bool Load_Plan(const QString& path);
   bool Load_Directory(const QString& path);
 
   // What is shown, once a computation has ended (null before).
   const Charges_Outcome* Shown() const { return Has_Outcome ? &Outcome : nullptr; }
-  // The charges report as text lines (UTF-8) and as CSV (UTF-8, ";" between fields).
+  // The charges report as text lines (UTF-8) and as CSV (UTF-8, the spreadsheet's form).
   QStringList Report_Lines() const;
   QString Report_Csv() const;
   // Writes the report to path: CSV (UTF-8 with a byte-order mark, ";", CR LF) when the
@@ -142,7 +145,8 @@ class Charges_Window : public QWidget {
   void Print_Click();
   void Save_Click();
   void Xlsx_Click();
-  void Tell(const QString& message);
+  // The error box, or with warning its warning form.
+  void Tell(const QString& message, bool warning = false);
   // The table's reset: before it the worker stops (the store goes right after); after
   // it, a table with rows is computed again.
   void Table_Resetting();

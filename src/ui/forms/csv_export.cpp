@@ -7,6 +7,7 @@
 #include "ui/forms/memory_guard.h"
 #include "ui/forms/saving_file.h"
 #include "ui/qt/code_page.h"
+#include "ui/qt/failure_text.h"
 #include "ui/text/call_table_csv.h"
 
 bool Save_Table_Csv(Row_Source& rows, const QString& path, QString& error) {
@@ -60,7 +61,7 @@ void Csv_Export::Run(const Call_Table_Model& table) {
 
 void Csv_Export::Tell(const QString& message) {
   if (Error_Box)
-    Error_Box(message);
+    Error_Box(Shown_Text(message));
   else
-    QMessageBox::critical(Parent, QGuiApplication::applicationDisplayName(), message);
+    QMessageBox::critical(Parent, QGuiApplication::applicationDisplayName(), Shown_Text(message));
 }

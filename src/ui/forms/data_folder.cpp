@@ -43,7 +43,7 @@ std::optional<std::string> Data_Folder::Choose(const std::string& current, const
 
 void Data_Folder::Tell(const QString& message) {
   if (Error_Box)
-    Error_Box(message);
+    Error_Box(Shown_Text(message));
   else
-    QMessageBox::warning(Owner, QStringLiteral("Предупреждение"), message);
+    QMessageBox::warning(Owner, QStringLiteral("Предупреждение"), Shown_Text(message));
 }

@@ -33,6 +33,7 @@
 #include "ui/forms/xlsx_export.h"
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
+#include "ui/qt/failure_text.h"
 #include "ui/qt/report_text_qt.h"
 #include "ui/text/traffic_text.h"
 #include "ui/xlsx/traffic_xlsx.h"
@@ -384,9 +385,9 @@ bool Traffic_Window::Save_Image(const QString& path) {
 
 void Traffic_Window::Tell(const QString& message) {
   if (Error_Box)
-    Error_Box(message);
+    Error_Box(Shown_Text(message));
   else
-    QMessageBox::critical(isVisible() || !parentWidget() ? this : parentWidget(), windowTitle(), message);
+    QMessageBox::critical(isVisible() || !parentWidget() ? this : parentWidget(), windowTitle(), Shown_Text(message));
 }
 
 void Traffic_Window::Save_Click() {

@@ -426,8 +426,8 @@ void TForm_Main::Show_Day_Problems(const Day_Problems& problems) {
 
 void TForm_Main::Show_Box(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& details) {
   if (Closing) return;
-  QMessageBox box(icon, title, text, QMessageBox::Ok, this);
-  if (!details.isEmpty()) box.setDetailedText(details);
+  QMessageBox box(icon, title, Shown_Text(text), QMessageBox::Ok, this);
+  if (!details.isEmpty()) box.setDetailedText(Shown_Text(details));
   // A box of a long tick waits for the operator under the normal cursor.
   const bool waiting = QApplication::overrideCursor() != nullptr;
   if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);

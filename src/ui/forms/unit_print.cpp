@@ -26,6 +26,7 @@
 #include "ui/forms/wait_cursor.h"
 #include "ui/forms/window_fonts.h"
 #include "ui/forms/window_keys.h"
+#include "ui/qt/failure_text.h"
 
 namespace {
 
@@ -177,9 +178,9 @@ void TForm_Print::Fit_Frame() {
 
 void TForm_Print::Show_Error(const QString& message) {
   if (Error_Box)
-    Error_Box(message);
+    Error_Box(Shown_Text(message));
   else
-    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), message);
+    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), Shown_Text(message));
 }
 
 void TForm_Print::EditSelectAll1Execute() { RE_Print->Select_All(); }

@@ -11,6 +11,7 @@
 
 #include "ui/forms/saving_file.h"
 #include "ui/forms/wait_cursor.h"
+#include "ui/qt/failure_text.h"
 #include "ui/xlsx/xlsx_book.h"
 
 bool Save_Xlsx(const QString& path, const Xlsx_Sheets& sheets, QString& error) {
@@ -45,7 +46,7 @@ void Xlsx_Export::Run(const Xlsx_Sheets& sheets) {
     error = QStringLiteral("Недостаточно памяти для экспорта в Excel. Файл не записан.");
   }
   if (Error_Box)
-    Error_Box(error);
+    Error_Box(Shown_Text(error));
   else
-    QMessageBox::critical(Parent, QGuiApplication::applicationDisplayName(), error);
+    QMessageBox::critical(Parent, QGuiApplication::applicationDisplayName(), Shown_Text(error));
 }

@@ -75,3 +75,17 @@ Day_Problems_Text Day_Problems_Texts(const Day_Problems& problems) {
   }
   return text;
 }
+
+QString Shown_Text(const QString& text) {
+  const auto control = [](QChar c) { return (c.unicode() < 0x20 && c != u'\n') || c.unicode() == 0x7F; };
+  if (std::none_of(text.begin(), text.end(), control)) return text;
+  QString shown;
+  shown.reserve(text.size() + 8);
+  for (const QChar c : text) {
+    if (control(c))
+      shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    else
+      shown += c;
+  }
+  return shown;
+}

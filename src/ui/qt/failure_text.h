@@ -28,3 +28,8 @@ struct Day_Problems_Text {
   QString Full;  // every file; empty when Text names them all
 };
 Day_Problems_Text Day_Problems_Texts(const Day_Problems& problems);
+
+// A message box's text as the box shows it: its control characters (but the line
+// feeds that part its lines) written as \xNN, as the command line writes them, so that a
+// name or a cell from a file cannot change what the box says.
+QString Shown_Text(const QString& text);

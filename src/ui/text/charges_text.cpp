@@ -61,15 +61,40 @@ size_t Put_Rubles(char* out, int64_t kopecks, Money_Form form) {
     if (form == Money_Form::Russian && i > 0 && (count - i) % 3 == 0) *p++ = ' ';
     *p++ = digits[i];
   }
-  *p++ = form == Money_Form::Russian ? ',' : '.';
+  *p++ = form == Money_Form::Plain ? '.' : ',';
   *p++ = static_cast<char>('0' + size % 100 / 10);
   *p++ = static_cast<char>('0' + size % 10);
   return static_cast<size_t>(p - out);
 }
 
+bool Is_Control(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
+// The width of a text cell as the text shows it (Shown_Cell).
+size_t Shown_Width(std::string_view cell) {
+  const auto controls = static_cast<size_t>(std::count_if(cell.begin(), cell.end(), Is_Control));
+  return std::min(cell.size() + 3 * controls, Charges_Text_Column_Max);
+}
+
+// A text cell as the text shows it: its control bytes written as \xNN, so that nothing
+// from a directory, a plan or a day file acts on a terminal, and cut to
+// Charges_Text_Column_Max characters, the last one "…". The cell itself when it needs
+// neither, else written into room.
+std::string_view Shown_Cell(std::string_view cell, std::string& room) {
+  if (cell.size() <= Charges_Text_Column_Max && std::none_of(cell.begin(), cell.end(), Is_Control)) return cell;
+  room = Escape_Control_Bytes(cell.substr(0, Charges_Text_Column_Max));
+  if (room.size() > Charges_Text_Column_Max || cell.size() > Charges_Text_Column_Max) {
+    room.resize(Charges_Text_Column_Max - 1);
+    room += '\x85';  // "…"
+  }
+  return room;
+}
+
 // A table of text: the titles, the rows, the totals row; columns apart by two blanks,
-// numbers to the right. The widths come from the titles, the totals and what Widen and
-// Measure add; Lines then asks each cell once.
+// numbers to the right, texts as Shown_Cell shows them. The widths come from the
+// titles, the totals and what Widen and Measure add; Lines then asks each cell once.
 class Text_Table {
  public:
   Text_Table(const std::string* titles, size_t columns, size_t first_number)
@@ -78,18 +103,23 @@ class Text_Table {
   }
 
   void Widen(size_t column, size_t width) { Widths[column] = std::max(Widths[column], width); }
+  // Widens a column to a cell's text, as shown.
+  void Widen_Text(size_t column, std::string_view cell) { Widen(column, Shown_Width(cell)); }
 
   // Widens every column to the widest of its cells.
   template <class Cell>
   void Measure(size_t rows, Cell cell) {
     for (size_t r = 0; r < rows; ++r)
-      for (size_t c = 0; c < Widths.size(); ++c) Widen(c, cell(r, c).size());
+      for (size_t c = 0; c < Widths.size(); ++c) {
+        decltype(auto) value = cell(r, c);
+        Widen_Text(c, std::string_view(value));
+      }
   }
 
   template <class Cell>
   void Lines(size_t rows, Cell cell, const std::vector<std::string>& totals,
              const std::function<void(std::string_view)>& line) {
-    for (size_t c = 0; c < Widths.size(); ++c) Widen(c, totals[c].size());
+    for (size_t c = 0; c < Widths.size(); ++c) Widen_Text(c, totals[c]);
     std::string s;
     Row(s, [&](size_t c) -> const std::string& { return Titles[c]; });
     line(s);
@@ -107,7 +137,7 @@ class Text_Table {
     s.clear();
     for (size_t c = 0; c < Widths.size(); ++c) {
       decltype(auto) value = text(c);
-      const std::string_view t(value);
+      const std::string_view t = c < First_Number ? Shown_Cell(value, Room) : std::string_view(value);
       if (c > 0) s.append(2, ' ');
       const size_t pad = Widths[c] - std::min(Widths[c], t.size());
       if (c >= First_Number) s.append(pad, ' ');
@@ -120,6 +150,7 @@ class Text_Table {
   std::vector<std::string> Titles;
   size_t First_Number;  // the columns from this one on are numbers
   std::vector<size_t> Widths;
+  std::string Room;  // a shown cell that is not the cell itself
 };
 
 // The subscribers may be many: their widths come from the longest texts and the
@@ -131,9 +162,9 @@ void Subscriber_Lines(const Charges_Report& report, const std::function<void(std
   Text_Table table(t.Subscriber_Titles.data(), t.Subscriber_Titles.size(), 3);
   int64_t calls = 0, least_seconds = 0, most_seconds = 0, kopecks = 0;
   for (const Subscriber_Charges& s : r.Subscribers) {
-    table.Widen(0, s.Number.size());
-    table.Widen(1, Subscriber_Name(report, s).size());
-    table.Widen(2, Subscriber_Department(report, s).size());
+    table.Widen_Text(0, s.Number);
+    table.Widen_Text(1, Subscriber_Name(report, s));
+    table.Widen_Text(2, Subscriber_Department(report, s));
     calls = std::max(calls, s.Calls);
     least_seconds = std::min(least_seconds, s.Seconds);
     most_seconds = std::max(most_seconds, s.Seconds);
@@ -236,7 +267,7 @@ void Unrated_Lines(const Charges_Report& report, const std::function<void(std::s
   Text_Table table(t.Unrated_Titles.data(), t.Unrated_Titles.size(), 1);
   int64_t most = 0;
   for (const Unrated_Number& u : r.Unrated) {
-    table.Widen(0, u.Number.size());
+    table.Widen_Text(0, u.Number);
     most = std::max(most, u.Calls);
   }
   table.Widen(1, Count(most).size());
@@ -298,8 +329,8 @@ void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& r
   Report_Head_Lines(snapshot, line);
   line("");
   line(t.Title);
-  line(t.Plan + report.Plan_Name);
-  if (report.Directory) line(t.Directory + report.Directory_Name);
+  line(t.Plan + Escape_Control_Bytes(report.Plan_Name));
+  if (report.Directory) line(t.Directory + Escape_Control_Bytes(report.Directory_Name));
   if (report.Result.Too_Large) line(t.Too_Large);
   line("");
   Subscriber_Lines(report, line);
@@ -319,14 +350,19 @@ void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& r
   }
 }
 
-void Charges_Csv_Records(const Charges_Report& report, char separator,
+void Charges_Csv_Records(const Charges_Report& report, Charges_Csv_Form form, char separator,
                          const std::function<void(std::string_view)>& record) {
-  static constexpr std::array<std::string_view, 6> Titles = {"subscriber", "name",    "department",
-                                                             "calls",      "seconds", "cost"};
+  static constexpr std::array<std::string_view, 6> Machine_Titles = {"subscriber", "name",    "department",
+                                                                     "calls",      "seconds", "cost"};
+  static const std::array<std::string, 6> Spreadsheet_Titles = {
+      Utf8_To_1251("Абонент"), Utf8_To_1251("Имя"),      Utf8_To_1251("Отдел"),
+      Utf8_To_1251("Звонков"), Utf8_To_1251("Время, с"), Utf8_To_1251("Стоимость, руб.")};
+  const bool machine = form == Charges_Csv_Form::Machine;
+  const Money_Form money = machine ? Money_Form::Plain : Money_Form::Comma;
   std::string s;
-  for (size_t c = 0; c < Titles.size(); ++c) {
+  for (size_t c = 0; c < Machine_Titles.size(); ++c) {
     if (c > 0) s += separator;
-    s += Titles[c];
+    Csv_Field(s, machine ? Machine_Titles[c] : std::string_view(Spreadsheet_Titles[c]), separator);
   }
   record(s);
   for (const Subscriber_Charges& subscriber : report.Result.Subscribers) {
@@ -342,7 +378,7 @@ void Charges_Csv_Records(const Charges_Report& report, char separator,
     s += separator;
     s.append(number, std::to_chars(number, number + sizeof number, subscriber.Seconds).ptr);
     s += separator;
-    s.append(number, Put_Rubles(number, subscriber.Kopecks, Money_Form::Plain));
+    s.append(number, Put_Rubles(number, subscriber.Kopecks, money));
     record(s);
   }
 }

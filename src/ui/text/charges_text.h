@@ -5,6 +5,12 @@
 // record per subscriber). Plain functions of the computed charges; the lines and
 // records are Windows-1251 bytes without line ends. The command line writes them, and
 // the window copies, prints and saves the same.
+//
+// The text is read on a terminal, a screen or paper: the texts that come from the
+// files (numbers, names, departments, directions, the files' names) are written with
+// their control bytes as \xNN, and a table's text column is at most
+// Charges_Text_Column_Max characters wide, a longer cell cut with "…" as its last
+// character. The CSV and the workbook keep every text whole.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,9 +27,13 @@ struct Charges_Report {
   std::string Directory_Name;                       // the directory file's name, with a directory
 };
 
+// The widest a text column of the charges text grows.
+inline constexpr size_t Charges_Text_Column_Max = 40;
+
 // Kopecks as rubles with two decimals: Russian, "1 234,56" (a blank between thousands,
-// a decimal comma), or Plain, "1234.56" (the CSV's).
-enum class Money_Form { Russian, Plain };
+// a decimal comma), Plain, "1234.56" (the machine CSV's), or Comma, "1234,56" (the
+// spreadsheet CSV's, a number under Russian settings).
+enum class Money_Form { Russian, Plain, Comma };
 std::string Rubles_Text(int64_t kopecks, Money_Form form);
 // Seconds as minutes with two decimals, rounded half up, in the Russian form ("1 234,50").
 std::string Minutes_Text(int64_t seconds);
@@ -40,8 +50,14 @@ const std::string& Subscriber_Department(const Charges_Report& report, const Sub
 void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& report,
                         const std::function<void(std::string_view)>& line);
 
-// The CSV: the title record "subscriber,name,department,calls,seconds,cost" (with the
-// separator), then one record per subscriber, ordered by number. Seconds are the sum of
-// the durations that converted, the cost is Plain rubles.
-void Charges_Csv_Records(const Charges_Report& report, char separator,
+// The CSV's two conventions. Machine (the command line's): the title record
+// "subscriber,name,department,calls,seconds,cost" with the given separator, the cost
+// in Plain rubles. Spreadsheet (the window's, as its call table's CSV): Russian titles
+// ("Абонент", "Имя", "Отдел", "Звонков", "Время, с", "Стоимость, руб."), the cost in
+// Comma rubles, so that a spreadsheet under Russian settings reads numbers.
+enum class Charges_Csv_Form { Machine, Spreadsheet };
+
+// The CSV: the title record, then one record per subscriber, ordered by number.
+// Seconds are the sum of the durations that converted.
+void Charges_Csv_Records(const Charges_Report& report, Charges_Csv_Form form, char separator,
                          const std::function<void(std::string_view)>& record);
