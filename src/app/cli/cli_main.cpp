@@ -299,7 +299,7 @@ Exit Write(Report_Run& run) {
       Traffic_Xlsx_Sheets(run.Book, traffic);
       return std::nullopt;
     }
-    Traffic_Text_Lines(traffic, '.', line);
+    Traffic_Text_Lines(traffic, Text_Decimal_Point, line);
     return std::nullopt;
   }
   const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();

@@ -2,8 +2,8 @@
 // The traffic load as text (Windows-1251, no line ends): the report that "Копировать"
 // and tariff-report --traffic give, the window's figures and its picture's title. The
 // call types are shown in the statistics panel's order, mapped here from their
-// Traffic_Type index. Fractions are written with the given decimal point: the
-// interface's in the window, '.' on the command line.
+// Traffic_Type index. Fractions are written with the given decimal point: texts meant
+// to be read (the window's, the command line's report) use Text_Decimal_Point.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "processing/traffic.h"
+
+// The decimal comma of the texts, whatever the locale: a workbook's cells are numbers.
+inline constexpr char Text_Decimal_Point = ',';
 
 // The call types in the order they are shown: "вн", "ис", "вх", "тр", then the others.
 inline constexpr std::array<int, Traffic_Type_Count> Traffic_Shown_Order{Tt_Internal, Tt_Outgoing, Tt_Incoming,
