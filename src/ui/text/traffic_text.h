@@ -28,13 +28,17 @@ std::string Traffic_Clock_Text(int minutes);
 // "Нагрузка за период: dd.mm.yyyy-dd.mm.yyyy, суток: N".
 std::string Traffic_Period_Line(const Traffic_Result& traffic);
 // The lines of the figures: busy hour, peak of simultaneous calls, lines needed,
-// blocking at the peak; without traffic in the period, one line that says so.
+// blocking at the peak, then the busy hour of the working days and the average daily
+// peak hour with the lines each needs; without traffic in the period, one line that
+// says so.
 std::vector<std::string> Traffic_Figure_Lines(const Traffic_Result& traffic, char decimal_point);
 // The window's panel beside the charts: the period, the calls counted, the records
 // left out (when there are any), an empty line and the figures.
 std::vector<std::string> Traffic_Panel_Lines(const Traffic_Result& traffic, char decimal_point);
+// The name of a basis the lines are sized by ("час наибольшей нагрузки рабочих дней").
+std::string Traffic_Basis_Name(Traffic_Basis basis);
 // The title of the charts' picture: the period, the busy hour and the lines needed
-// (or that there was no traffic).
+// for the highest of the three busy-hour figures, named (or that there was no traffic).
 std::vector<std::string> Traffic_Title_Lines(const Traffic_Result& traffic, char decimal_point);
 // The whole traffic report: the period, the records left out, 24 hourly rows, the
 // daily rows and the figures.
