@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -160,6 +161,16 @@ TEST_F(Window_Keys, The_Status_Line_Tells_The_Days_Read) {
     EXPECT_EQ(Status()->isVisible(), !expected.isEmpty()) << c.Status;
     EXPECT_EQ(Status()->currentMessage().toStdString(), expected.toStdString());
   }
+
+  // Stopped after two days of six, one day at a time: only the days read are told of.
+  Form->Core().Set_Tick_Budget(std::chrono::microseconds(0));
+  Set_Period(Encode_Date(2024, 12, 30), Encode_Date(2025, 1, 4));
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Form->Timer_Do_Timer();
+  Form->Timer_Do_Timer();
+  Child<Speed_Button>(*Form, "SB_Stop")->click();
+  EXPECT_EQ(Status()->currentMessage().toStdString(),
+            "Остановлено: прочитано дней 2 из 6. Период: 6 дн., нет файлов за 31.12.2024 (1 дн.).");
 }
 
 // From the desktop menu the settings are the user's own file under XDG_CONFIG_HOME.

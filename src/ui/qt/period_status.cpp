@@ -30,12 +30,16 @@ QString Period_Status(const Tariff_Core& core) {
   if (const std::optional<double>& end = core.Reversed_End())
     parts << QStringLiteral("Конец периода (%1) раньше его начала: прочитан только день %2.")
                  .arg(Date_Text(*end), Date_Text(core.First_Date()));
+  const double days = std::trunc(core.End_Date() - core.First_Date()) + 1;
+  if (core.Cur_Date() <= core.End_Date())  // stopped before the end
+    parts << QStringLiteral("Остановлено: прочитано дней %1 из %2.")
+                 .arg(static_cast<qint64>(std::trunc(core.Cur_Date() - core.First_Date())))
+                 .arg(static_cast<qint64>(days));
   const Missing_Days& missing = core.Days_Without_File();
   if (core.Stats().Files_Read == 0) {
     // The folder is likely the wrong one.
     parts << QStringLiteral("В папке %1 нет ни одного файла данных за период.").arg(From_1251(core.Tariff_Dir()));
   } else if (!missing.Empty()) {
-    const double days = std::trunc(core.End_Date() - core.First_Date()) + 1;
     const QString text = QStringLiteral("Период: %1 дн., %2").arg(static_cast<qint64>(days)).arg(Missing_Text(missing));
     parts << (missing.All_Named() ? text + u'.' : text);
   }
