@@ -74,7 +74,12 @@ void Tariff_Core::Job_Start(Job_Kind kind) {
     Day_Cursor = View.Period_Start();
     First_Day = Day_Cursor;
     Last_Day = View.Period_End();
-    if (Last_Day < Day_Cursor) Last_Day = Day_Cursor;
+    Given_End.reset();
+    if (Last_Day < Day_Cursor) {
+      Given_End = Last_Day;
+      Last_Day = Day_Cursor;
+    }
+    Missing = {};
     Bar_Max = static_cast<int>(std::trunc(Last_Day - Day_Cursor + 1));
     Bar_Position = 0;
     Show_Progress();
@@ -115,6 +120,7 @@ void Tariff_Core::Job_Tick() {
     Clock::duration longest{0};
     do {
       const Clock::time_point day_start = Clock::now();
+      const int64_t files_before = Counters.Files_Read;
       Day_Load(Day_Stamp(Day_Cursor));
       if (serial != Job_Serial) {
         // The operator stopped the job, or stopped it and started another, while a
@@ -122,6 +128,8 @@ void Tariff_Core::Job_Tick() {
         if (State == jsIdle) Stat_Show();
         return;
       }
+      // Day_Load counts a day as a file exactly when an entry of its name exists.
+      if (Counters.Files_Read == files_before) Missing.Add(Day_Cursor);
       Day_Cursor = Day_Cursor + 1;
       const Clock::time_point now = Clock::now();
       longest = std::max(longest, now - day_start);

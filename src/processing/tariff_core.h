@@ -15,6 +15,7 @@
 #include "processing/core_view.h"
 #include "processing/day_problems.h"
 #include "processing/filter.h"
+#include "processing/missing_days.h"
 #include "processing/record_sink.h"
 #include "processing/sort_job.h"
 #include "processing/statistics.h"
@@ -41,6 +42,8 @@ class Tariff_Core {
   Job_Kind Job_State() const { return State; }
   double Cur_Date() const { return Day_Cursor; }
   double End_Date() const { return Last_Day; }
+  // The first day of the running or last update or filter job.
+  double First_Date() const { return First_Day; }
   const std::string& Tariff_Dir() const { return Day_Dir; }
   // The directory of the day files, with its trailing separator (the command line's
   // --dir); Start reads it from the settings file instead.
@@ -92,6 +95,12 @@ class Tariff_Core {
   // The day files of the running or last update or filter job that could not be read
   // or held durations that did not convert (the view is told when the job ends).
   const Day_Problems& Problems() const { return Problems_Found; }
+  // The days of the running or last update or filter job, among those read so far,
+  // for which no day file existed.
+  const Missing_Days& Days_Without_File() const { return Missing; }
+  // The end the view gave for the running or last update or filter job when it lay
+  // before the start (the job read the start day alone); nothing otherwise.
+  const std::optional<double>& Reversed_End() const { return Given_End; }
   // From now on Day_Load hands accepted lines to `sink` (none: to the store again).
   void Set_Record_Sink(Record_Sink* sink) { Sink = sink; }
 
@@ -149,6 +158,8 @@ class Tariff_Core {
   void Collect_Rows();
   std::optional<Filter_Settings> Finished_Filter;
   Day_Problems Problems_Found;
+  Missing_Days Missing;
+  std::optional<double> Given_End;
   Record_Sink* Sink = nullptr;
   void Show_Progress();
 };

@@ -295,7 +295,131 @@ class Peak_Counter {
   std::vector<uint64_t> Keys;
 };
 
+// The occupied seconds of every quarter hour of the period in time order, for the
+// working days' profile and each day's own busiest hour. An occupation [a, e) (seconds
+// from the period's start) is two changes: one line more from a's quarter on, with
+// a mod 900 seconds less in that quarter, and one line less from e's quarter on, with
+// e mod 900 seconds more in it; a quarter's seconds are 900 times the lines occupied
+// in it plus its own changes of seconds. The changes are kept per quarter while the
+// period is not large beside the records, otherwise as a list sorted at the end.
+class Quarter_Timeline {
+ public:
+  Quarter_Timeline(int64_t first_day, int32_t days, size_t records)
+      : First_Day(first_day), Days(days), Total(static_cast<int64_t>(days) * Quarters) {
+    if (Total > 4 * static_cast<int64_t>(records) + (int64_t{1} << 16)) return;
+    Dense = true;
+    Lines.assign(static_cast<size_t>(Total) + 1, 0);
+    Seconds.assign(static_cast<size_t>(Total) + 1, 0);
+  }
+
+  // Occupation over [from, to) seconds from the period's start, within it; from < to.
+  void Add(int64_t from, int64_t to) {
+    Change(from / Quarter_Length, 1, -static_cast<int32_t>(from % Quarter_Length));
+    Change(to / Quarter_Length, -1, static_cast<int32_t>(to % Quarter_Length));
+  }
+
+  void Finish(Traffic_Result& r) {
+    if (!Dense)
+      std::sort(Changes.begin(), Changes.end(),
+                [](const Quarter_Change& x, const Quarter_Change& y) { return x.Quarter < y.Quarter; });
+    std::array<int64_t, Quarters> working{};
+    std::array<int64_t, 4> window{};  // the last four quarters' seconds
+    int64_t window_sum = 0, lines = 0, peaks = 0, day_best = 0;
+    size_t next = 0;
+    // Three quarters past the period's end close the windows of its last quarters.
+    for (int64_t g = 0; g < Total + 3; ++g) {
+      int64_t seconds = 0;
+      if (g < Total) {
+        int64_t extra = 0;
+        if (Dense) {
+          lines += Lines[static_cast<size_t>(g)];
+          extra = Seconds[static_cast<size_t>(g)];
+        } else {
+          for (; next < Changes.size() && Changes[next].Quarter == g; ++next) {
+            lines += Changes[next].Lines;
+            extra += Changes[next].Seconds;
+          }
+        }
+        seconds = lines * Quarter_Length + extra;
+        if (Working_Day(First_Day + g / Quarters)) working[static_cast<size_t>(g % Quarters)] += seconds;
+      }
+      window_sum += seconds - window[static_cast<size_t>(g % 4)];
+      window[static_cast<size_t>(g % 4)] = seconds;
+      if (g < 3) continue;
+      const int64_t start = g - 3;  // the window's first quarter
+      if (start % Quarters == 0 && start > 0) {
+        peaks += day_best;
+        day_best = 0;
+      }
+      day_best = std::max(day_best, window_sum);
+    }
+    peaks += day_best;
+    r.Daily_Peak.Erlangs = static_cast<double>(peaks) / (3600.0 * Days);
+    for (int32_t k = 0; k < Days; ++k) r.Working_Days += Working_Day(First_Day + k) ? 1 : 0;
+    if (r.Working_Days == 0) return;
+    int64_t best = -1;
+    for (size_t q = 0; q < Quarters; ++q) {
+      int64_t sum = 0;
+      for (size_t i = 0; i < 4; ++i) sum += working[(q + i) % Quarters];
+      if (sum > best) {  // the earliest start wins a tie, as for the busy hour
+        best = sum;
+        r.Working_Busy_Start = static_cast<int>(q) * 15;
+      }
+    }
+    r.Working_Busy.Erlangs = static_cast<double>(best) / (3600.0 * r.Working_Days);
+  }
+
+ private:
+  struct Quarter_Change {
+    int64_t Quarter;
+    int32_t Lines;
+    int32_t Seconds;
+  };
+
+  // Day 0 (30.12.1899) was a Saturday.
+  static bool Working_Day(int64_t day) { return ((day % 7) + 7) % 7 >= 2; }
+
+  void Change(int64_t quarter, int32_t lines, int32_t seconds) {
+    if (quarter >= Total) return;  // at the period's end: nothing in it changes
+    if (Dense) {
+      Lines[static_cast<size_t>(quarter)] += lines;
+      Seconds[static_cast<size_t>(quarter)] += seconds;
+    } else {
+      Changes.push_back({quarter, lines, seconds});
+    }
+  }
+
+  int64_t First_Day;
+  int32_t Days;
+  int64_t Total;  // quarters in the period
+  bool Dense = false;
+  std::vector<int32_t> Lines;           // dense: lines more from this quarter on
+  std::vector<int64_t> Seconds;         // dense: seconds more in this quarter
+  std::vector<Quarter_Change> Changes;  // otherwise
+};
+
+Traffic_Sizing Sizing(double erlangs) { return {erlangs, Lines_Needed(erlangs, 0.01), Lines_Needed(erlangs, 0.05)}; }
+
 }  // namespace
+
+Traffic_Sizing Traffic_Sizing_Of(const Traffic_Result& t, Traffic_Basis basis) {
+  switch (basis) {
+    case Traffic_Basis::Working_Busy_Hour:
+      return t.Working_Busy;
+    case Traffic_Basis::Daily_Peak:
+      return t.Daily_Peak;
+    case Traffic_Basis::Busy_Hour:
+      break;
+  }
+  return {t.Busy_Erlangs, t.Lines_1, t.Lines_5};
+}
+
+Traffic_Basis Traffic_Highest(const Traffic_Result& t) {
+  Traffic_Basis highest = Traffic_Basis::Busy_Hour;
+  for (const Traffic_Basis basis : {Traffic_Basis::Working_Busy_Hour, Traffic_Basis::Daily_Peak})
+    if (Traffic_Sizing_Of(t, basis).Erlangs > Traffic_Sizing_Of(t, highest).Erlangs) highest = basis;
+  return highest;
+}
 
 std::optional<Traffic_Period> Traffic_Period_Of(double period_start, double period_end) {
   const Civil_Date_Time first = Decode_Date_Time(period_start);
@@ -338,6 +462,7 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
   Quarter_Profile quarters;
   Day_Totals day_totals(period.First_Day, days);
   Peak_Counter peak(begin, end, records.size());
+  Quarter_Timeline timeline(period.First_Day, days, records.size());
   for (const Record_Slot* slot : records) {
     const std::optional<Talk> talk = read(slot->Text());
     if (!talk) {
@@ -352,14 +477,18 @@ Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, cons
     if (from >= to) continue;
     quarters.Add(talk->Type, from == start ? talk->Time : 0, to - from);  // cut at the period's first midnight
     peak.Add(from, to);
+    timeline.Add(from - begin, to - begin);
   }
   hour_calls.Finish(r);
   Hours_And_Busy_Hour(quarters.Finish(), days, r);
   day_totals.Finish(r);
   peak.Finish(r);
+  timeline.Finish(r);
 
   r.Lines_1 = Lines_Needed(r.Busy_Erlangs, 0.01);
   r.Lines_5 = Lines_Needed(r.Busy_Erlangs, 0.05);
   r.Peak_Blocking = Erlang_B(r.Peak_Calls, r.Busy_Erlangs);
+  r.Working_Busy = Sizing(r.Working_Busy.Erlangs);
+  r.Daily_Peak = Sizing(r.Daily_Peak.Erlangs);
   return r;
 }

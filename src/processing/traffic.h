@@ -44,6 +44,20 @@ struct Traffic_Day {
   double Erlang_Hours = 0;  // occupied time that falls on this day, in hours
 };
 
+// Busy-hour traffic and the lines it needs at 1 % and 5 % blocking (Erlang B).
+struct Traffic_Sizing {
+  double Erlangs = 0;
+  int64_t Lines_1 = 0;
+  int64_t Lines_5 = 0;
+};
+
+// The three busy-hour figures the lines can be sized by.
+enum class Traffic_Basis : int {
+  Busy_Hour,          // the busy hour averaged over every day of the period
+  Working_Busy_Hour,  // the same over the working days (Monday to Friday) alone
+  Daily_Peak,         // the average daily peak hour
+};
+
 struct Traffic_Result {
   Traffic_Period Period;
   int64_t Records = 0;   // records looked at
@@ -80,7 +94,23 @@ struct Traffic_Result {
   int64_t Lines_1 = 0;
   int64_t Lines_5 = 0;
   double Peak_Blocking = 0;
+
+  // The busy hour of the working days (Monday to Friday) of the period alone, found
+  // and averaged as Busy_Start and Busy_Erlangs over those days; zero without any.
+  int32_t Working_Days = 0;
+  int Working_Busy_Start = 0;
+  Traffic_Sizing Working_Busy;
+  // The average daily peak hour: the mean over every day of the period of that day's
+  // own busiest 60 minutes (starting on one of its quarter hours, running on into the
+  // next day where it starts late), with the lines it needs.
+  Traffic_Sizing Daily_Peak;
 };
+
+// The traffic and lines of one basis (Busy_Hour: Busy_Erlangs, Lines_1, Lines_5).
+Traffic_Sizing Traffic_Sizing_Of(const Traffic_Result& traffic, Traffic_Basis basis);
+// The basis with the most traffic, the first of Busy_Hour, Working_Busy_Hour and
+// Daily_Peak on a tie: the one to size the lines by.
+Traffic_Basis Traffic_Highest(const Traffic_Result& traffic);
 
 // The traffic of these records (each a Record_Slot of the store) over the period.
 Traffic_Result Traffic_Compute(std::span<const Record_Slot* const> records, const Traffic_Period& period);

@@ -128,6 +128,15 @@ row 'a --dir name that is not UTF-8' 'mv days "$dfe"' \
 row 'a --dir that does not exist' '' '"$R" --from 2024-05-01 --dir nowhere --output out' 2 \
   'cannot use --dir "nowhere": No such file or directory' '[[ ! -e out ]]'
 
+# The period: one that ends before it starts is refused; days without a file are warned
+# of (not with --quiet) and the report is written.
+row 'a period that ends before it starts' '' '"$R" --from 2024-05-03 --to 2024-05-01 --dir days --output out' 2 \
+  'the period ends (--to 2024-05-01) before it starts (--from 2024-05-03)' '[[ ! -e out ]]'
+row 'a day without a file' 'rm days/20240502.txt' '"$R" "${P[@]}" --output out' 0 \
+  'warning: no day files in days/ for 02.05.2024 (1 of 3 days)' '[[ -s out ]]'
+row 'a day without a file, --quiet' 'rm days/20240502.txt' '"$R" "${P[@]}" --quiet --output out' 0 '' \
+  '[[ -s out && ! -s .stderr ]]'
+
 # Day files that cannot be read: named with the reason, the report written, status 4.
 row 'a day file that is a folder' 'rm days/20240502.txt && mkdir days/20240502.txt' \
   '"$R" "${P[@]}" --output out' 4 'cannot read day file "days/20240502.txt": Is a directory' '[[ -s out ]]'

@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -177,8 +178,6 @@ TEST_F(Cli_Report, Byte_Identical_To_The_Window_Report) {
     std::function<void(Window_Settings&)> window;
   } cases[] = {
       {{"--from", "2024-05-01", "--to", "2024-05-03"}, [](Window_Settings&) {}},
-      {{"--from", "2024-05-03", "--to", "2024-05-01"},  // end before start: the start day only
-       [](Window_Settings& s) { std::swap(s.Start, s.End); }},
       {{"--from", "2024-05-01", "--to", "2024-05-03", "--module", "0", "--called-type", "ИК"},
        [](Window_Settings& s) {
          s.Filter_Job = true;
@@ -538,22 +537,40 @@ TEST_F(Cli_Report, Encoding_Follows_The_Locale_Unless_Given) {
 TEST_F(Cli_Report, A_Period_Without_Day_Files_Warns_And_Ends_With_Status_3) {
   Temp_Dir empty;
   const std::string dir = empty.Path().string();
+  // Files on 30.12.2024 and every second day of January up to the 8th.
+  Temp_Dir gaps;
+  for (const auto& [y, m, d] : {std::tuple{2024, 12, 30}, {2025, 1, 2}, {2025, 1, 4}, {2025, 1, 6}, {2025, 1, 8}})
+    test_files::Write_Day(gaps, y, m, d, test_files::Make_Record({}) + "\r\n");
+  const std::string gap_dir = gaps.Path().string();
   struct Case {
     std::vector<std::string> args;
     std::string warning;  // empty: none
     int status;
+    bool report = true;  // a report is written
   } cases[] = {
       {{"--from", "2025-01-01", "--to", "2025-01-31", "--dir", dir},
        "tariff-report: no day files in " + dir + "/ for 01.01.2025–31.01.2025\n",
        Exit_No_Day_Files},
-      {{"--from", "2025-01-05", "--to", "2025-01-01", "--dir", dir},  // the start day only
-       "tariff-report: no day files in " + dir + "/ for 05.01.2025\n",
-       Exit_No_Day_Files},
+      {{"--from", "2025-01-05", "--to", "2025-01-01", "--dir", Dir()},  // reversed: refused before reading
+       "tariff-report: the period ends (--to 2025-01-01) before it starts (--from 2025-01-05)\n",
+       Exit_Bad_Arguments,
+       false},
       {{"--from", "2025-01-01", "--to", "2025-01-31", "--dir", dir, "--quiet"}, "", Exit_No_Day_Files},
       {{"--from", "2025-01-01", "--dir", dir, "--format", "csv"},
        "tariff-report: no day files in " + dir + "/ for 01.01.2025\n",
        Exit_No_Day_Files},
-      {{"--from", "2024-04-01", "--to", "2024-05-01", "--dir", Dir()}, "", Exit_Ok},  // one day of 31
+      // Some days without a file: a warning, the status of a complete report.
+      {{"--from", "2024-04-01", "--to", "2024-05-01", "--dir", Dir()},
+       "tariff-report: warning: no day files in " + Dir() + "/ for 01.04–30.04.2024 (30 of 31 days)\n",
+       Exit_Ok},
+      {{"--from", "2024-04-01", "--to", "2024-05-01", "--dir", Dir(), "--quiet"}, "", Exit_Ok},
+      {{"--from", "2024-12-30", "--to", "2025-01-04", "--dir", gap_dir},
+       "tariff-report: warning: no day files in " + gap_dir + "/ for 31.12.2024–01.01.2025, 03.01.2025 (3 of 6 days)\n",
+       Exit_Ok},
+      {{"--from", "2024-12-28", "--to", "2025-01-09", "--dir", gap_dir},
+       "tariff-report: warning: no day files in " + gap_dir +
+           "/ for 8 of 13 days (6 ranges), the first: 28.12–29.12.2024, 31.12.2024–01.01.2025, 03.01.2025, ...\n",
+       Exit_Ok},
   };
   for (const Case& c : cases) {
     Cli_Terminal utf8_locale;
@@ -561,7 +578,7 @@ TEST_F(Cli_Report, A_Period_Without_Day_Files_Warns_And_Ends_With_Status_3) {
     const Cli_Run r = Cli(c.args, utf8_locale);
     EXPECT_EQ(r.Status, c.status) << c.args[1] << " " << r.Err;
     EXPECT_EQ(r.Err, c.warning);
-    EXPECT_FALSE(r.Out.empty());  // the report is written all the same
+    EXPECT_EQ(r.Out.empty(), !c.report) << c.args[1];
   }
   const Cli_Run report = Cli({"--from", "2025-01-01", "--dir", dir});
   EXPECT_EQ(Row_Lines(report.Out), std::vector<std::string>{std::string(110, ' ')});

@@ -79,18 +79,18 @@ TEST_F(Cli_Traffic, Rows_And_Figures_Of_A_Small_Period) {
   int hour_rows = 0;
   for (int h = 0; h < 24; ++h) hour_rows += Hour_Row(lines, h).empty() ? 0 : 1;
   EXPECT_EQ(hour_rows, 24);
-  EXPECT_EQ(Hour_Row(lines, 10), (std::vector<std::string>{"10", "1", "0.375", "1", "0.250", "1", "0.375", "0", "0.000",
-                                                           "1", "0.125", "4", "1.125"}));
-  EXPECT_EQ(Hour_Row(lines, 11)[12], "0.125");
-  EXPECT_EQ(Hour_Row(lines, 23), (std::vector<std::string>{"23", "0", "0.000", "0", "0.000", "0", "0.000", "1", "0.083",
-                                                           "0", "0.000", "1", "0.083"}));
-  EXPECT_EQ(Hour_Row(lines, 0)[8], "0.083");  // the transit call past midnight
+  EXPECT_EQ(Hour_Row(lines, 10), (std::vector<std::string>{"10", "1", "0,375", "1", "0,250", "1", "0,375", "0", "0,000",
+                                                           "1", "0,125", "4", "1,125"}));
+  EXPECT_EQ(Hour_Row(lines, 11)[12], "0,125");
+  EXPECT_EQ(Hour_Row(lines, 23), (std::vector<std::string>{"23", "0", "0,000", "0", "0,000", "0", "0,000", "1", "0,083",
+                                                           "0", "0,000", "1", "0,083"}));
+  EXPECT_EQ(Hour_Row(lines, 0)[8], "0,083");  // the transit call past midnight
 
   // Daily rows: calls started that day and Erlang-hours that fall on it.
-  EXPECT_TRUE(Has(lines, "01.05.2024            3        1.667")) << r.Out;
-  EXPECT_TRUE(Has(lines, "02.05.2024            2        1.167")) << r.Out;
+  EXPECT_TRUE(Has(lines, "01.05.2024            3        1,667")) << r.Out;
+  EXPECT_TRUE(Has(lines, "02.05.2024            2        1,167")) << r.Out;
 
-  EXPECT_TRUE(Has(lines, "Час наибольшей нагрузки: 10:00-11:00, 1.125 Эрл"));
+  EXPECT_TRUE(Has(lines, "Час наибольшей нагрузки: 10:00-11:00, 1,125 Эрл"));
   EXPECT_TRUE(Has(lines, "Наибольшее число одновременных разговоров: 2, впервые 01.05.2024 10:30:00"));
   EXPECT_TRUE(Has(lines, "Линий при потерях 1 %: 5"));
   EXPECT_TRUE(Has(lines, "Линий при потерях 5 %: 4"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,36 @@ TEST_F(Job_Test, End_Before_Start_Reads_Only_The_Start_Day) {
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(core.Stats().Files_Read, 1);
   EXPECT_EQ(view.Table_Rows(), std::vector<std::string>{"day5"});
+  // The end given is kept for the view to tell; the next job in order forgets it.
+  ASSERT_TRUE(core.Reversed_End());
+  EXPECT_EQ(*core.Reversed_End(), view.End);
+  EXPECT_EQ(core.First_Date(), view.Start);
+  Period(2024, 2, 1, 2024, 2, 5);
+  core.Job_Start(jsUpdate);
+  Run();
+  EXPECT_FALSE(core.Reversed_End());
+}
+
+// A day is without a file only when nothing of its name exists: a folder or an
+// unreadable file of that name is a file. Consecutive days make one range.
+TEST_F(Job_Test, Days_Without_A_File) {
+  Days(2, 2);
+  Days(5, 5);
+  std::filesystem::create_directory(dir.File(Stamp(2024, 2, 7) + ".txt"));
+  Period(2024, 2, 1, 2024, 2, 10);
+  core.Job_Start(jsUpdate);
+  Run();
+  const Missing_Days& missing = core.Days_Without_File();
+  EXPECT_EQ(missing.Days, 7);  // 1, 3-4, 6, 8-10
+  EXPECT_EQ(missing.Ranges, 4);
+  EXPECT_FALSE(missing.All_Named());
+  EXPECT_EQ(missing.Named_Text("-"), "01.02.2024, 03.02-04.02.2024, 06.02.2024");
+  EXPECT_EQ(Day_Range_Text(missing.Latest, "-"), "08.02-10.02.2024");
+  // Every day with a file: none; the next job starts afresh.
+  Period(2024, 2, 5, 2024, 2, 5);
+  core.Job_Start(jsUpdate);
+  Run();
+  EXPECT_TRUE(core.Days_Without_File().Empty());
 }
 
 TEST_F(Job_Test, Stop_In_The_Middle_Shows_The_Days_Read) {

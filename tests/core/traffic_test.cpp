@@ -287,7 +287,60 @@ TEST(Traffic, Busy_Hour_Never_Exceeds_The_Peak_Over_Generated_Days) {
     for (double erlangs : t.Hour_Total_Erlangs) hours += erlangs * days;
     for (const Traffic_Day& d : t.Days) day_hours += d.Erlang_Hours;
     EXPECT_NEAR(hours, day_hours, 1e-6 * day_hours) << start << " " << days;
+    // Each day's own busiest hour is at least its share of the common one, and no
+    // busy hour carries more than the peak has calls.
+    if (t.Busy_Start + 60 <= 1440) {
+      EXPECT_GE(t.Daily_Peak.Erlangs, t.Busy_Erlangs - 1e-9) << start << " " << days;
+    }
+    EXPECT_LE(t.Daily_Peak.Erlangs, static_cast<double>(t.Peak_Calls) + 1e-9) << start << " " << days;
+    EXPECT_LE(t.Working_Busy.Erlangs, static_cast<double>(t.Peak_Calls) + 1e-9) << start << " " << days;
   }
+}
+
+// A week from Monday: Monday to Wednesday two calls 10:00-11:00, Thursday and Friday
+// four calls 14:00-15:00, one call from Saturday 23:30 into Sunday. The busy hour of
+// all seven days, that of the five working days and the mean of each day's own busiest
+// hour differ, and the lines follow each; the highest is the daily peak. Over 2000 days
+// (the changes kept as a list, not per quarter) the same calls give the same sums.
+TEST(Traffic, Working_Days_And_The_Average_Daily_Peak_Hour) {
+  std::vector<std::string> lines;
+  for (const char* date : {"04.03.2024", "05.03.2024", "06.03.2024"})
+    for (int i = 0; i < 2; ++i) lines.push_back(Record({"вн", date, "10:00:00", "00:01:00:00"}));
+  for (const char* date : {"07.03.2024", "08.03.2024"})
+    for (int i = 0; i < 4; ++i) lines.push_back(Record({"ис", date, "14:00:00", "00:01:00:00"}));
+  lines.push_back(Record({"вх", "09.03.2024", "23:30:00", "00:01:00:00"}));
+  const Table table(lines);
+  const double monday = Encode_Date(2024, 3, 4);
+  const struct {
+    int Days;
+    int32_t Working_Days;
+  } cases[] = {{7, 5}, {5, 5}, {2000, 285 * 5 + 5}};
+  for (const auto& c : cases) {
+    const Traffic_Result t = Traffic_Compute(table.Slots, *Traffic_Period_Of(monday, monday + c.Days - 1));
+    // Saturday's own hour runs into Sunday (1 E); Sunday's busiest holds half of it.
+    const double daily = c.Days >= 7 ? (2 * 3 + 4 * 2 + 1 + 0.5) : (2 * 3 + 4 * 2);
+    EXPECT_EQ(t.Working_Days, c.Working_Days) << c.Days;
+    EXPECT_EQ(t.Busy_Start, 14 * 60) << c.Days;
+    EXPECT_DOUBLE_EQ(t.Busy_Erlangs, E(8 * 3600, c.Days)) << c.Days;
+    EXPECT_EQ(t.Working_Busy_Start, 14 * 60) << c.Days;
+    EXPECT_DOUBLE_EQ(t.Working_Busy.Erlangs, E(8 * 3600, c.Working_Days)) << c.Days;
+    EXPECT_DOUBLE_EQ(t.Daily_Peak.Erlangs, daily / c.Days) << c.Days;
+    for (const Traffic_Sizing& s : {t.Working_Busy, t.Daily_Peak}) {
+      EXPECT_EQ(s.Lines_1, Lines_Needed(s.Erlangs, 0.01)) << c.Days;
+      EXPECT_EQ(s.Lines_5, Lines_Needed(s.Erlangs, 0.05)) << c.Days;
+    }
+    EXPECT_EQ(Traffic_Highest(t), Traffic_Basis::Daily_Peak) << c.Days;
+  }
+  // The week: 1.143 E and 5 lines at 1 % over all days, 1.6 E and 6 lines on working days.
+  const Traffic_Result week = Traffic_Compute(table.Slots, *Traffic_Period_Of(monday, monday + 6));
+  EXPECT_LT(week.Lines_1, week.Working_Busy.Lines_1);
+  // A weekend alone has no working days; a tie keeps the busy hour of all days.
+  const Traffic_Result weekend = Traffic_Compute(table.Slots, *Traffic_Period_Of(monday + 5, monday + 6));
+  EXPECT_EQ(weekend.Working_Days, 0);
+  EXPECT_EQ(weekend.Working_Busy.Erlangs, 0);
+  const Traffic_Result one_day = Traffic_Compute(table.Slots, *Traffic_Period_Of(monday, monday));
+  EXPECT_EQ(Traffic_Highest(one_day), Traffic_Basis::Busy_Hour);
+  EXPECT_DOUBLE_EQ(one_day.Daily_Peak.Erlangs, one_day.Busy_Erlangs);
 }
 
 TEST(Traffic, Erlang_B_Against_Table_Values) {

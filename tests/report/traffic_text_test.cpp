@@ -78,13 +78,46 @@ TEST(Traffic_Text, Decimal_Comma) {
       "            0        0,000            2        1,250");
   const std::vector<std::string> figures = Utf8(Traffic_Figure_Lines(t, ','));
   EXPECT_EQ(figures[0], "Час наибольшей нагрузки: 10:15-11:15, 1,500 Эрл");
-  EXPECT_TRUE(figures.back().starts_with("Потери при 2 линиях: ") && figures.back().ends_with(" %") &&
-              figures.back().find(',') != std::string::npos)
-      << figures.back();
+  ASSERT_EQ(figures.size(), 7u);
+  EXPECT_TRUE(figures[4].starts_with("Потери при 2 линиях: ") && figures[4].ends_with(" %") &&
+              figures[4].find(',') != std::string::npos)
+      << figures[4];
+  // A Thursday: its working days' busy hour and its own busiest hour are the busy hour.
+  EXPECT_EQ(figures[5],
+            "Час наибольшей нагрузки рабочих дней (пн–пт, суток: 1): 10:15-11:15, 1,500 Эрл, линий при потерях 1 %: 6, "
+            "5 %: 4");
+  EXPECT_EQ(figures[6], "Средний суточный час наибольшей нагрузки: 1,500 Эрл, линий при потерях 1 %: 6, 5 %: 4");
   EXPECT_EQ(Utf8(Traffic_Title_Lines(t, ',')),
             (std::vector<std::string>{"Нагрузка за период: 01.02.2024-01.02.2024, суток: 1",
                                       "Час наибольшей нагрузки: 10:15-11:15, 1,500 Эрл",
-                                      "Линий при потерях 1 %: 6, при потерях 5 %: 4"}));
+                                      "Линий при потерях 1 %: 6, при потерях 5 %: 4 (по наибольшей нагрузке: час "
+                                      "наибольшей нагрузки, 1,500 Эрл)"}));
+}
+
+// The title's lines follow the highest of the three figures and name it; a period
+// without working days says so.
+TEST(Traffic_Text, The_Title_Sizes_By_The_Highest_Figure) {
+  Traffic_Result t = Traffic_Of({{"вн", "10:15:00", "00:01:00:00"}});
+  const struct {
+    double Busy, Working, Daily;
+    const char* Named;
+    int64_t Lines_1;
+  } cases[] = {
+      {2.0, 3.0, 2.5, "час наибольшей нагрузки рабочих дней, 3,000 Эрл", 31},
+      {2.0, 1.0, 2.5, "средний суточный час наибольшей нагрузки, 2,500 Эрл", 32},
+      {2.0, 2.0, 2.0, "час наибольшей нагрузки, 2,000 Эрл", 30},
+  };
+  for (const auto& c : cases) {
+    t.Busy_Erlangs = c.Busy;
+    t.Lines_1 = 30;
+    t.Working_Busy = {c.Working, 31, 0};
+    t.Daily_Peak = {c.Daily, 32, 0};
+    const std::string third = Utf8(Traffic_Title_Lines(t, ',')).back();
+    EXPECT_TRUE(third.starts_with("Линий при потерях 1 %: " + std::to_string(c.Lines_1) + ",")) << third;
+    EXPECT_TRUE(third.ends_with(std::string("(по наибольшей нагрузке: ") + c.Named + ")")) << third;
+  }
+  t.Working_Days = 0;
+  EXPECT_EQ(Utf8(Traffic_Figure_Lines(t, ','))[5], "Час наибольшей нагрузки рабочих дней (пн–пт): в периоде их нет");
 }
 
 // Without traffic in the period there is no busy hour, peak or lines to tell.

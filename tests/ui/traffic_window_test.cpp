@@ -35,6 +35,7 @@
 #include "ui/forms/traffic_window.h"
 #include "ui/forms/unit_main.h"
 #include "ui/qt/call_table_model.h"
+#include "ui/qt/code_page.h"
 #include "ui/qt/report_text_qt.h"
 #include "ui/text/traffic_text.h"
 
@@ -230,15 +231,21 @@ TEST_F(Traffic_Window_Test, Saves_The_Charts_As_Png) {
   const std::string bytes = Read_File(path.toStdString());
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  // The picture: a title with the period, the busy hour and the lines needed, above
-  // both charts.
+  // The picture: a title with the period, the busy hour and the lines needed for the
+  // highest of the three busy-hour figures (which one is said), above both charts.
   const Traffic_Result& t = w->Traffic();
+  const Traffic_Sizing sizing = Traffic_Sizing_Of(t, Traffic_Highest(t));
+  EXPECT_GE(sizing.Erlangs, t.Busy_Erlangs);
   EXPECT_EQ(w->Image_Title(),
             Q("Нагрузка за период: 01.03.2024-03.03.2024, суток: 3\nЧас наибольшей нагрузки: ") +
                 QString::fromStdString(Traffic_Clock_Text(t.Busy_Start)) + u'-' +
                 QString::fromStdString(Traffic_Clock_Text(t.Busy_Start + 60)) + Q(", ") +
                 QString::number(t.Busy_Erlangs, 'f', 3).replace(u'.', u',') +
-                Q(" Эрл\nЛиний при потерях 1 %: %1, при потерях 5 %: %2").arg(t.Lines_1).arg(t.Lines_5));
+                Q(" Эрл\nЛиний при потерях 1 %: %1, при потерях 5 %: %2 (по наибольшей нагрузке: %3, %4 Эрл)")
+                    .arg(sizing.Lines_1)
+                    .arg(sizing.Lines_5)
+                    .arg(From_1251(Traffic_Basis_Name(Traffic_Highest(t))))
+                    .arg(QString::number(sizing.Erlangs, 'f', 3).replace(u'.', u',')));
   const QImage image(path);
   const int charts_height = w->Hour_View->height() + w->Day_View->height();
   EXPECT_EQ(image.width(), w->Hour_View->width());

@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "common/day_files.h"
 #include "common/find_child.h"
@@ -107,7 +109,7 @@ TEST_F(Window_Keys, Choosing_The_Data_Folder) {
 
   const std::string other = (Temp.Path() / "other").string();
   std::filesystem::create_directories(other);
-  Write_File(other + "/" + Stamp(2024, 3, 1) + ".txt", Make_Record({}) + "\r\n");
+  for (int day : {1, 2}) Write_File(other + "/" + Stamp(2024, 3, day) + ".txt", Make_Record({}) + "\r\n");
   QString opened_at;
   Form->Folder_Command().Dialog_Run = [&](const QString& start) {
     opened_at = start;
@@ -119,13 +121,56 @@ TEST_F(Window_Keys, Choosing_The_Data_Folder) {
   EXPECT_TRUE(Form->windowTitle().endsWith(QStringLiteral("   ") + QString::fromStdString(other) + "/"));
 
   Update();
-  EXPECT_EQ(Form->Table_Model().rowCount(), 1);
+  EXPECT_EQ(Form->Table_Model().rowCount(), 2);
   EXPECT_FALSE(Status()->isVisible());
 
   // Cancel changes nothing.
   Form->Folder_Command().Dialog_Run = [](const QString&) { return QString(); };
   Child<QAction>(*Form, "N24")->trigger();
   EXPECT_EQ(Form->Core().Tariff_Dir(), other + "/");
+}
+
+// After a job the status line tells what of the period was read: the days without a
+// file (named while they are few), a period whose end lay before its start.
+TEST_F(Window_Keys, The_Status_Line_Tells_The_Days_Read) {
+  for (const auto& [y, m, d] : {std::tuple{2024, 12, 30}, {2025, 1, 2}, {2025, 1, 4}, {2025, 1, 6}, {2025, 1, 8}})
+    Write_File(Days + Stamp(y, m, d) + ".txt", Make_Record({}) + "\r\n");
+  Open();
+  const struct {
+    double Start, End;
+    const char* Status;  // empty: hidden
+  } cases[] = {
+      {Encode_Date(2025, 1, 2), Encode_Date(2025, 1, 2), ""},
+      {Encode_Date(2024, 12, 30), Encode_Date(2025, 1, 4),
+       "Период: 6 дн., нет файлов за 31.12.2024–01.01.2025, 03.01.2025 (3 дн.)."},
+      {Encode_Date(2025, 1, 8), Encode_Date(2025, 1, 31), "Период: 24 дн., нет файлов за 09.01–31.01.2025 (23 дн.)."},
+      {Encode_Date(2024, 12, 28), Encode_Date(2025, 1, 9),
+       "Период: 13 дн., нет файлов за 8 дн. (промежутков: 6), первые: 28.12–29.12.2024, "
+       "31.12.2024–01.01.2025, 03.01.2025, …"},
+      {Encode_Date(2025, 1, 4), Encode_Date(2025, 1, 1),
+       "Конец периода (01.01.2025) раньше его начала: прочитан только день 04.01.2025."},
+      {Encode_Date(2025, 1, 5), Encode_Date(2025, 1, 1),
+       "Конец периода (01.01.2025) раньше его начала: прочитан только день 05.01.2025. В папке %1 нет ни одного "
+       "файла данных за период."},
+  };
+  for (const auto& c : cases) {
+    Set_Period(c.Start, c.End);
+    Update();
+    QString expected = Q(c.Status);
+    if (expected.contains(u'%')) expected = expected.arg(QString::fromStdString(Days));
+    EXPECT_EQ(Status()->isVisible(), !expected.isEmpty()) << c.Status;
+    EXPECT_EQ(Status()->currentMessage().toStdString(), expected.toStdString());
+  }
+
+  // Stopped after two days of six, one day at a time: only the days read are told of.
+  Form->Core().Set_Tick_Budget(std::chrono::microseconds(0));
+  Set_Period(Encode_Date(2024, 12, 30), Encode_Date(2025, 1, 4));
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Form->Timer_Do_Timer();
+  Form->Timer_Do_Timer();
+  Child<Speed_Button>(*Form, "SB_Stop")->click();
+  EXPECT_EQ(Status()->currentMessage().toStdString(),
+            "Остановлено: прочитано дней 2 из 6. Период: 6 дн., нет файлов за 31.12.2024 (1 дн.).");
 }
 
 // From the desktop menu the settings are the user's own file under XDG_CONFIG_HOME.

@@ -208,6 +208,18 @@ def main():
         check(sum(int(row[11][1]) for row in hours[1:]) == calls, "the hours' calls")
         check(sum(int(row[1][1]) for row in traffic["По суткам"][1:]) == calls, "the days' calls")
         check(traffic["По суткам"][1][0] == ("date", "01.05.2024"), f"first day {traffic['По суткам'][1]}")
+        # Wednesday to Friday: the working days' busy hour is the busy hour; the lines of
+        # the picture's title follow one of the three figures, named.
+        check(figures["Рабочих суток (пн–пт)"] == ("number", "3"), f"working days {figures.get('Рабочих суток (пн–пт)')}")
+        check(figures["Час наибольшей нагрузки рабочих дней, Эрл"] == figures["Час наибольшей нагрузки, Эрл"],
+              "the working days' busy hour")
+        daily = float(figures["Средний суточный час наибольшей нагрузки, Эрл"][1])
+        check(daily >= float(figures["Час наибольшей нагрузки, Эрл"][1]) - 1e-9, "the average daily peak hour")
+        check(int(figures["Линий при потерях 1 % (средний суточный час)"][1]) >=
+              int(figures["Линий при потерях 1 %"][1]), "the daily peak hour's lines")
+        basis = figures["Линии в заголовке рисунка — по нагрузке"][1]
+        check(basis in ("час наибольшей нагрузки", "час наибольшей нагрузки рабочих дней",
+                        "средний суточный час наибольшей нагрузки"), f"the title's basis {basis!r}")
 
         check_charges(common, out)
 

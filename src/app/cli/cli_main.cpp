@@ -141,6 +141,12 @@ Exit Read_Arguments(int argc, char** argv, std::ostream& out, std::ostream& err,
     return Exit_Ok;
   }
   for (const QString& warning : Filter_Warnings(options)) Tell(err, "warning: " + Local(warning));
+  // The window reads the start day alone then; asked here, it is a mistake.
+  if (options.To < options.From) {
+    Tell(err, "the period ends (--to " + Local(options.To.toString(Qt::ISODate)) + ") before it starts (--from " +
+                  Local(options.From.toString(Qt::ISODate)) + ")");
+    return Exit_Bad_Arguments;
+  }
   return std::nullopt;
 }
 
@@ -293,7 +299,7 @@ Exit Write(Report_Run& run) {
       Traffic_Xlsx_Sheets(run.Book, traffic);
       return std::nullopt;
     }
-    Traffic_Text_Lines(traffic, '.', line);
+    Traffic_Text_Lines(traffic, Text_Decimal_Point, line);
     return std::nullopt;
   }
   const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
@@ -336,8 +342,25 @@ Exit Complete_Output(Report_Run& run) {
   return Exit_Failed;
 }
 
+// The days of the period without a day file, when some had one: named as ranges
+// when they are few.
+void Warn_Of_Missing_Days(const Report_Run& run) {
+  const Missing_Days& missing = run.Core.Days_Without_File();
+  if (run.Options.Quiet || run.No_Day_Files || missing.Empty()) return;
+  const std::string days = std::to_string(missing.Days) + " of " +
+                           std::to_string(static_cast<int64_t>(run.Last_Day - run.First_Day) + 1) + " days";
+  const std::string named = Local(QString::fromUtf8(missing.Named_Text("\u2013")));
+  std::string text = "warning: no day files in " + run.Core.Tariff_Dir() + " for ";
+  if (missing.All_Named())
+    text += named + " (" + days + ")";
+  else
+    text += days + " (" + std::to_string(missing.Ranges) + " ranges), the first: " + named + ", ...";
+  Tell(run.Err, text);
+}
+
 // The status of a run whose output is complete.
 int Written_Status(const Report_Run& run) {
+  Warn_Of_Missing_Days(run);
   if (run.Unreadable > 0) {
     Tell(run.Err, "the report is incomplete: " + std::to_string(run.Unreadable) +
                       (run.Unreadable == 1 ? " day file" : " day files") + " could not be read");

@@ -49,12 +49,6 @@ const std::array<QColor, Traffic_Type_Count> Type_Colors{
 // The date of a day number (days since 30.12.1899).
 QDate Day_Date(int64_t day) { return QDate(1899, 12, 30).addDays(day); }
 
-// The interface's decimal point as a Windows-1251 byte, for the texts.
-char Decimal_Point() {
-  const std::string point = To_1251(Interface_Locale().decimalPoint());
-  return point.size() == 1 ? point[0] : '.';
-}
-
 QString Joined_Lines(const std::vector<std::string>& lines) {
   QStringList text;
   for (const std::string& line : lines) text << From_1251(line);
@@ -278,7 +272,7 @@ void Traffic_Window::Show_Traffic(const Traffic_Result& traffic) {
   // What needs memory first, so that a failed request changes nothing; the charts
   // then take their few values.
   Traffic_Result shown = traffic;
-  const QString figures = Joined_Lines(Traffic_Panel_Lines(traffic, Decimal_Point()));
+  const QString figures = Joined_Lines(Traffic_Panel_Lines(traffic, Text_Decimal_Point));
   Shown = std::move(shown);
   Show_Hours(Shown);
   Show_Days(Shown);
@@ -335,11 +329,11 @@ void Traffic_Window::Show_Days(const Traffic_Result& traffic) {
 
 QString Traffic_Window::Report_Text() const {
   QString text;
-  Traffic_Text_Lines(Shown, Decimal_Point(), [&text](std::string_view line) { text += From_1251(line) + u'\n'; });
+  Traffic_Text_Lines(Shown, Text_Decimal_Point, [&text](std::string_view line) { text += From_1251(line) + u'\n'; });
   return text;
 }
 
-QString Traffic_Window::Image_Title() const { return Joined_Lines(Traffic_Title_Lines(Shown, Decimal_Point())); }
+QString Traffic_Window::Image_Title() const { return Joined_Lines(Traffic_Title_Lines(Shown, Text_Decimal_Point)); }
 
 QImage Traffic_Window::Image() const {
   const QPixmap charts = Charts->grab();

@@ -4,8 +4,9 @@
 // beside them, and three commands: save the charts as a PNG image under a title, copy
 // the traffic report as text, export the tables and figures as an Excel workbook. It
 // is not modal; opening it again recomputes it, Escape closes it.
-// Numbers are written in the interface's locale (Interface_Locale), in the charts,
-// the figures and the copied text alike.
+// Numbers are written in the interface's locale (Interface_Locale) in the charts, and
+// with the decimal comma of the texts (Text_Decimal_Point) in the figures, the picture's
+// title and the copied text.
 #include <QImage>
 #include <QString>
 #include <QWidget>

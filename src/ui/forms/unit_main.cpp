@@ -33,6 +33,7 @@
 #include "ui/qt/call_table_model.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/failure_text.h"
+#include "ui/qt/period_status.h"
 #include "ui/qt/report_text_qt.h"
 #include "ui/xlsx/call_table_xlsx.h"
 
@@ -390,10 +391,9 @@ void TForm_Main::Set_Job_Running(bool running) {
   } else {
     Timer_Do->stop();
   }
-  // A job that read days and found none of them: the folder is likely the wrong one.
+  // A job that read days: a reversed period, the days without a file.
   const bool read_days = Last_Job == jsUpdate || Last_Job == jsFilter;
-  if (!running && read_days && Tariff.Stats().Files_Read == 0)
-    Show_Status(QStringLiteral("В папке %1 нет ни одного файла данных за период.").arg(From_1251(Tariff.Tariff_Dir())));
+  if (!running && read_days) Show_Status(Period_Status(Tariff));
 }
 
 void TForm_Main::Show_Stats(const Stat_Captions& captions) { Stat->Show_Stats(captions); }

@@ -49,6 +49,25 @@ std::string Busy_Hour_Line(const Traffic_Result& t, char decimal_point) {
          Traffic_Clock_Text(t.Busy_Start + 60) + ", " + Fixed(t.Busy_Erlangs, decimal_point) + W(" Эрл");
 }
 
+// The lines a sizing needs: ", линий при потерях 1 %: N, 5 %: M".
+std::string Sizing_Lines(const Traffic_Sizing& sizing) {
+  return W(", линий при потерях 1 %: ") + std::to_string(sizing.Lines_1) + W(", 5 %: ") +
+         std::to_string(sizing.Lines_5);
+}
+
+std::string Working_Busy_Line(const Traffic_Result& t, char decimal_point) {
+  const std::string head = W("Час наибольшей нагрузки рабочих дней (пн–пт");
+  if (t.Working_Days == 0) return head + W("): в периоде их нет");
+  return head + W(", суток: ") + std::to_string(t.Working_Days) + "): " + Traffic_Clock_Text(t.Working_Busy_Start) +
+         "-" + Traffic_Clock_Text(t.Working_Busy_Start + 60) + ", " + Fixed(t.Working_Busy.Erlangs, decimal_point) +
+         W(" Эрл") + Sizing_Lines(t.Working_Busy);
+}
+
+std::string Daily_Peak_Line(const Traffic_Result& t, char decimal_point) {
+  return W("Средний суточный час наибольшей нагрузки: ") + Fixed(t.Daily_Peak.Erlangs, decimal_point) + W(" Эрл") +
+         Sizing_Lines(t.Daily_Peak);
+}
+
 void Hour_Rows(const Traffic_Result& t, char decimal_point, const std::function<void(std::string_view)>& line) {
   line(W("Нагрузка по часам суток (Эрл в среднем за сутки периода, вызовы за период)"));
   std::string head = W("час");
@@ -107,7 +126,21 @@ std::vector<std::string> Traffic_Figure_Lines(const Traffic_Result& t, char deci
   lines.push_back(W("Линий при потерях 5 %: ") + std::to_string(t.Lines_5));
   lines.push_back(W("Потери при ") + std::to_string(t.Peak_Calls) + W(" линиях: ") +
                   Fixed(t.Peak_Blocking * 100.0, decimal_point) + " %");
+  lines.push_back(Working_Busy_Line(t, decimal_point));
+  lines.push_back(Daily_Peak_Line(t, decimal_point));
   return lines;
+}
+
+std::string Traffic_Basis_Name(Traffic_Basis basis) {
+  switch (basis) {
+    case Traffic_Basis::Working_Busy_Hour:
+      return W("час наибольшей нагрузки рабочих дней");
+    case Traffic_Basis::Daily_Peak:
+      return W("средний суточный час наибольшей нагрузки");
+    case Traffic_Basis::Busy_Hour:
+      break;
+  }
+  return W("час наибольшей нагрузки");
 }
 
 std::vector<std::string> Traffic_Panel_Lines(const Traffic_Result& t, char decimal_point) {
@@ -124,9 +157,13 @@ std::vector<std::string> Traffic_Panel_Lines(const Traffic_Result& t, char decim
 
 std::vector<std::string> Traffic_Title_Lines(const Traffic_Result& t, char decimal_point) {
   if (t.Peak_Calls == 0) return {Traffic_Period_Line(t), No_Traffic_Line(t)};
-  return {
-      Traffic_Period_Line(t), Busy_Hour_Line(t, decimal_point),
-      W("Линий при потерях 1 %: ") + std::to_string(t.Lines_1) + W(", при потерях 5 %: ") + std::to_string(t.Lines_5)};
+  // The lines for the highest of the three figures, and which one it is.
+  const Traffic_Basis basis = Traffic_Highest(t);
+  const Traffic_Sizing sizing = Traffic_Sizing_Of(t, basis);
+  return {Traffic_Period_Line(t), Busy_Hour_Line(t, decimal_point),
+          W("Линий при потерях 1 %: ") + std::to_string(sizing.Lines_1) + W(", при потерях 5 %: ") +
+              std::to_string(sizing.Lines_5) + W(" (по наибольшей нагрузке: ") + Traffic_Basis_Name(basis) + ", " +
+              Fixed(sizing.Erlangs, decimal_point) + W(" Эрл)")};
 }
 
 void Traffic_Text_Lines(const Traffic_Result& t, char decimal_point,

@@ -25,6 +25,30 @@ void Figure(Xlsx_Book& book, int& row, const std::string& label, double value, X
   ++row;
 }
 
+// The busy hour of the working days, the average daily peak hour, the lines each
+// needs, and the one the picture's title sizes the lines by.
+void Sizing_Figures(Xlsx_Book& book, int& row, const Traffic_Result& t) {
+  ++row;
+  Figure(book, row, "Рабочих суток (пн–пт)", t.Working_Days, Xlsx_Style::Whole);
+  if (t.Working_Days > 0) {
+    Figure(book, row, "Час наибольшей нагрузки рабочих дней, начало", (t.Working_Busy_Start % 1440) / 1440.0,
+           Xlsx_Style::Clock);
+    Figure(book, row, "Час наибольшей нагрузки рабочих дней, Эрл", t.Working_Busy.Erlangs, Xlsx_Style::Fixed);
+    Figure(book, row, "Линий при потерях 1 % (рабочие дни)", static_cast<double>(t.Working_Busy.Lines_1),
+           Xlsx_Style::Whole);
+    Figure(book, row, "Линий при потерях 5 % (рабочие дни)", static_cast<double>(t.Working_Busy.Lines_5),
+           Xlsx_Style::Whole);
+  }
+  Figure(book, row, "Средний суточный час наибольшей нагрузки, Эрл", t.Daily_Peak.Erlangs, Xlsx_Style::Fixed);
+  Figure(book, row, "Линий при потерях 1 % (средний суточный час)", static_cast<double>(t.Daily_Peak.Lines_1),
+         Xlsx_Style::Whole);
+  Figure(book, row, "Линий при потерях 5 % (средний суточный час)", static_cast<double>(t.Daily_Peak.Lines_5),
+         Xlsx_Style::Whole);
+  book.Text(row, 0, "Линии в заголовке рисунка — по нагрузке");
+  book.Text_1251(row, 1, Traffic_Basis_Name(Traffic_Highest(t)), Xlsx_Style::General);
+  ++row;
+}
+
 void Figures_Sheet(Xlsx_Book& book, const Traffic_Result& t) {
   book.Add_Sheet("Показатели");
   book.Columns(0, 0, 48, Xlsx_Style::General);
@@ -51,6 +75,7 @@ void Figures_Sheet(Xlsx_Book& book, const Traffic_Result& t) {
   Figure(book, row, "Линий при потерях 5 %", static_cast<double>(t.Lines_5), Xlsx_Style::Whole);
   Figure(book, row, "Потери при " + std::to_string(t.Peak_Calls) + " линиях, %", t.Peak_Blocking * 100.0,
          Xlsx_Style::Fixed);
+  Sizing_Figures(book, row, t);
 }
 
 void Hours_Sheet(Xlsx_Book& book, const Traffic_Result& t) {
