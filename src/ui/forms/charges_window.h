@@ -13,7 +13,9 @@
 // window closes or goes.
 //
 // "Копировать", "Печать..." and "Сохранить как..." take the charges report as the
-// command line writes it (text, or CSV when saved as .csv). Amounts are written in the
+// command line writes it (text, or CSV when saved as .csv); "Печать..." and
+// "Сохранить как PDF..." put it on laid-out pages (src/ui/forms/page_printer.h), each
+// table's titles repeated on the pages it goes on to. Amounts are written in the
 // Russian form ("1 234,56"). "Экспорт в Excel..." writes the same sections as sheets of
 // a workbook (src/ui/xlsx/charges_xlsx.h), the amounts as numbers.
 #include <QString>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "processing/charges_job.h"
+#include "ui/forms/page_printer.h"
 #include "ui/text/report_text.h"
 
 class QLabel;
@@ -79,8 +82,11 @@ class Charges_Window : public QWidget {
   // name ends in .csv, otherwise the text as the report window saves it (Windows-1251,
   // CR LF). On failure the error box says why and the result is false.
   bool Save_Report(const QString& path);
-  // Prints the report's text on the printer as one job.
+  // Prints the report's text on the printer as one job, in Print_Layout.
   bool Print_Report(QPrinter& printer);
+  // Writes the report as a PDF file of laid-out pages; what went wrong is the result
+  // (nothing: written).
+  QString Write_Pdf_File(const QString& path);
 
   // The next subscriber row (after the current one, round the end) whose number
   // starts with the text or whose name contains it, letter case aside; selects it and
@@ -104,6 +110,7 @@ class Charges_Window : public QWidget {
   QTableView* Unrated_View = nullptr;
   QPushButton* Copy_Button = nullptr;
   QPushButton* Print_Button = nullptr;
+  QPushButton* Pdf_Button = nullptr;
   QPushButton* Save_Button = nullptr;
   QPushButton* Xlsx_Button = nullptr;
   Charges_Table_Model* Subscriber_Model = nullptr;
@@ -112,6 +119,11 @@ class Charges_Window : public QWidget {
   Charges_Table_Model* Unrated_Model = nullptr;
   // "Экспорт в Excel...": its dialog and error box are replaceable there.
   Xlsx_Export* Export_Xlsx = nullptr;
+  // "Сохранить как PDF...": likewise.
+  Pdf_Export* Save_Pdf = nullptr;
+  // The layout of "Печать...", as chosen last in its dialog: laid-out pages unless
+  // the whole printable area is chosen.
+  Page_Layout Print_Layout = Page_Layout::Laid_Out;
 
   // The dialogs and the error box, replaceable so that tests need no user. The file
   // dialogs return the chosen name (empty when cancelled); the print dialog returns
@@ -140,6 +152,7 @@ class Charges_Window : public QWidget {
   void Directory_Click();
   void Copy_Click();
   void Print_Click();
+  void Pdf_Click();
   void Save_Click();
   void Xlsx_Click();
   void Tell(const QString& message);
@@ -150,6 +163,8 @@ class Charges_Window : public QWidget {
   // Reads the remembered files (once, at the first Open); their faults are told once the
   // window is up.
   void Load_Remembered();
+  // The report's text lines (UTF-8) and where its tables stand, for the pages.
+  QStringList Report_Pages(std::vector<Text_Table_Span>& tables) const;
   // The report of what is shown; nothing before the first outcome.
   template <class F>
   void With_Report(F&& f) const;
