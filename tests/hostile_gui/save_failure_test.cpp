@@ -1,6 +1,6 @@
-// Saving the report into a place that does not take it: the error box names the
-// file and the system's reason, nothing is written, and a file already there keeps
-// its content. Read-only places do not stop root, so those cases skip under root.
+// Saving the report (as text or as PDF) into a place that does not take it: the error
+// box names the file and the system's reason, nothing is written, and a file already
+// there keeps its content. Read-only places do not stop root, so those cases skip under root.
 // A disk that refuses the writes of the saved report or the exported table: the
 // system's reason is told.
 #include <gtest/gtest.h>
@@ -60,7 +60,24 @@ struct Save_Case {
   const char* Message_Start = "Не удается создать файл";
 };
 
-class Save_Failure : public ::testing::TestWithParam<Save_Case> {
+// The report into a file: as text ("Сохранить как...") and as PDF ("Сохранить как
+// PDF..."); false when the error box was told why.
+struct Saver {
+  const char* Suffix;  // of the case's name
+  bool (*Save)(TForm_Print& form, const QString& path);
+};
+
+const Saver Savers[] = {
+    {"", [](TForm_Print& form, const QString& path) { return form.Save_Text(path); }},
+    {"_pdf",
+     [](TForm_Print& form, const QString& path) {
+       const QString error = form.Write_Pdf_File(path);
+       if (!error.isEmpty()) form.Error_Box(error);
+       return error.isEmpty();
+     }},
+};
+
+class Save_Failure : public ::testing::TestWithParam<std::tuple<Save_Case, Saver>> {
  protected:
   QTemporaryDir Dir;
   QWidget Owner;
@@ -86,13 +103,13 @@ class Save_Failure : public ::testing::TestWithParam<Save_Case> {
 };
 
 TEST_P(Save_Failure, Shows_Why_And_Keeps_The_Old_File) {
-  const Save_Case& c = GetParam();
+  const auto& [c, saver] = GetParam();
   const QString path = c.Place(Dir.path());
   if (c.Needs_Permissions && geteuid() == 0)
     GTEST_SKIP() << "root writes into read-only places; the case cannot be shown here";
   const QStringList before = QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
-  EXPECT_FALSE(Form.Save_Text(path));
+  EXPECT_FALSE(saver.Save(Form, path));
   ASSERT_EQ(Errors.size(), 1u);
   const QString prefix = QString(c.Message_Start) + " \"" + QDir::toNativeSeparators(path) + "\". ";
   EXPECT_TRUE(Errors[0].startsWith(prefix)) << Errors[0].toStdString();
@@ -145,12 +162,15 @@ const Save_Case Save_Cases[] = {
      true, "report.txt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, Save_Failure, ::testing::ValuesIn(Save_Cases),
-                         [](const ::testing::TestParamInfo<Save_Case>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Places, Save_Failure,
+                         ::testing::Combine(::testing::ValuesIn(Save_Cases), ::testing::ValuesIn(Savers)),
+                         [](const ::testing::TestParamInfo<std::tuple<Save_Case, Saver>>& info) {
+                           return std::string(std::get<0>(info.param).Name) + std::get<1>(info.param).Suffix;
+                         });
 
 // --- a disk that refuses the writes ---
 
-// The report window's save and the CSV export: a write the system refuses is told
+// The report window's save (text and PDF) and the CSV export: a write the system refuses is told
 // with the system's own reason (a full disk: "No space left on device", the file size
 // limit: "File too large"), and a file already there keeps its content.
 struct Write_Case {
@@ -228,6 +248,17 @@ const Write_Case Write_Cases[] = {
     {"csv_export",
      [](TForm_Print&, Row_Source& rows, const QString& path, QString& error) {
        return Save_Table_Csv(rows, path, error);
+     },
+     "Не удается записать файл"},
+    {"report_pdf",
+     [](TForm_Print& form, Row_Source& rows, const QString& path, QString& error) {
+       Report_Snapshot s;
+       s.Built_At = Civil_Date_Time{2006, 5, 12, 14, 30, 5, 0};
+       s.Long_Time = "14:30:05";
+       s.Period_Start = s.Period_End = Encode_Date(2006, 5, 12);
+       Report_Build(s, rows, form);
+       error = form.Write_Pdf_File(path);
+       return error.isEmpty();
      },
      "Не удается записать файл"},
 };

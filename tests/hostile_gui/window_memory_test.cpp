@@ -142,6 +142,15 @@ const Command_Case Command_Cases[] = {
      [](Window_Memory& w) { w.Form->Form_Print().FileSaveAs1->trigger(); }},
     {"Report_Print", [](Window_Memory& w) { w.Form->Form_Print().Fail_Memory_After(30); },
      [](Window_Memory& w) { w.Form->Form_Print().PrintDlg1->trigger(); }},
+    {"Report_Pdf",
+     [](Window_Memory& w) {
+       w.Form->Form_Print().Save_Pdf->Dialog_Run = [&w](QFileDialog& dialog) {
+         dialog.selectFile(w.Save_Path);
+         return true;
+       };
+       w.Form->Form_Print().Fail_Memory_After(30);
+     },
+     [](Window_Memory& w) { w.Form->Form_Print().FileSavePdf1->trigger(); }},
     {"Report_Copy",
      [](Window_Memory& w) {
        w.Form->Form_Print().RE_Print->Select_All();

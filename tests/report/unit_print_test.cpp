@@ -136,6 +136,7 @@ TEST_F(Report_Window, CreatedHiddenWithItsStoredSettings) {
       {Form.EditCopy1, "EditCopy1", "&Копировать", QKeySequence("Ctrl+C")},
       {Form.FileSaveAs1, "FileSaveAs1", "&Сохранить как...", QKeySequence()},
       {Form.PrintDlg1, "PrintDlg1", "&Печать...", QKeySequence("Ctrl+P")},
+      {Form.FileSavePdf1, "FileSavePdf1", "Сохранить как &PDF...", QKeySequence()},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.Action->objectName(), QString(c.Name));
@@ -145,7 +146,7 @@ TEST_F(Report_Window, CreatedHiddenWithItsStoredSettings) {
   EXPECT_EQ(Form.EditCopy1->statusTip(), QString("Copies the selection and puts it on the Clipboard"));
   EXPECT_EQ(Form.M_File->title(), QString::fromUtf8("&Файл"));
   EXPECT_EQ(Form.M_Edit->title(), QString::fromUtf8("&Правка"));
-  EXPECT_EQ(Form.M_File->actions(), (QList<QAction*>{Form.PrintDlg1, Form.FileSaveAs1}));
+  EXPECT_EQ(Form.M_File->actions(), (QList<QAction*>{Form.PrintDlg1, Form.FileSaveAs1, Form.FileSavePdf1}));
   EXPECT_EQ(Form.M_Edit->actions(), (QList<QAction*>{Form.EditSelectAll1, Form.EditCopy1}));
   EXPECT_EQ(Form.PopupMenu1->actions(), (QList<QAction*>{Form.EditSelectAll1, Form.EditCopy1}));
   EXPECT_EQ(Form.RE_Print->contextMenuPolicy(), Qt::CustomContextMenu);

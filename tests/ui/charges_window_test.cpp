@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -28,6 +29,7 @@
 #include "common/day_files.h"
 #include "common/find_child.h"
 #include "common/main_window_test.h"
+#include "common/pdf_pages.h"
 #include "common/xlsx_sheets.h"
 #include "data/date_time.h"
 #include "data/settings.h"
@@ -363,6 +365,69 @@ TEST_F(Charges_Window_Test, During_An_Update_The_Records_Read_So_Far_Then_The_Ta
   Tick_To_Idle();
   Wait(*w);
   EXPECT_EQ(w->Shown()->Result.Records, static_cast<int64_t>(Form->Table_Model().Snapshot().size()));
+}
+
+// "Сохранить как PDF..." and "Печать...": the report on laid-out pages, numbered, each
+// table's titles at the top of every page it goes on to; the print dialog can choose
+// the whole printable area instead.
+TEST_F(Charges_Window_Test, Pdf_And_Print_Repeat_Each_Tables_Titles) {
+  if (!Pdf_Tools_Installed()) GTEST_SKIP() << "pdftotext or pdfinfo is not installed";
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  Write_Directory(Form->Table_Model().Snapshot());
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Shown(), nullptr);
+
+  const QString pdf = QString::fromStdString(Work + "стоимость за март.pdf");
+  QString offered;
+  w->Save_Pdf->Dialog_Run = [&](QFileDialog& dialog) {
+    offered = dialog.selectedFiles().value(0);
+    dialog.selectFile(pdf);
+    return true;
+  };
+  EXPECT_EQ(w->Pdf_Button->text(), Q("Сохранить как PDF..."));
+  w->Pdf_Button->click();
+  EXPECT_EQ(QFileInfo(offered).fileName(), Q("стоимость.pdf"));
+  ASSERT_TRUE(Errors.empty()) << Errors[0].toStdString();
+
+  // The tables: from the line after a section's caption to its totals row.
+  QStringList text;
+  for (const QString& line : w->Report_Lines()) text << line.simplified();
+  std::vector<Text_Table_Span> tables;
+  for (const char* caption : {"Абоненты", "Направления", "Отделы", "Без тарифа: звонков"}) {
+    int at = 0;
+    while (at < text.size() && !text[at].startsWith(Q(caption))) ++at;
+    int end = at + 2;
+    while (end < text.size() && !text[end].startsWith(Q("Итого"))) ++end;
+    ASSERT_LT(end, text.size()) << caption;
+    tables.push_back({at + 1, 1, end + 1});
+  }
+  const auto expect_laid_out = [&](const QString& file) {
+    const Pdf_Read read = Read_Pdf(file, true);
+    EXPECT_EQ(read.Title, Q("Стоимость звонков"));
+    ASSERT_GE(read.Pages, 2);
+    int repeated = 0;
+    EXPECT_EQ(Paging_Fault(read.Page_Texts, text, tables, repeated), "");
+    EXPECT_GE(repeated, 1);
+  };
+  expect_laid_out(pdf);
+
+  const QString printed = QString::fromStdString(Work + "printed.pdf");
+  w->Print_Dialog_Run = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    return true;
+  };
+  EXPECT_EQ(w->Print_Layout, Page_Layout::Laid_Out);
+  w->Print_Button->click();
+  expect_laid_out(printed);
+  w->Print_Layout = Page_Layout::Full_Area;
+  w->Print_Button->click();
+  for (const Pdf_Page& page : Read_Pdf(printed, false).Page_Texts)
+    EXPECT_FALSE(page.Body.back().startsWith(Q("стр. ")));
+  EXPECT_TRUE(Errors.empty());
 }
 
 }  // namespace

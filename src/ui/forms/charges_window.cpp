@@ -1,6 +1,7 @@
 #include "ui/forms/charges_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -206,6 +206,10 @@ void Charges_Window::Build() {
   Copy_Button->setObjectName(QStringLiteral("Copy_Button"));
   Print_Button = new QPushButton(QStringLiteral("Печать..."), this);
   Print_Button->setObjectName(QStringLiteral("Print_Button"));
+  Pdf_Button = new QPushButton(QStringLiteral("Сохранить как PDF..."), this);
+  Pdf_Button->setObjectName(QStringLiteral("Pdf_Button"));
+  Save_Pdf = new Pdf_Export(this, QStringLiteral("стоимость.pdf"));
+  Save_Pdf->Error_Box = [this](const QString& message) { Tell(message); };
   Save_Button = new QPushButton(QStringLiteral("Сохранить как..."), this);
   Save_Button->setObjectName(QStringLiteral("Save_Button"));
   Xlsx_Button = new QPushButton(QStringLiteral("Экспорт в Excel..."), this);
@@ -214,6 +218,7 @@ void Charges_Window::Build() {
   commands->addStretch(1);
   commands->addWidget(Copy_Button);
   commands->addWidget(Print_Button);
+  commands->addWidget(Pdf_Button);
   commands->addWidget(Save_Button);
   commands->addWidget(Xlsx_Button);
 
@@ -229,6 +234,7 @@ void Charges_Window::Build() {
   connect(Recompute_Button, &QPushButton::clicked, this, &Charges_Window::Recompute);
   connect(Copy_Button, &QPushButton::clicked, this, &Charges_Window::Copy_Click);
   connect(Print_Button, &QPushButton::clicked, this, &Charges_Window::Print_Click);
+  connect(Pdf_Button, &QPushButton::clicked, this, &Charges_Window::Pdf_Click);
   connect(Save_Button, &QPushButton::clicked, this, &Charges_Window::Save_Click);
   connect(Xlsx_Button, &QPushButton::clicked, this, &Charges_Window::Xlsx_Click);
   resize(960, 680);
@@ -750,36 +756,41 @@ bool Charges_Window::Save_Report(const QString& path) {
   return saved;
 }
 
+QStringList Charges_Window::Report_Pages(std::vector<Text_Table_Span>& tables) const {
+  QStringList lines;
+  With_Report([&](const Charges_Report& report) {
+    std::vector<Charges_Table_Lines> spans;
+    Charges_Text_Lines(
+        Shown_Snapshot, report, [&lines](std::string_view line) { lines << From_1251(line); }, &spans);
+    for (const Charges_Table_Lines& span : spans) tables.push_back({int(span.Titles), 1, int(span.End)});
+  });
+  return lines;
+}
+
 bool Charges_Window::Print_Report(QPrinter& printer) {
-  printer.setDocName(QStringLiteral("Стоимость звонков"));
-  const QStringList lines = Report_Lines();
-  bool ok = true;
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    Tell(QStringLiteral("Печать не удалась: принтер недоступен."));
-    return false;
+  std::vector<Text_Table_Span> tables;
+  const QStringList lines = Report_Pages(tables);
+  const String_List_Text text(lines);
+  switch (Print_Pages(printer, text, {QStringLiteral("Стоимость звонков"), Mono_Font(), Print_Layout, tables, {}})) {
+    case Print_Outcome::Printed:
+      return true;
+    case Print_Outcome::Memory_Short:
+      Tell(Memory_Short_Text(QStringLiteral("печати отчета о стоимости звонков")));
+      return false;
+    case Print_Outcome::Printer_Unusable:
+      Tell(QStringLiteral("Печать не удалась: принтер недоступен."));
+      return false;
+    default:
+      Tell(QStringLiteral("Печать не удалась."));
+      return false;
   }
-  {
-    const Wait_Cursor wait;
-    painter.setFont(QFont(Mono_Font(), painter.device()));
-    const QFontMetricsF metrics(painter.font(), painter.device());
-    const qreal height = metrics.lineSpacing();
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int per_page = std::max(1, static_cast<int>(area.height() / height));
-    for (int i = 0; i < lines.size() && ok; ++i) {
-      const int on_page = i % per_page;
-      if (i > 0 && on_page == 0 && !printer.newPage())
-        ok = false;
-      else
-        painter.drawText(QPointF(0, on_page * height + metrics.ascent()), lines[i]);
-    }
-    ok = painter.end() && ok;
-  }
-  if (!ok || printer.printerState() == QPrinter::Error) {
-    Tell(QStringLiteral("Печать не удалась."));
-    return false;
-  }
-  return true;
+}
+
+QString Charges_Window::Write_Pdf_File(const QString& path) {
+  std::vector<Text_Table_Span> tables;
+  const QStringList lines = Report_Pages(tables);
+  const String_List_Text text(lines);
+  return Write_Pdf(path, text, {QStringLiteral("Стоимость звонков"), Mono_Font(), Page_Layout::Laid_Out, tables, {}});
 }
 
 void Charges_Window::Copy_Click() {
@@ -798,12 +809,19 @@ void Charges_Window::Print_Click() {
     ok = Print_Dialog_Run(printer);
   } else {
     QPrintDialog dialog(&printer, this);
+    const QCheckBox* laid_out = Add_Layout_Choice(dialog, Print_Layout);
     ok = dialog.exec() == QDialog::Accepted;
+    if (ok) Print_Layout = Layout_Chosen(*laid_out);
   }
   if (!ok) return;
   Run_Command(
       QStringLiteral("печати отчета о стоимости звонков"), [&] { Print_Report(printer); },
       [this](const QString& message) { Tell(message); });
+}
+
+void Charges_Window::Pdf_Click() {
+  if (!Has_Outcome) return;
+  Save_Pdf->Run([this](const QString& path) { return Write_Pdf_File(path); });
 }
 
 void Charges_Window::Xlsx_Click() {

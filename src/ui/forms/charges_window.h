@@ -15,7 +15,9 @@
 // "Копировать", "Печать..." and "Сохранить как..." take the charges report as the
 // command line writes it (text), or, saved as .csv, its CSV as the main window's
 // "Экспорт в CSV..." writes one for a spreadsheet under Russian settings (Russian
-// titles, ";", a decimal comma). Amounts are written in the Russian form ("1 234,56").
+// titles, ";", a decimal comma); "Печать..." and "Сохранить как PDF..." put it on
+// laid-out pages (src/ui/forms/page_printer.h), each table's titles repeated on the
+// pages it goes on to. Amounts are written in the Russian form ("1 234,56").
 // "Экспорт в Excel..." writes the same sections as sheets of a workbook
 // (src/ui/xlsx/charges_xlsx.h), the amounts as numbers.
 #include <QString>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "processing/charges_job.h"
+#include "ui/forms/page_printer.h"
 #include "ui/text/report_text.h"
 
 class QLabel;
@@ -82,8 +85,11 @@ class Charges_Window : public QWidget {
   // name ends in .csv, otherwise the text as the report window saves it (Windows-1251,
   // CR LF). On failure the error box says why and the result is false.
   bool Save_Report(const QString& path);
-  // Prints the report's text on the printer as one job.
+  // Prints the report's text on the printer as one job, in Print_Layout.
   bool Print_Report(QPrinter& printer);
+  // Writes the report as a PDF file of laid-out pages; what went wrong is the result
+  // (nothing: written).
+  QString Write_Pdf_File(const QString& path);
 
   // The next subscriber row (after the current one, round the end) whose number
   // starts with the text or whose name contains it, letter case aside; selects it and
@@ -107,6 +113,7 @@ class Charges_Window : public QWidget {
   QTableView* Unrated_View = nullptr;
   QPushButton* Copy_Button = nullptr;
   QPushButton* Print_Button = nullptr;
+  QPushButton* Pdf_Button = nullptr;
   QPushButton* Save_Button = nullptr;
   QPushButton* Xlsx_Button = nullptr;
   Charges_Table_Model* Subscriber_Model = nullptr;
@@ -115,6 +122,11 @@ class Charges_Window : public QWidget {
   Charges_Table_Model* Unrated_Model = nullptr;
   // "Экспорт в Excel...": its dialog and error box are replaceable there.
   Xlsx_Export* Export_Xlsx = nullptr;
+  // "Сохранить как PDF...": likewise.
+  Pdf_Export* Save_Pdf = nullptr;
+  // The layout of "Печать...", as chosen last in its dialog: laid-out pages unless
+  // the whole printable area is chosen.
+  Page_Layout Print_Layout = Page_Layout::Laid_Out;
 
   // The dialogs and the error box, replaceable so that tests need no user. The file
   // dialogs return the chosen name (empty when cancelled); the print dialog returns
@@ -143,6 +155,7 @@ class Charges_Window : public QWidget {
   void Directory_Click();
   void Copy_Click();
   void Print_Click();
+  void Pdf_Click();
   void Save_Click();
   void Xlsx_Click();
   // The error box, or with warning its warning form.
@@ -154,6 +167,8 @@ class Charges_Window : public QWidget {
   // Reads the remembered files (once, at the first Open); their faults are told once the
   // window is up.
   void Load_Remembered();
+  // The report's text lines (UTF-8) and where its tables stand, for the pages.
+  QStringList Report_Pages(std::vector<Text_Table_Span>& tables) const;
   // The report of what is shown; nothing before the first outcome.
   template <class F>
   void With_Report(F&& f) const;

@@ -3,23 +3,24 @@
 #include "ui/forms/unit_print.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageLayout>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <new>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ui/forms/memory_guard.h"
 #include "ui/forms/saving_file.h"
@@ -54,6 +55,34 @@ QAction* Make_Action(QObject* parent, const char* name, const QString& caption, 
     action->setStatusTip(hint.section(u'|', 1));
   }
   return action;
+}
+
+// The report's lines as the page printer reads them: the text of the moment, edits
+// included.
+class Report_Page_Text : public Page_Text {
+ public:
+  explicit Report_Page_Text(const Report_View& view) : View(view) {}
+  int Count() const override { return View.Is_Empty() ? 0 : View.Line_Count(); }
+  QString Line(int index) const override { return View.Line_Text(index); }
+  int Shown_Length(int index) const override {
+    const std::string_view line = View.Text_Lines().Line(index);
+    const size_t last = line.find_last_not_of(' ');
+    return last == std::string_view::npos ? 0 : int(last + 1);
+  }
+
+ private:
+  const Report_View& View;
+};
+
+// The call table in the text: its two heading lines, where they stand as the report
+// wrote them (the text may have been edited), and the rows after them to the end.
+std::vector<Text_Table_Span> Report_Tables(const Report_View& view) {
+  if (view.Is_Empty()) return {};
+  const Report_Store& lines = view.Text_Lines();
+  const std::array<std::string_view, 2> headings = Report_Heading_Lines();
+  for (int i = 0, count = lines.Count(); i + 1 < count; ++i)
+    if (lines.Line(i) == headings[0] && lines.Line(i + 1) == headings[1]) return {{i, 2, count}};
+  return {};
 }
 
 }  // namespace
@@ -95,6 +124,7 @@ TForm_Print::TForm_Print(QWidget* owner)
                             QStringLiteral("Save As|Saves the active file with a new name"));
   PrintDlg1 =
       Make_Action(this, "PrintDlg1", QStringLiteral("&Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P), QString());
+  FileSavePdf1 = Make_Action(this, "FileSavePdf1", QStringLiteral("Сохранить как &PDF..."), QKeySequence(), QString());
 
   // The menus are windows of their own and would take the application's menu font:
   // they are given the window's font.
@@ -103,6 +133,7 @@ TForm_Print::TForm_Print(QWidget* owner)
   M_File->setObjectName(QStringLiteral("M_File"));
   M_File->addAction(PrintDlg1);
   M_File->addAction(FileSaveAs1);
+  M_File->addAction(FileSavePdf1);
   M_Edit = menuBar()->addMenu(QStringLiteral("&Правка"));
   M_Edit->setObjectName(QStringLiteral("M_Edit"));
   M_Edit->addAction(EditSelectAll1);
@@ -123,6 +154,10 @@ TForm_Print::TForm_Print(QWidget* owner)
   connect(EditCopy1, &QAction::triggered, this, &TForm_Print::EditCopy1Execute);
   connect(FileSaveAs1, &QAction::triggered, this, &TForm_Print::FileSaveAs1Execute);
   connect(PrintDlg1, &QAction::triggered, this, &TForm_Print::PrintDlg1Execute);
+  Save_Pdf = new Pdf_Export(this, QStringLiteral("отчет.pdf"));
+  Save_Pdf->Error_Box = [this](const QString& message) { Show_Error(message); };
+  connect(FileSavePdf1, &QAction::triggered, this,
+          [this] { Save_Pdf->Run([this](const QString& path) { return Write_Pdf_File(path); }); });
 
   connect(RE_Print, &Report_View::Copy_Available, this, &TForm_Print::Update_Edit_Actions);
   connect(RE_Print, &Report_View::Text_Changed, this, &TForm_Print::Update_Edit_Actions);
@@ -198,8 +233,11 @@ void TForm_Print::EditCopy1Execute() {
 void TForm_Print::PrintDlg1Execute() {
   if (!Printer) Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrintDialog dialog(Printer.get(), this);
+  const QCheckBox* laid_out = Add_Layout_Choice(dialog, Print_Layout);
   const bool ok = Print_Dialog_Run ? Print_Dialog_Run(dialog) : dialog.exec() == QDialog::Accepted;
-  if (ok) PrintDlg1Accept();
+  if (!ok) return;
+  Print_Layout = Layout_Chosen(*laid_out);
+  PrintDlg1Accept();
 }
 
 void TForm_Print::PrintDlg1Accept() {
@@ -207,58 +245,31 @@ void TForm_Print::PrintDlg1Accept() {
   Print_Text(*Printer);
 }
 
-bool TForm_Print::Print_Text(QPrinter& printer) {
-  printer.setDocName(QStringLiteral("Тарификация"));
-  // The whole printable area: no margins beyond what the printer cannot print.
-  printer.setFullPage(false);
-  printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-
-  bool started = false, ok = true, memory_short = false;
-  {
-    const Wait_Cursor wait;
-    QPainter painter;
-    started = painter.begin(&printer);
-    if (started) {
-      try {
-        ok = Print_Lines(printer, painter);
-      } catch (const std::bad_alloc&) {
-        // Nothing of a report that cannot be printed whole comes out.
-        printer.abort();
-        memory_short = true;
-      }
-      ok = painter.end() && ok;
-    }
-  }
-  if (memory_short) {
-    Show_Error(Memory_Short_Text(QStringLiteral("печати отчета")));
-    return false;
-  }
-  if (!started) {
-    Show_Error(QStringLiteral("Не удается напечатать отчет: принтер недоступен."));
-    return false;
-  }
-  if (!ok || printer.printerState() == QPrinter::Error) {
-    Show_Error(QStringLiteral("Не удалось напечатать отчет: принтер сообщил об ошибке."));
-    return false;
-  }
-  return true;
+Page_Job TForm_Print::Print_Job(Page_Layout layout) {
+  Page_Job job{QStringLiteral("Тарификация"), Report_Font(), layout, Report_Tables(*RE_Print), [this] { Trap.Pass(); }};
+  return job;
 }
 
-bool TForm_Print::Print_Lines(QPrinter& printer, QPainter& painter) {
-  painter.setFont(QFont(Report_Font(), painter.device()));
-  const QFontMetricsF metrics(painter.font(), painter.device());
-  const qreal line_height = metrics.lineSpacing();
-  const qreal ascent = metrics.ascent();
-  const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-  const int per_page = std::max(1, int(area.height() / line_height));
-  const int count = RE_Print->Is_Empty() ? 0 : RE_Print->Line_Count();
-  for (int line = 0; line < count; ++line) {
-    Trap.Pass();
-    const int on_page = line % per_page;
-    if (line > 0 && on_page == 0 && !printer.newPage()) return false;
-    painter.drawText(QPointF(0, on_page * line_height + ascent), RE_Print->Line_Text(line));
+bool TForm_Print::Print_Text(QPrinter& printer) {
+  const Report_Page_Text text(*RE_Print);
+  switch (Print_Pages(printer, text, Print_Job(Print_Layout))) {
+    case Print_Outcome::Printed:
+      return true;
+    case Print_Outcome::Memory_Short:
+      Show_Error(Memory_Short_Text(QStringLiteral("печати отчета")));
+      return false;
+    case Print_Outcome::Printer_Unusable:
+      Show_Error(QStringLiteral("Не удается напечатать отчет: принтер недоступен."));
+      return false;
+    default:
+      Show_Error(QStringLiteral("Не удалось напечатать отчет: принтер сообщил об ошибке."));
+      return false;
   }
-  return true;
+}
+
+QString TForm_Print::Write_Pdf_File(const QString& path) {
+  const Report_Page_Text text(*RE_Print);
+  return Write_Pdf(path, text, Print_Job(Page_Layout::Laid_Out));
 }
 
 void TForm_Print::FileSaveAs1Execute() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include "ui/forms/memory_guard.h"
+#include "ui/forms/page_printer.h"
 #include "ui/forms/report_view.h"
 #include "ui/text/report_text.h"
 
@@ -13,7 +14,6 @@ class QCloseEvent;
 class QFileDialog;
 class QMenu;
 class QPrintDialog;
-class QPainter;
 class QPrinter;
 class Saving_File;
 
@@ -36,12 +36,18 @@ class TForm_Print : public QMainWindow {
   QAction* EditCopy1 = nullptr;
   QAction* FileSaveAs1 = nullptr;
   QAction* PrintDlg1 = nullptr;
+  // "Сохранить как PDF...": the text on laid-out pages (Pdf_Export: its dialog and error box).
+  QAction* FileSavePdf1 = nullptr;
+  Pdf_Export* Save_Pdf = nullptr;
 
   // The save dialog of FileSaveAs1; it lives as long as the window and so keeps
   // the name chosen last.
   QFileDialog* SaveDialog = nullptr;
-  // The printer of PrintDlg1, with the settings chosen last in its dialog.
+  // The printer of PrintDlg1, with the settings chosen last in its dialog, and the
+  // layout chosen there last: the whole printable area unless the laid-out pages
+  // (margins, page numbers, the table's titles on every page) are chosen.
   std::unique_ptr<QPrinter> Printer;
+  Page_Layout Print_Layout = Page_Layout::Full_Area;
 
   // The dialogs and the error box, replaceable so that the commands can be run
   // without a user. Save_Dialog_Run returns true on OK (the chosen name is then
@@ -50,9 +56,12 @@ class TForm_Print : public QMainWindow {
   std::function<bool(QPrintDialog&)> Print_Dialog_Run;
   std::function<void(const QString& message)> Error_Box;
 
-  // Prints the whole text on `printer` as one job; false when the job failed (or
-  // memory ran short: the job is aborted then).
+  // Prints the whole text on `printer` as one job, in Print_Layout; false when the job
+  // failed (or memory ran short: the job is aborted then).
   bool Print_Text(QPrinter& printer);
+  // Writes the whole text as a PDF file of laid-out pages at `path`, which appears only
+  // when complete; what went wrong is the result (nothing: written).
+  QString Write_Pdf_File(const QString& path);
   // Writes the whole text to `path`: every line followed by CR LF, in Windows-1251,
   // line by line under the wait cursor. The old file stays intact until the new one
   // is complete. On failure the error box shows why (the system's reason, or too
@@ -60,7 +69,8 @@ class TForm_Print : public QMainWindow {
   bool Save_Text(const QString& path);
 
   // Test hook: the commands' places that ask for memory (each row of a report build,
-  // each block saved, each line printed, each copy) pass this trap (Memory_Trap).
+  // each block saved, each line printed or put in a PDF, each copy) pass this trap
+  // (Memory_Trap).
   void Fail_Memory_After(long passes) { Trap.Fail_After(passes); }
 
  public slots:
@@ -80,9 +90,8 @@ class TForm_Print : public QMainWindow {
   void Update_Edit_Actions();
   void Fit_Frame();
   void Show_Error(const QString& message);
-  // The lines of the text on the pages of a started print job; false when the
-  // printer refused a new page.
-  bool Print_Lines(QPrinter& printer, QPainter& painter);
+  // The text as the page printer pages it, in a layout.
+  Page_Job Print_Job(Page_Layout layout);
   // The whole text into a file opened for saving; false when the system refused a write.
   bool Write_Lines(Saving_File& file);
   QString Last_Name;

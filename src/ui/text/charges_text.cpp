@@ -324,8 +324,21 @@ const std::string& Subscriber_Department(const Charges_Report& report, const Sub
 }
 
 void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& report,
-                        const std::function<void(std::string_view)>& line) {
+                        const std::function<void(std::string_view)>& out, std::vector<Charges_Table_Lines>* tables) {
   const Charges_Texts& t = Charges_Words();
+  // A table's section is its title, the column titles, the rows and the totals row
+  // (the section of the calls without a rate is one line when there are none).
+  size_t count = 0;
+  const std::function<void(std::string_view)> counted = [&](std::string_view s) {
+    ++count;
+    out(s);
+  };
+  const std::function<void(std::string_view)>& line = tables ? counted : out;
+  const auto table = [&](auto&& section) {
+    const size_t first = count;
+    section();
+    if (tables && count > first + 2) tables->push_back({first + 1, count});
+  };
   Report_Head_Lines(snapshot, line);
   line("");
   line(t.Title);
@@ -333,17 +346,17 @@ void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& r
   if (report.Directory) line(t.Directory + Escape_Control_Bytes(report.Directory_Name));
   if (report.Result.Too_Large) line(t.Too_Large);
   line("");
-  Subscriber_Lines(report, line);
+  table([&] { Subscriber_Lines(report, line); });
   line("");
-  Direction_Lines(report, line);
+  table([&] { Direction_Lines(report, line); });
   if (report.Directory) {
     line("");
-    Department_Lines(report, line);
+    table([&] { Department_Lines(report, line); });
   }
   line("");
   Total_Lines(report.Result, line);
   line("");
-  Unrated_Lines(report, line);
+  table([&] { Unrated_Lines(report, line); });
   if (report.Result.Unconverted_Calls > 0) {
     line("");
     line(t.Unconverted + Count(report.Result.Unconverted_Calls));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "processing/charges.h"
 #include "ui/text/report_text.h"
@@ -46,9 +47,18 @@ std::string Department_Text(const Department_Charges& department);
 const std::string& Subscriber_Name(const Charges_Report& report, const Subscriber_Charges& subscriber);
 const std::string& Subscriber_Department(const Charges_Report& report, const Subscriber_Charges& subscriber);
 
-// Hands every line of the charges report to `line`, in order.
+// Where a table of the charges report stands among its lines (counted from 0): its line
+// of column titles, and the line after its totals row.
+struct Charges_Table_Lines {
+  size_t Titles = 0;
+  size_t End = 0;
+};
+
+// Hands every line of the charges report to `line`, in order; with tables, also says
+// where its tables stand (the printed pages repeat their titles).
 void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& report,
-                        const std::function<void(std::string_view)>& line);
+                        const std::function<void(std::string_view)>& line,
+                        std::vector<Charges_Table_Lines>* tables = nullptr);
 
 // The CSV's two conventions. Machine (the command line's): the title record
 // "subscriber,name,department,calls,seconds,cost" with the given separator, the cost

@@ -139,6 +139,8 @@ void Report_Head_Lines(const Report_Snapshot& snapshot, const std::function<void
   }
 }
 
+std::array<std::string_view, 2> Report_Heading_Lines() { return {Texts().Heading_1, Texts().Heading_2}; }
+
 void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
                         const std::function<void(std::string_view)>& line) {
   const Report_Texts& t = Texts();

@@ -40,6 +40,9 @@ std::string Pad_Right(std::string_view text, size_t width);
 // report starts with the same lines.
 void Report_Head_Lines(const Report_Snapshot& snapshot, const std::function<void(std::string_view)>& line);
 
+// The two heading lines that stand over the table's rows.
+std::array<std::string_view, 2> Report_Heading_Lines();
+
 // Hands every line of the report to `line`, in order: the snapshot's lines, then one
 // line per row of the call table that rows gives, until it gives no more.
 void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
