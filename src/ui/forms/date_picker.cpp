@@ -46,11 +46,13 @@ double Date_Picker::Value() const {
 void Date_Picker::Set_Value(double value) {
   const Civil_Date_Time dt = Decode_Date_Time(value);
   Kept_Time = QTime(dt.Hour, dt.Minute, dt.Second, dt.Msec);
+  Entry.Active = false;  // a date set replaces one being typed
   setDate(QDate(dt.Year, dt.Month, dt.Day));
 }
 
 void Date_Picker::Set_Date_Time(const QDateTime& moment) {
   Kept_Time = moment.time();
+  Entry.Active = false;
   setDate(moment.date());
 }
 
@@ -77,6 +79,29 @@ bool Is_Separator(const QKeyEvent* event) {
 bool Is_Digit(const QKeyEvent* event) {
   const QString text = event->text();
   return Plain_Key(event) && text.size() == 1 && text[0] >= u'0' && text[0] <= u'9';
+}
+
+// A key that only modifies others (Shift for a separator on some layouts).
+bool Is_Modifier(const QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Another printable character typed without Ctrl, Alt or Meta: no date has it.
+bool Is_Other_Character(const QKeyEvent* event) {
+  const QString text = event->text();
+  return Plain_Key(event) && text.size() == 1 && text[0].isPrint();
 }
 
 // How many digits a part has when full.
@@ -252,6 +277,14 @@ void Date_Picker::keyPressEvent(QKeyEvent* event) {
   if (Entry.Active && event->key() == Qt::Key_Escape) {
     Cancel_Typing();
     event->accept();
+    return;
+  }
+  if (Is_Other_Character(event)) {  // a letter or a blank changes nothing
+    event->accept();
+    return;
+  }
+  if (Is_Modifier(event)) {  // neither ends the typing nor moves
+    QDateEdit::keyPressEvent(event);
     return;
   }
   End_Typing();

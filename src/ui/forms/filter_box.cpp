@@ -97,7 +97,7 @@ void Filter_Box::Show_Filter_State() {
   for (const QCheckBox* box : {CB_F_Module, CB_F_State, CB_F_Out, CB_F_In, CB_F_Time, CB_F_Talk})
     set = set || box->isChecked();
   L_Filter_State->setText(set && !Table_Filtered
-                              ? QStringLiteral("не применен: в таблице все звонки периода, отбор делает «Фильтр» (F6)")
+                              ? QStringLiteral("не применен: таблица не отфильтрована, отбор делает «Фильтр» (F6)")
                               : QString());
 }
 
