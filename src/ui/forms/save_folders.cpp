@@ -25,7 +25,7 @@ void Note_Save_Folder(const QString& path, const QString& kind) {
 
 void Start_In_Save_Folder(QFileDialog& dialog, const QString& kind, const QString& name) {
   const QString folder = Save_Folder(kind);
-  if (folder.isEmpty()) {
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {  // none yet, or gone since
     if (!name.isEmpty()) dialog.selectFile(name);
     return;
   }

@@ -13,5 +13,6 @@ QString Save_Folder(const QString& kind);
 // suffix; kind when it has none).
 void Note_Save_Folder(const QString& path, const QString& kind);
 // Starts the dialog in the last folder of kind, offering there the file name of name
-// (a path or a bare name; none when empty); before the first such file, name as it is.
+// (a path or a bare name; none when empty); before the first such file, or when that
+// folder is no longer there, name as it is.
 void Start_In_Save_Folder(QFileDialog& dialog, const QString& kind, const QString& name);
