@@ -111,6 +111,7 @@ TEST_F(Real_X, A_Date_Typed_After_Any_Way_Into_The_Picker_Is_That_Date) {
       {"double", 4, "15.03.2025", {2025, 3, 15}},  // a double-click on the month
       {"tab", 0, "07.08.2029", {2029, 8, 7}},      // Tab from the last filter edit
       {"backtab", 0, "02.01.2027", {2027, 1, 2}},  // Shift+Tab from the other picker
+      {"focused", 8, "2027", {2027, 6, 10}},       // a click into the focused picker: that part
       {"click", 1, "31.02.2026", {}},              // no such day
       {"click", 6, "29.02.2023", {}},              // not a leap year
   };
@@ -120,9 +121,10 @@ TEST_F(Real_X, A_Date_Typed_After_Any_Way_Into_The_Picker_Is_That_Date) {
     Child<QWidget>(*Form, "SG_Call")->setFocus();
     QApplication::processEvents();
     const std::string how = c.How;
-    if (how == "tab") {
+    if (how == "tab" || how == "focused") {
       Child<QWidget>(*Form, "ME_F_ETalk")->setFocus();
       Key("Tab");
+      if (how == "focused") Click(edit, Char_Point(edit, c.At));
     } else if (how == "backtab") {
       Child<QWidget>(*Form, "DTP_End")->setFocus();
       Key("shift+Tab");

@@ -299,7 +299,7 @@ void Date_Picker::focusInEvent(QFocusEvent* event) {
   const Qt::FocusReason reason = event->reason();
   if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
   Moved_On = false;
-  Fresh = true;
+  Fresh = reason == Qt::MouseFocusReason;  // the click that brings the focus is on its way
   Select_Section(0);
 }
 

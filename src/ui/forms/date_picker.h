@@ -51,7 +51,7 @@ class Date_Picker : public QDateEdit {
   // The current part was entered by moving on from a full one, and nothing was typed
   // into it since.
   bool Moved_On = false;
-  // The picker has the focus and nothing was typed or clicked in it since it came.
+  // The focus came with a click, and nothing was typed or clicked in the picker since.
   bool Fresh = false;
   // The click being made is a double-click.
   bool Whole_Click = false;
