@@ -136,6 +136,11 @@ TEST_F(Call_Grid_Test, A_Date_Is_Typed_With_Its_Separators_And_Only_Tab_Leaves_T
       {"4.5.2023", QDate(2023, 5, 4), false},     // 4 moves on by itself, the dot only confirms
       {".12.2027", QDate(2027, 12, 10), false},   // the day is kept
       {"07.08.2029..-/", QDate(2029, 8, 7), false}, {"01.10.2026\t", QDate(2026, 10, 1), true},
+      {"31.12.2026", QDate(2026, 12, 31), false},   // a 31st typed while the month has 30 days
+      {"31.02.2026", QDate(2020, 6, 10), false},    // no such day: refused, the date of before stays
+      {"31.04.2025\t", QDate(2020, 6, 10), true},   // refused also when typing ends by leaving
+      {"01.12.26\t", QDate(2020, 6, 10), true},     // a year of the second century is none
+      {"0x1 .12.2026", QDate(2026, 12, 1), false},  // letters and blanks change nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -148,6 +153,13 @@ TEST_F(Call_Grid_Test, A_Date_Is_Typed_With_Its_Separators_And_Only_Tab_Leaves_T
     EXPECT_EQ(to->hasFocus(), c.left);
     EXPECT_EQ(from->hasFocus(), !c.left);
   }
+  // Shift pressed alone (for a separator on some layouts) does not end the typing.
+  Child<Masked_Edit>(*Form, "ME_F_ETalk")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClicks(from, QStringLiteral("31"));
+  QTest::keyClick(from, Qt::Key_Shift);
+  QTest::keyClicks(from, QStringLiteral(".12.2026"));
+  EXPECT_EQ(from->date(), QDate(2026, 12, 31));
 }
 
 // ---------------------------------------------------------------- a click on a title

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +54,28 @@ TEST(Masked_Edit, Shows_And_Yields_Every_Position) {
     QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
     EXPECT_EQ(edit.Edit_Text(), QString::fromUtf8(c.yields)) << c.mask << " " << c.typed;
   }
+}
+
+// A click into an edit with every position empty types from its first position,
+// wherever it lands; in an edit with something typed, from where the click lands.
+TEST(Masked_Edit, A_Click_Into_An_Empty_Edit_Types_From_Its_First_Position) {
+  Masked_Edit edit(Filter_Panel::Calling_List_Mask());
+  edit.resize(120, 22);
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  const QFontMetrics metrics(edit.font());
+  const auto at = [&](int index) {
+    return QPoint(edit.contentsRect().left() + 2 + metrics.horizontalAdvance(edit.displayText().left(index)) +
+                      metrics.horizontalAdvance(u'0') / 2,
+                  edit.height() / 2);
+  };
+  QTest::mouseClick(&edit, Qt::LeftButton, {}, at(4));
+  EXPECT_EQ(edit.cursorPosition(), 0);
+  QTest::keyClicks(&edit, QStringLiteral("2152"));
+  EXPECT_EQ(edit.Edit_Text(), QStringLiteral("2152..."));
+  QTest::mouseClick(&edit, Qt::LeftButton, {}, at(1));
+  QTest::keyClicks(&edit, QStringLiteral("9"));
+  EXPECT_EQ(edit.Edit_Text(), QStringLiteral("2952..."));
 }
 
 TEST(Masked_Edit, Upper_Cases_Cyrillic_Letters) {

@@ -116,10 +116,11 @@ class Traffic_Window_Test : public Main_Window_Test {
 
 TEST_F(Traffic_Window_Test, Menu_Analysis_Follows_File) {
   const QList<QAction*> menus = Form->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 3);
+  ASSERT_EQ(menus.size(), 4);
   EXPECT_EQ(menus[0]->text(), Q("&Файл"));
   EXPECT_EQ(menus[1]->text(), Q("&Правка"));
-  EXPECT_EQ(menus[2]->text(), Q("&Анализ"));
+  EXPECT_EQ(menus[2]->text(), Q("&Задание"));
+  EXPECT_EQ(menus[3]->text(), Q("&Анализ"));
   ASSERT_EQ(Child<QMenu>(*Form, "N30")->actions().size(), 2);
   EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[0]->text(), Q("&Нагрузка..."));
   EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[1]->text(), Q("&Стоимость звонков..."));

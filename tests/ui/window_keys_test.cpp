@@ -1,12 +1,16 @@
-// The secondary windows' keys, the choice of the day-file folder with its title and
+// The keys of the jobs and of the secondary windows, the filter panel's word on a
+// table read without its filter, the choice of the day-file folder with its title and
 // status line, and where the program finds its settings.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -18,6 +22,8 @@
 #include "data/date_time.h"
 #include "ui/forms/data_folder.h"
 #include "ui/forms/date_picker.h"
+#include "ui/forms/filter_box.h"
+#include "ui/forms/masked_edit.h"
 #include "ui/forms/speed_button.h"
 #include "ui/forms/traffic_window.h"
 #include "ui/forms/unit_main.h"
@@ -46,7 +52,100 @@ class Window_Keys : public Main_Window_Test {
   }
 
   QStatusBar* Status() { return Child<QStatusBar>(*Form, "Status_Line"); }
+
+  // Three days of one record each, the window shown and active.
+  void Open_With_Days() {
+    for (int d = 1; d <= 3; ++d) Write_File(Days + Stamp(2024, 3, d) + ".txt", Make_Record({}) + "\r\n");
+    Open();
+    Set_Period(Encode_Date(2024, 3, 1), Encode_Date(2024, 3, 3));
+    Child<QTimer>(*Form, "Timer_Do")->stop();
+    QApplication::setActiveWindow(Form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  }
+
+  void Key(QKeyCombination key) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Form.get(), key.key(),
+                    key.keyboardModifiers());
+  }
 };
+
+// F5, F6 and F7 start the update, filter and sort jobs from wherever the focus is in
+// the main window; Escape (or the stop key) stops a running job and, while none runs,
+// is left to the control that has the focus. The menu "Задание" shows the keys.
+TEST_F(Window_Keys, The_Jobs_Have_Keys_From_Anywhere_In_The_Window) {
+  Open_With_Days();
+  const struct {
+    const char* Focus;
+    Qt::Key Key;
+    Job_Kind Kind;
+  } cases[] = {
+      {"SG_Call", Qt::Key_F5, jsUpdate},   {"ME_F_ListOut", Qt::Key_F5, jsUpdate},
+      {"DTP_Start", Qt::Key_F5, jsUpdate}, {"CB_G_Module", Qt::Key_F6, jsFilter},
+      {"ME_F_BTime", Qt::Key_F7, jsSort},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Focus);
+    Child<QWidget>(*Form, c.Focus)->setFocus();
+    Key(c.Key);
+    EXPECT_EQ(Form->Core().Job_State(), c.Kind);
+    EXPECT_TRUE(Child<Speed_Button>(*Form, "SB_Stop")->isEnabled());
+    Key(c.Key);  // no second job while one runs
+    EXPECT_EQ(Form->Core().Job_State(), c.Kind);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Form->Core().Job_State(), jsIdle);
+    EXPECT_TRUE(Child<Speed_Button>(*Form, "SB_Update")->isEnabled());
+  }
+  Key(Qt::Key_F5);
+  Key(Qt::Key_Stop);
+  EXPECT_EQ(Form->Core().Job_State(), jsIdle);
+  Key(Qt::Key_F5);
+  Tick_To_Idle(100);
+  EXPECT_EQ(Form->Table_Model().rowCount(), 3);
+
+  // Idle, Escape is the edit's: it brings back the text it had on entry.
+  auto* edit = Child<Masked_Edit>(*Form, "ME_F_ListOut");
+  edit->setFocus();
+  edit->setCursorPosition(0);
+  QTest::keyClicks(edit, QStringLiteral("21"));
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(edit->Edit_Text(), QStringLiteral("......."));
+
+  const QList<QAction*> jobs = Child<QMenu>(*Form, "N50")->actions();
+  ASSERT_EQ(jobs.size(), 4);
+  const char* const keys[] = {"F5", "F6", "F7", "Esc"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(jobs[i]->shortcut().toString(), QString::fromLatin1(keys[i])) << i;
+}
+
+// With a condition checked, a table read by an update job is not filtered, and the
+// filter panel's title strip says so until a filter job runs.
+TEST_F(Window_Keys, The_Filter_Panel_Says_When_The_Table_Is_Not_Filtered) {
+  Open_With_Days();
+  const Filter_Box* filter = Child<Filter_Box>(*Form, "P_Filter");
+  EXPECT_EQ(Child<QLabel>(*Form, "L_Filter")->text(), Q("Фильтр"));
+  EXPECT_TRUE(filter->Filter_State_Text().isEmpty());
+  auto* out = Child<QCheckBox>(*Form, "CB_F_Out");
+  out->setChecked(true);
+  Child<Masked_Edit>(*Form, "ME_F_ListOut")->Set_Edit_Text(QStringLiteral("2152..."));
+  const QString not_filtered = filter->Filter_State_Text();
+  EXPECT_TRUE(not_filtered.startsWith(Q("не применен"))) << not_filtered.toStdString();
+  const struct {
+    const char* Button;
+    bool Said;
+  } steps[] = {{"SB_Update", true}, {"SB_Filter", false}, {"SB_Sort", false}, {"SB_Update", true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Button);
+    Child<Speed_Button>(*Form, step.Button)->click();
+    for (int i = 0; i < 100 && Form->Core().Job_State() != jsIdle; ++i) {
+      Form->Core().Job_Wait();  // the sort's worker
+      Form->Timer_Do_Timer();
+    }
+    ASSERT_EQ(Form->Core().Job_State(), jsIdle);
+    EXPECT_EQ(filter->Filter_State_Text(), step.Said ? not_filtered : QString());
+    EXPECT_EQ(Child<QLabel>(*Form, "L_Filter_State")->text(), filter->Filter_State_Text());
+  }
+  out->setChecked(false);  // no condition: nothing to say
+  EXPECT_TRUE(filter->Filter_State_Text().isEmpty());
+}
 
 // Escape closes the report window and the traffic window while it is the active one;
 // the main window stays open.

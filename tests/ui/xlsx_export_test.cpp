@@ -1,7 +1,7 @@
 // "Экспорт в Excel..." of the main window and of the traffic window: the menu item and
 // the dialog, the workbook read back with openpyxl (the table's cells, typed, and the
 // statistics panel's figures; the traffic's hours and days), the name offered again,
-// and a file that cannot be made.
+// a file that cannot be made, and the folder every save dialog starts in.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,9 +18,11 @@
 #include "common/main_window_test.h"
 #include "common/xlsx_sheets.h"
 #include "data/date_time.h"
+#include "ui/forms/csv_export.h"
 #include "ui/forms/date_picker.h"
 #include "ui/forms/traffic_window.h"
 #include "ui/forms/unit_main.h"
+#include "ui/forms/unit_print.h"
 #include "ui/forms/xlsx_export.h"
 #include "ui/qt/call_table_model.h"
 
@@ -152,6 +154,67 @@ TEST_F(Xlsx_Export_Window, The_Traffic_Window_Exports_Its_Tables_And_Figures) {
   ASSERT_EQ(days.Rows.size(), 3u);
   EXPECT_EQ(days.Texts(1, 2), (std::vector<std::string>{"01.02.2024", "3"}));
   EXPECT_EQ(days.Texts(2, 2), (std::vector<std::string>{"вне периода", "0"}));
+}
+
+// Every save and export dialog starts in the folder last used in this run for its
+// kind of file (the suffix), offering there the name of its own command.
+TEST_F(Xlsx_Export_Window, Each_Dialog_Starts_In_The_Folder_Last_Used_For_Its_Kind) {
+  const std::filesystem::path a = Temp.Path() / "a", b = Temp.Path() / "b";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  const auto in = [](const std::filesystem::path& folder, const char* name) {
+    return QString::fromStdString((folder / name).string());
+  };
+  // The main window's workbook into a: the traffic window's dialog starts there.
+  Chosen = in(a, "table.xlsx");
+  Child<QAction>(*Form, "N23")->trigger();
+  Child<QAction>(*Form, "N31")->trigger();
+  Traffic_Window* traffic = Form->Form_Traffic();
+  ASSERT_NE(traffic, nullptr);
+  Hook(*traffic->Export_Xlsx);
+  Chosen.clear();
+  traffic->Xlsx_Button->click();
+  EXPECT_EQ(Offered, in(a, "нагрузка.xlsx"));
+  // The traffic's workbook into b: the main window's dialog follows, with its own name.
+  Chosen = in(b, "t.xlsx");
+  traffic->Xlsx_Button->click();
+  Chosen.clear();
+  Child<QAction>(*Form, "N23")->trigger();
+  EXPECT_EQ(Offered, in(b, "table.xlsx"));
+
+  // Other kinds keep their own folders: a CSV into b, a report text into a.
+  const struct {
+    const char* Kind;
+    std::function<void(std::function<bool(QFileDialog&)>)> Hook_And_Run;
+  } kinds[] = {
+      {"csv",
+       [this](std::function<bool(QFileDialog&)> run) {
+         Form->Export_Csv().Dialog_Run = std::move(run);
+         Child<QAction>(*Form, "N22")->trigger();
+       }},
+      {"txt",
+       [this](std::function<bool(QFileDialog&)> run) {
+         Form->Form_Print().Save_Dialog_Run = std::move(run);
+         Form->Form_Print().FileSaveAs1->trigger();
+       }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.Kind);
+    const QString target = kind.Kind == std::string("csv") ? in(b, "calls.csv") : in(a, "report.txt");
+    QString offered;
+    kind.Hook_And_Run([&](QFileDialog& dialog) {
+      offered = dialog.selectedFiles().value(0);
+      dialog.selectFile(target);
+      return true;
+    });
+    kind.Hook_And_Run([&](QFileDialog& dialog) {
+      offered = dialog.selectedFiles().value(0);
+      return false;
+    });
+    EXPECT_EQ(offered, target);
+  }
+  Child<QAction>(*Form, "N23")->trigger();
+  EXPECT_EQ(Offered, in(b, "table.xlsx"));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "processing/tariff_core.h"
 #include "ui/forms/charges_model.h"
 #include "ui/forms/memory_guard.h"
+#include "ui/forms/save_folders.h"
 #include "ui/forms/saving_file.h"
 #include "ui/forms/wait_cursor.h"
 #include "ui/forms/window_fonts.h"
@@ -842,13 +843,15 @@ void Charges_Window::Save_Click() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("Текст (*.txt)"), QStringLiteral("Таблица CSV (*.csv)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(QStringLiteral("стоимость.txt"));
+    Start_In_Save_Folder(dialog, QStringLiteral("txt"), QStringLiteral("стоимость.txt"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
       dialog.setDefaultSuffix(filter.contains(QStringLiteral("csv")) ? QStringLiteral("csv") : QStringLiteral("txt"));
     });
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
   }
-  if (!path.isEmpty()) Save_Report(path);
+  if (path.isEmpty()) return;
+  Note_Save_Folder(path, QStringLiteral("txt"));
+  Save_Report(path);
 }
 
 void Charges_Window::Tell(const QString& message, bool warning) {

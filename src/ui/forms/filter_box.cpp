@@ -1,9 +1,14 @@
 #include "ui/forms/filter_box.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPalette>
 
 #include "ui/forms/masked_edit.h"
+#include "ui/forms/window_fonts.h"
 #include "ui/qt/code_page.h"
 #include "ui/qt/filter_panel.h"
 
@@ -16,6 +21,7 @@ Filter_Box::Filter_Box(QWidget* client)
   CB_F_Do->setToolTip(QStringLiteral("Тип исходящего комплекта"));
   Build_Sets();
   Build_Times();
+  Build_State();
 
   connect(Title(), &Click_Label::Click, this, &Filter_Box::L_Filter_Click);
   connect(Title(), &Click_Label::Dbl_Click, this, &Filter_Box::L_Filter_DblClick);
@@ -60,6 +66,39 @@ void Filter_Box::Build_Times() {
   ME_F_ETalk = New_Edit("ME_F_ETalk", Filter_Panel::Talk_Mask(), 276, 140, 89, 22);
   ME_F_ETalk->Set_Edit_Text(Filter_Panel::Talk_To_Start());
   ME_F_ETalk->setToolTip(QStringLiteral("сутки : часы : минуты : секунды"));
+}
+
+// The note beside the title: a label on the title strip that lets its clicks through.
+void Filter_Box::Build_State() {
+  L_Filter_State = new QLabel(Title());
+  L_Filter_State->setObjectName(QStringLiteral("L_Filter_State"));
+  L_Filter_State->setFont(Window_Font(false));
+  QPalette pal = L_Filter_State->palette();
+  pal.setColor(QPalette::WindowText, QColor(160, 0, 0));
+  L_Filter_State->setPalette(pal);
+  L_Filter_State->setAttribute(Qt::WA_TransparentForMouseEvents);
+  const int left = QFontMetrics(Title()->font()).horizontalAdvance(Title()->text()) + 16;
+  L_Filter_State->setGeometry(left, 0, 700, 16);
+  L_Filter_State->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (QCheckBox* box : {CB_F_Module, CB_F_State, CB_F_Out, CB_F_In, CB_F_Time, CB_F_Talk})
+    connect(box, &QCheckBox::toggled, this, &Filter_Box::Show_Filter_State);
+  Show_Filter_State();
+}
+
+void Filter_Box::Set_Table_Filtered(bool filtered) {
+  Table_Filtered = filtered;
+  Show_Filter_State();
+}
+
+QString Filter_Box::Filter_State_Text() const { return L_Filter_State->text(); }
+
+void Filter_Box::Show_Filter_State() {
+  bool set = false;
+  for (const QCheckBox* box : {CB_F_Module, CB_F_State, CB_F_Out, CB_F_In, CB_F_Time, CB_F_Talk})
+    set = set || box->isChecked();
+  L_Filter_State->setText(set && !Table_Filtered
+                              ? QStringLiteral("не применен: таблица не отфильтрована, отбор делает «Фильтр» (F6)")
+                              : QString());
 }
 
 Filter_Settings Filter_Box::Filter_Values() const {

@@ -2,6 +2,9 @@
 // The filter panel, P_Filter "Фильтр": the conditions of a filter job (module, state,
 // calling and called set, time of the call, length of the talk), each switched on by
 // its CB_F_* box, built from the vocabulary in ui/qt/filter_panel.h. It folds.
+// While the table's rows were read without the filter (an update job, or no job yet)
+// and a condition is checked, the title strip says so beside its title
+// (L_Filter_State): the table is not filtered until a filter job runs.
 #include <vector>
 
 #include "processing/filter.h"
@@ -15,6 +18,12 @@ class Filter_Box : public Titled_Panel {
   // The panel's current values, as a filter job reads them (Windows-1251).
   Filter_Settings Filter_Values() const;
   std::vector<QWidget*> Tab_Stops() const override;
+  // An update job (false) or a filter job (true) has started: the table's rows are
+  // read without or with the filter.
+  void Set_Table_Filtered(bool filtered);
+  // What the title strip says beside its title: empty, or that the filter is set but
+  // the table is not filtered.
+  QString Filter_State_Text() const;
 
  private:
   QCheckBox* CB_F_Module = nullptr;
@@ -40,7 +49,12 @@ class Filter_Box : public Titled_Panel {
   Click_Label* Label12 = nullptr;
   Masked_Edit* ME_F_ETalk = nullptr;
 
+  QLabel* L_Filter_State = nullptr;
+  bool Table_Filtered = false;
+
   void Build_Sets();
+  void Build_State();
+  void Show_Filter_State();
   void Build_Times();
   void L_Filter_Click();
   void L_Filter_DblClick();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -11,6 +12,7 @@
 Masked_Edit::Masked_Edit(const QString& mask, QWidget* parent) : QLineEdit(parent) {
   setInputMask(Qt_Mask(mask));
   Entry_Text = displayText();
+  Empty_Text = displayText();
 }
 
 QString Masked_Edit::Qt_Mask(const QString& mask) {
@@ -216,4 +218,18 @@ void Masked_Edit::keyPressEvent(QKeyEvent* event) {
       break;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void Masked_Edit::Cursor_To_Start_If_Empty() {
+  if (displayText() == Empty_Text && !hasSelectedText()) setCursorPosition(0);
+}
+
+void Masked_Edit::mousePressEvent(QMouseEvent* event) {
+  QLineEdit::mousePressEvent(event);
+  Cursor_To_Start_If_Empty();
+}
+
+void Masked_Edit::mouseReleaseEvent(QMouseEvent* event) {
+  QLineEdit::mouseReleaseEvent(event);
+  Cursor_To_Start_If_Empty();
 }

@@ -14,6 +14,10 @@
 // toggle, a list does not open), while a click on a control that never takes the
 // focus (a speed button, the menu) acts as usual. Escape brings back the text the
 // edit had when it received the focus, however often a leave was refused since.
+//
+// A click into an edit whose positions are all empty puts the text cursor on its
+// first position, wherever the click lands, so that what is typed starts there; in
+// an edit with something typed the cursor goes where the click lands.
 #include <QLineEdit>
 #include <QString>
 
@@ -42,9 +46,12 @@ class Masked_Edit : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QString Entry_Text;            // the text when the edit received the focus
+  QString Empty_Text;            // the text with every position empty
   bool Entered = false;          // it has the focus, or a refused leave brings it back
   bool Refocus_Pending = false;  // a leave was refused; the focus is coming back
   bool Swallowing = false;       // the rest of a swallowed click goes nowhere
@@ -56,4 +63,6 @@ class Masked_Edit : public QLineEdit {
   // another control (Qt's own rule for click and wheel focus).
   bool Takes_Focus_Away(QPoint pos, Qt::FocusPolicy policy) const;
   bool Swallow(QObject* watched, QEvent* event);
+  // Every position empty and nothing selected: the text cursor to the first position.
+  void Cursor_To_Start_If_Empty();
 };

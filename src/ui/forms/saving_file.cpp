@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "ui/forms/save_folders.h"
 #include "ui/qt/failure_text.h"
 
 namespace {
@@ -70,10 +71,11 @@ QFileDialog* Export_Dialog(QWidget* parent, const QString& title, const QString&
 }
 
 QString Ask_Export_Path(QFileDialog& dialog, QString& last_name, const std::function<bool(QFileDialog&)>& run) {
-  if (!last_name.isEmpty()) dialog.selectFile(last_name);
+  Start_In_Save_Folder(dialog, dialog.defaultSuffix(), last_name);
   const bool ok = run ? run(dialog) : dialog.exec() == QDialog::Accepted;
   if (!ok) return {};
   QString path = dialog.selectedFiles().value(0);
   if (!path.isEmpty()) last_name = path;
+  Note_Save_Folder(path, dialog.defaultSuffix());
   return path;
 }

@@ -28,6 +28,7 @@
 
 #include "processing/tariff_core.h"
 #include "ui/forms/memory_guard.h"
+#include "ui/forms/save_folders.h"
 #include "ui/forms/saving_file.h"
 #include "ui/forms/window_keys.h"
 #include "ui/forms/xlsx_export.h"
@@ -394,10 +395,11 @@ void Traffic_Window::Save_Click() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("Изображение PNG (*.png)"));
     dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.selectFile(QStringLiteral("нагрузка.png"));
+    Start_In_Save_Folder(dialog, QStringLiteral("png"), QStringLiteral("нагрузка.png"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
   }
   if (path.isEmpty()) return;
+  Note_Save_Folder(path, QStringLiteral("png"));
   Run_Command(
       QStringLiteral("сохранения изображения"),
       [&] {

@@ -131,9 +131,24 @@ void TForm_Main::Build_Menu() {
            {{"N41", QStringLiteral("&Найти..."), &TForm_Main::N41Click, QKeySequence(Qt::CTRL | Qt::Key_F)},
             {"N42", QStringLiteral("Найти &далее"), &TForm_Main::N42Click, QKeySequence(Qt::Key_F3)},
             {"N43", QStringLiteral("Найти &ранее"), &TForm_Main::N43Click, QKeySequence(Qt::SHIFT | Qt::Key_F3)}});
+  // The jobs of the four speed buttons, with their keys; each command is enabled as
+  // its button is. The stop key also stops (Escape only while a job runs, so that
+  // it is left to the edits and the search bar otherwise).
+  Add_Menu("N50", QStringLiteral("&Задание"),
+           {{"N51", QStringLiteral("&Обновить"), &TForm_Main::SB_Update_Click, QKeySequence(Qt::Key_F5)},
+            {"N52", QStringLiteral("&Фильтр"), &TForm_Main::SB_Filter_Click, QKeySequence(Qt::Key_F6)},
+            {"N53", QStringLiteral("&Сортировать"), &TForm_Main::SB_Sort_Click, QKeySequence(Qt::Key_F7)},
+            {"N54", QStringLiteral("О&становить"), &TForm_Main::SB_Stop_Click, QKeySequence(Qt::Key_Escape)}});
+  findChild<QAction*>(QStringLiteral("N54"))->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Stop)});
+  Show_Job_Keys(false);
   Add_Menu("N30", QStringLiteral("&Анализ"),
            {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click},
             {"N32", QStringLiteral("&Стоимость звонков..."), &TForm_Main::N32Click}});
+}
+
+void TForm_Main::Show_Job_Keys(bool running) {
+  for (const char* name : {"N51", "N52", "N53"}) findChild<QAction*>(QString::fromLatin1(name))->setEnabled(!running);
+  findChild<QAction*>(QStringLiteral("N54"))->setEnabled(running);
 }
 
 void TForm_Main::Build_Panels() {
@@ -264,6 +279,7 @@ void TForm_Main::Start_Job(Job_Kind kind) {
   Last_Work_Ms = -1;
   Last_Job = kind;
   Show_Status({});
+  if (kind != jsSort) Filter->Set_Table_Filtered(kind == jsFilter);
   Tariff.Job_Start(kind);
 }
 
@@ -386,6 +402,7 @@ void TForm_Main::Show_Progress(int min, int max, int position) { Control->Show_P
 
 void TForm_Main::Set_Job_Running(bool running) {
   Control->Set_Job_Running(running);
+  Show_Job_Keys(running);
   if (running && !Closing) {
     Timer_Do->start();
   } else {

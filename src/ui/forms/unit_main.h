@@ -123,6 +123,8 @@ class TForm_Main : public QMainWindow, private Core_View {
   // A menu after the ones there are, named name, with these commands in this order.
   void Add_Menu(const char* name, const QString& title, std::initializer_list<Menu_Item> items);
   void Build_Menu();
+  // The job commands of the menu "&Задание": enabled as the speed buttons are.
+  void Show_Job_Keys(bool running);
   void Build_Panels();
   void Set_Tab_Order();
   // The panels from top to bottom.

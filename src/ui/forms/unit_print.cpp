@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ui/forms/memory_guard.h"
+#include "ui/forms/save_folders.h"
 #include "ui/forms/saving_file.h"
 #include "ui/forms/wait_cursor.h"
 #include "ui/forms/window_fonts.h"
@@ -281,13 +282,14 @@ void TForm_Print::FileSaveAs1Execute() {
 void TForm_Print::FileSaveAs1BeforeExecute() {
   SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
   SaveDialog->setNameFilter(QStringLiteral("Текстовый файл TXT (*.txt)"));
-  if (!Last_Name.isEmpty()) SaveDialog->selectFile(Last_Name);
+  Start_In_Save_Folder(*SaveDialog, QStringLiteral("txt"), Last_Name);
 }
 
 void TForm_Print::FileSaveAs1Accept() {
   const QString path = SaveDialog->selectedFiles().value(0);
   if (path.isEmpty()) return;
   Last_Name = path;
+  Note_Save_Folder(path, QStringLiteral("txt"));
   Save_Text(path);
 }
 
