@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "data/cp1251.h"
 #include "ui/forms/charges_window.h"
 #include "ui/forms/control_box.h"
 #include "ui/forms/csv_export.h"
@@ -174,7 +175,17 @@ void TForm_Main::Form_Create(const std::string& config_path) {
   Table->Table_Setup();
 }
 
-void TForm_Main::Show_Title() { setWindowTitle(Base_Title() + QStringLiteral("   ") + From_1251(Tariff.Tariff_Dir())); }
+namespace {
+// The day files' folder as the title and the messages show it: the file system's
+// bytes of its name, control bytes written escaped.
+QString Folder_Text(const std::string& dir) {
+  return QFile::decodeName(QByteArray::fromStdString(Escape_Control_Bytes(dir)));
+}
+}  // namespace
+
+void TForm_Main::Show_Title() {
+  setWindowTitle(Base_Title() + QStringLiteral("   ") + Folder_Text(Tariff.Tariff_Dir()));
+}
 
 void TForm_Main::Show_Status(const QString& text) {
   if (text.isEmpty()) {
@@ -202,7 +213,7 @@ void TForm_Main::Tell_Settings_Problem() {
   Show_Box(QMessageBox::Warning, QStringLiteral("Предупреждение"),
            QStringLiteral("Не удалось прочитать файл настроек \"%1\": %2.\nИспользуется каталог файлов данных по "
                           "умолчанию: %3")
-               .arg(name, Read_Failure_Reason(*problem), From_1251(Tariff.Tariff_Dir())));
+               .arg(name, Read_Failure_Reason(*problem), Folder_Text(Tariff.Tariff_Dir())));
 }
 
 void TForm_Main::Layout_Panels() {
@@ -393,7 +404,8 @@ void TForm_Main::Set_Job_Running(bool running) {
   // A job that read days and found none of them: the folder is likely the wrong one.
   const bool read_days = Last_Job == jsUpdate || Last_Job == jsFilter;
   if (!running && read_days && Tariff.Stats().Files_Read == 0)
-    Show_Status(QStringLiteral("В папке %1 нет ни одного файла данных за период.").arg(From_1251(Tariff.Tariff_Dir())));
+    Show_Status(
+        QStringLiteral("В папке %1 нет ни одного файла данных за период.").arg(Folder_Text(Tariff.Tariff_Dir())));
 }
 
 void TForm_Main::Show_Stats(const Stat_Captions& captions) { Stat->Show_Stats(captions); }

@@ -1,5 +1,6 @@
 #include "ui/qt/failure_text.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace {
 
 // A text from a day file or its name, its control bytes escaped.
 QString Shown_Bytes(const std::string& bytes) { return From_1251(Escape_Control_Bytes(bytes)); }
+QString Shown_Name(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(Escape_Control_Bytes(path)));
+}
 
 // One line a file, in the order the message names them.
 struct Problem_Lines {
@@ -32,10 +36,10 @@ struct Problem_Lines {
 Problem_Lines Lines_Of(const Day_Problems& problems) {
   Problem_Lines lines;
   for (const Unreadable_Day& day : problems.Unreadable)
-    lines.Unreadable << QStringLiteral("%1: %2").arg(Shown_Bytes(day.Path), Read_Failure_Reason(day.Why));
+    lines.Unreadable << QStringLiteral("%1: %2").arg(Shown_Name(day.Path), Read_Failure_Reason(day.Why));
   for (const Bad_Duration_Day& day : problems.Bad_Durations) {
     lines.Bad_Durations << QStringLiteral("%1: строк %2, первая — строка %3, «%4»")
-                               .arg(Shown_Bytes(day.Path))
+                               .arg(Shown_Name(day.Path))
                                .arg(day.Count)
                                .arg(day.First_Line)
                                .arg(Shown_Bytes(day.First_Text));
