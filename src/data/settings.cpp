@@ -197,7 +197,7 @@ int Write_Setting(const std::string& path, std::string_view key, std::string_vie
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   // The folder may let a new file replace it; the file's own permission decides.
-  if (exists && S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) != 0) return errno;
+  if (exists && S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   std::vector<std::string> lines;
   errno = 0;
   if (exists) {
