@@ -64,8 +64,9 @@ std::optional<std::string> Value_Of(const std::vector<std::string>& lines, std::
 }
 
 std::string Tariff_Dir_Of(const std::vector<std::string>& lines) {
-  std::optional<std::string> value = Value_Of(lines, "tariffdir");
-  return value && !value->empty() ? Name_Of_Setting(*value) : Default_Tariff_Dir;
+  const std::optional<std::string> value = Value_Of(lines, "tariffdir");
+  std::string name = value ? Name_Of_Setting(*value) : std::string();
+  return name.empty() ? Default_Tariff_Dir : name;
 }
 
 // A byte a plain Windows-1251 value does not hold: a control byte, or 0x98, which

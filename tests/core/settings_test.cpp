@@ -40,6 +40,7 @@ TEST(Settings, Tariffdir_Key) {
       {"TARIFFDIR=d:\\calls\\\r\n", "d:\\calls\\"},
       {"tariffdir =d:\\calls\\\r\n", "c:\\tariff\\"},        // a blank before "=": another name
       {"tariffdir=\r\n", "c:\\tariff\\"},                    // empty value
+      {"tariffdir=\"\"\r\n", "c:\\tariff\\"},                // an empty name, quoted
       {"tariffdir=a:\\\r\ntariffdir=b:\\\r\n", "a:\\"},      // first wins
       {"tariffdir=\r\ntariffdir=b:\\\r\n", "c:\\tariff\\"},  // the first match decides, even empty
       {"tariffdir=d:\\a=b\\\r\n", "d:\\a=b\\"},              // further "=" kept
