@@ -121,8 +121,15 @@ bool Write_All(int fd, std::string_view bytes) {
 
 // Replaces the file at path by bytes: a new file beside it, renamed over it. Returns 0 or errno.
 int Replace_File(const std::string& path, std::string_view bytes, const struct stat* old) {
-  const std::string temp = path + ".new-" + std::to_string(::getpid());
-  const int fd = Create_New(temp);
+  // A name of this process that nothing holds yet (one left by a process that ended
+  // is passed over, never written through).
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = path + ".new-" + std::to_string(::getpid()) + (attempt > 0 ? "-" + std::to_string(attempt) : "");
+    fd = Create_New(temp);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
   if (fd < 0) return errno;
   bool ok = Write_All(fd, bytes);
   if (ok && old) ok = ::fchmod(fd, old->st_mode & 07777) == 0;

@@ -218,8 +218,9 @@ int As_Ordinary_User(int (*call)(const std::string&), const std::string& path) {
 }
 
 // A settings file that may not be written is left as it is, whatever its folder allows;
-// so is any file when a value would add a line; a link that leads nowhere is not
-// followed when the window creates the file, and the command line creates none.
+// so is any file when a value would add a line; a link is never followed to a file
+// that does not exist (a planted temporary, a settings file that leads nowhere when
+// the window creates it), and the command line creates none.
 TEST(Settings, Files_That_Are_Not_To_Be_Written_Are_Left_Alone) {
   Temp_Dir dir;
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);  // the folder lets anyone replace its files
@@ -242,6 +243,15 @@ TEST(Settings, Files_That_Are_Not_To_Be_Written_Are_Left_Alone) {
     EXPECT_EQ(Read_File(path), before) << value;
   }
   EXPECT_EQ(Write_Setting(path, "tariff\ndir", "/a/"), EINVAL);
+
+  // A link planted under the name of the temporary file is neither written through
+  // nor in the way.
+  const std::string planted = path + ".new-" + std::to_string(::getpid());
+  std::filesystem::create_symlink(dir.File("victim"), planted);
+  EXPECT_EQ(Write_Setting(path, "tariffdir", "/new/"), 0);
+  EXPECT_EQ(Read_Config(path), "/new/");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("victim")));
+  EXPECT_TRUE(std::filesystem::is_symlink(planted));
 
   const std::string link = dir.File("link.ini"), target = dir.File("elsewhere.ini");
   std::filesystem::create_symlink(target, link);
