@@ -34,10 +34,10 @@ struct Config_Read {
 enum class Missing_Settings { Create, Leave };
 
 // Reads the settings file at path (".\config.ini" of the working directory by default);
-// Tariff_Dir is the file system's bytes of the name it holds (Name_Of_Setting). A
-// missing file is created holding the single line "tariffdir=c:\tariff\" and CR LF,
-// only as a new regular file at path (never through a link that leads nowhere); a
-// failure to create it only means the default is used.
+// Tariff_Dir is the file system's bytes of the name it holds (Name_Of_Setting). With
+// Missing_Settings::Create a missing file is created holding the single line
+// "tariffdir=c:\tariff\" and CR LF, only as a new regular file at path (never through
+// a link that leads nowhere); a failure to create it only means the default is used.
 Config_Read Read_Config_File(const std::string& path = "config.ini",
                              Missing_Settings missing = Missing_Settings::Create);
 // The day-file directory that Read_Config_File finds.
