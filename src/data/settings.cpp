@@ -144,7 +144,7 @@ int Replace_File(const std::string& path, std::string_view bytes, const struct s
 }  // namespace
 
 std::string Setting_Of_Name(std::string_view name) {
-  const std::string text = Utf8_To_1251(name);
+  std::string text = Utf8_To_1251(name);
   bool plain = !name.empty() && name.front() != '"' && Cp1251_To_Utf8(text) == name;
   for (const char c : text) plain = plain && !Not_Plain(static_cast<unsigned char>(c));
   if (plain) return text;

@@ -186,9 +186,11 @@ TEST_F(Window_Messages, Chosen_Names_Are_One_Line_Each_And_A_Read_Only_File_Is_K
       {"a\ntariffdir=/x/\r\nb", false},
       {"days2", true},
   };
+  using std::filesystem::perms;
+  constexpr perms read_only = perms::owner_read | perms::group_read | perms::others_read;
   const std::string plan_text = "h\n8;a;1;60;0;0\n";
-  std::filesystem::permissions(Temp.Path(), std::filesystem::perms::all);
-  std::filesystem::permissions(".", std::filesystem::perms::all);
+  std::filesystem::permissions(Temp.Path(), perms::all);
+  std::filesystem::permissions(".", perms::all);
   for (const auto& c : cases) {
     const std::string folder = (Temp.Path() / c.Name).string(), plan = folder + ".csv";
     std::filesystem::create_directories(folder);
@@ -196,10 +198,7 @@ TEST_F(Window_Messages, Chosen_Names_Are_One_Line_Each_And_A_Read_Only_File_Is_K
     Write_File(plan, plan_text);
     const std::string before = "tariffdir=" + Days + "\r\n";
     Write_File("config.ini", before);
-    if (c.Read_Only)
-      std::filesystem::permissions("config.ini", std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::group_read |
-                                                     std::filesystem::perms::others_read);
+    if (c.Read_Only) std::filesystem::permissions("config.ini", read_only);
     Open();
     std::vector<QString> told;
     Form->Folder_Command().Dialog_Run = [&](const QString&) { return QString::fromStdString(folder); };
@@ -221,9 +220,7 @@ TEST_F(Window_Messages, Chosen_Names_Are_One_Line_Each_And_A_Read_Only_File_Is_K
       ASSERT_EQ(told.size(), 2u) << c.Name;
       for (const QString& text : told) EXPECT_TRUE(text.contains(Reason(EACCES))) << text.toStdString();
       EXPECT_EQ(Read_File("config.ini"), before);
-      EXPECT_EQ(std::filesystem::status("config.ini").permissions() & std::filesystem::perms::all,
-                std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                    std::filesystem::perms::others_read);
+      EXPECT_EQ(std::filesystem::status("config.ini").permissions() & perms::all, read_only);
       continue;
     }
     EXPECT_TRUE(told.empty()) << c.Name << ": " << (told.empty() ? "" : told[0].toStdString());
