@@ -78,6 +78,9 @@ seed read_config blank-before-eq 'tariffdir =d:\\calls\\\r\n'
 seed read_config empty-value 'tariffdir=\r\n'
 seed read_config two-lines 'other=1\nno equals here\ntariffdir=/first/\ntariffdir=/second/\n'
 seed read_config more-eq 'tariffdir=a=b= \r'
+seed read_config cp1251 'tariffdir=/srv/\307\342\356\355\352\350/\r\n'
+seed read_config quoted 'tariffdir="/srv/%%E9%%80%%9A%%0A%%22x%%25/"\r\n'
+seed read_config bad-quoted 'tariffdir="/srv/%%G0/\r\n'
 
 # --- report: control bytes, twelve captions, long time, then rows ---
 {

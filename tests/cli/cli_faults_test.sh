@@ -177,6 +177,17 @@ row 'a folder as config.ini' 'mkdir config.ini' '"$R" --from 2024-05-01 --output
   'cannot read the settings file "config.ini": Is a directory' '[[ ! -e out ]]'
 row 'a named pipe as config.ini, with --dir' 'mkfifo config.ini' 'timeout 60 "$R" "${P[@]}" --output out' 0 '' \
   'expected out'
+# Without --dir and without config.ini nothing is read and no settings file written;
+# a folder's name is found whether config.ini holds it as Windows-1251 text or quoted.
+no_dir='give it with --dir DIR, or as the line tariffdir=DIR of a settings file "config.ini" in the working directory'
+row 'no config.ini and no --dir' '' '"$R" --from 2024-05-01 --output out' 2 "$no_dir" '[[ ! -e config.ini && ! -e out ]]'
+row 'a link to nowhere as config.ini' 'ln -s target.ini config.ini' '"$R" --from 2024-05-01 --output out' 2 \
+  "$no_dir" '[[ -L config.ini && ! -e target.ini && ! -e out ]]'
+row 'a Cyrillic folder in config.ini' \
+  'mv days Звонки && printf "tariffdir=%s/\r\n" "$(printf Звонки | iconv -f UTF-8 -t CP1251)" >config.ini' \
+  '"$R" --from 2024-05-01 --to 2024-05-03 --at "2024-06-01 14:30:05" --encoding utf-8 --output out' 0 '' 'expected out'
+row 'a quoted folder name in config.ini' 'mv days "$dfe" && printf "tariffdir=\"d%%FE/\"\r\n" >config.ini' \
+  '"$R" --from 2024-05-01 --to 2024-05-03 --at "2024-06-01 14:30:05" --encoding utf-8 --output out' 0 '' 'expected out'
 
 # One report per run; filter values that no call can meet are warned of.
 row '--traffic with --format csv' '' '"$R" --from 2024-05-01 --dir days --traffic --format csv --output out' 2 \

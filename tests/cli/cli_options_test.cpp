@@ -195,6 +195,9 @@ TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
       {{"--traffic", "--group", "type"}, "--group does not go with --traffic"},
       {{"--traffic", "--at", "2024-05-01 10:00:00"}, "--at does not go with --traffic"},
       {{"--format", "csv", "--at", "2024-05-01 10:00:00"}, "--at does not go with --format csv"},
+      {{"--charges", "p.csv", "--format", "csv", "--at", "2024-05-01 10:00:00"},
+       "--at does not go with --charges --format csv"},
+      {{"--charges", "p.csv", "--at", "2024-05-01 10:00:00"}, nullptr},
       {{"--csv-separator", ";"}, "--csv-separator needs --format csv"},
       {{"--format", "csv", "--csv-separator", ";", "--group", "type"}, nullptr},
       {{"--traffic", "--module", "01", "--encoding", "utf-8", "--quiet"}, nullptr},
@@ -209,10 +212,17 @@ TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
     else
       EXPECT_FALSE(problem.has_value()) << problem->toStdString();
   }
-  // The usage says which options go with which report.
-  EXPECT_TRUE(Cli_Usage().contains(QStringLiteral("  --group: not with --charges or --traffic.\n")));
-  EXPECT_TRUE(Cli_Usage().contains(
-      QStringLiteral("  --csv-separator, --bom: only with --format csv or --charges --format csv.\n")));
+  // The usage says which options go with which report, as the checks above have it;
+  // every line of an option names one.
+  const QString usage = Cli_Usage();
+  EXPECT_TRUE(usage.contains(QStringLiteral("  --group: not with --charges or --traffic.\n")));
+  EXPECT_TRUE(
+      usage.contains(QStringLiteral("  --csv-separator, --bom: only with --format csv or --charges --format csv.\n")));
+  EXPECT_TRUE(
+      usage.contains(QStringLiteral("  --at: only with the call report or --format xlsx or --charges (text).\n")));
+  for (const QString& line : usage.split(u'\n'))
+    EXPECT_FALSE(line.trimmed() == QStringLiteral("--") || line.trimmed().startsWith(QStringLiteral("-- ")))
+        << line.toStdString();
 }
 
 // --dir and --output are the bytes given, whatever the terminal's encoding makes of them.

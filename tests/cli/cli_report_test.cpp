@@ -401,19 +401,24 @@ TEST_F(Cli_Report, Day_Directory_From_Dir_Or_Settings) {
   EXPECT_TRUE(without_sep.Out == with_sep.Out);
   EXPECT_GT(Row_Lines(with_sep.Out).size(), 100u);
 
-  // Without --dir: config.ini of the working directory, created when missing.
+  // Without --dir: config.ini of the working directory; without one the run ends with
+  // status 2 naming both ways, and no settings file is written.
   const QString here = QDir::currentPath();
   Temp_Dir work;
   ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.Path().string())));
-  const Cli_Run defaulted = Cli(base);
-  const std::string created = Read_File(work.File("config.ini"));
+  const Cli_Run missing = Cli(base);
+  const bool created = std::filesystem::exists(work.File("config.ini"));
   test_files::Write_File(work.File("config.ini"), "tariffdir=" + Days->Prefix() + "\r\n");
   const Cli_Run configured = Cli(base);
   QDir::setCurrent(here);
 
-  EXPECT_EQ(created, "tariffdir=c:\\tariff\\\r\n");
-  EXPECT_EQ(defaulted.Status, Exit_No_Day_Files);
-  EXPECT_EQ(Row_Lines(defaulted.Out), std::vector<std::string>{std::string(110, ' ')});
+  EXPECT_FALSE(created);
+  EXPECT_EQ(missing.Status, Exit_Bad_Arguments);
+  EXPECT_TRUE(missing.Out.empty());
+  EXPECT_NE(missing.Err.find("give it with --dir DIR, or as the line tariffdir=DIR of a settings file "
+                             "\"config.ini\" in the working directory"),
+            std::string::npos)
+      << missing.Err;
   EXPECT_TRUE(configured.Out == with_sep.Out);
 }
 

@@ -1,7 +1,10 @@
-// The settings file: created with the default when missing, the tariffdir key.
+// The settings file: created with the default when missing, the tariffdir key, the
+// names it holds, and the files it leaves alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -37,6 +40,7 @@ TEST(Settings, Tariffdir_Key) {
       {"TARIFFDIR=d:\\calls\\\r\n", "d:\\calls\\"},
       {"tariffdir =d:\\calls\\\r\n", "c:\\tariff\\"},        // a blank before "=": another name
       {"tariffdir=\r\n", "c:\\tariff\\"},                    // empty value
+      {"tariffdir=\"\"\r\n", "c:\\tariff\\"},                // an empty name, quoted
       {"tariffdir=a:\\\r\ntariffdir=b:\\\r\n", "a:\\"},      // first wins
       {"tariffdir=\r\ntariffdir=b:\\\r\n", "c:\\tariff\\"},  // the first match decides, even empty
       {"tariffdir=d:\\a=b\\\r\n", "d:\\a=b\\"},              // further "=" kept
@@ -152,6 +156,117 @@ TEST(Settings, Write_Setting_Keeps_Other_Lines) {
   EXPECT_EQ(Read_Config(path), Default_Tariff_Dir) << "a file without tariffdir still works";
   EXPECT_FALSE(Read_Setting(path, "subscribers").has_value());
   EXPECT_NE(Write_Setting(dir.File("no/such/dir/config.ini"), "tariffplan", "p"), 0);
+}
+
+// Any name the file system holds is stored in one line and read back as the same
+// bytes: Windows-1251 text where it can be (as a hand-written file holds it), quoted
+// bytes otherwise.
+TEST(Settings, Names_Are_Stored_So_That_They_Are_Found_Again) {
+  const struct {
+    std::string name;   // the file system's bytes
+    std::string value;  // what config.ini holds
+  } cases[] = {
+      {"/srv/days/", "/srv/days/"},
+      {"/home/op/\xD0\x97\xD0\xB2\xD0\xBE\xD0\xBD\xD0\xBA\xD0\xB8/", "/home/op/\xC7\xE2\xEE\xED\xEA\xE8/"},  // Звонки
+      {"/p/100% \"x\".csv", "/p/100% \"x\".csv"},           // a quote inside is plain text
+      {"/p/\xE4\xB8\xAD.csv", "\"/p/%E4%B8%AD.csv\""},      // no Windows-1251 byte
+      {"/p/a\nb.csv", "\"/p/a%0Ab.csv\""},                  // a line feed stays in the line
+      {"/p/a\rtariffdir=/x/", "\"/p/a%0Dtariffdir=/x/\""},  // a CR too
+      {"/p/d\xFE/", "\"/p/d%FE/\""},                        // not UTF-8
+      {"\"q\".csv", "\"%22q%22.csv\""},                     // a leading quote is quoted
+      {"/p/%41\x1B.csv", "\"/p/%2541%1B.csv\""},            // an escape and a control byte
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Setting_Of_Name(c.name), c.value) << c.name;
+    EXPECT_EQ(Name_Of_Setting(c.value), c.name) << c.value;
+    Temp_Dir dir;
+    const std::string path = dir.File("config.ini");
+    Write_File(path, "tariffplan=p\r\n");
+    ASSERT_EQ(Write_Setting(path, "tariffdir", Setting_Of_Name(c.name)), 0) << c.name;
+    EXPECT_EQ(Read_File(path), "tariffplan=p\r\ntariffdir=" + c.value + "\r\n") << "one line for one choice";
+    EXPECT_EQ(Read_Config(path), c.name) << "found again after a restart";
+  }
+  // Values written by hand or on Windows are Windows-1251 text, also those that look
+  // almost quoted.
+  const struct {
+    const char* value;
+    const char* name;
+  } read[] = {
+      {"d:\\\xC7\xE2\xEE\xED\xEA\xE8\\", "d:\\\xD0\x97\xD0\xB2\xD0\xBE\xD0\xBD\xD0\xBA\xD0\xB8\\"},
+      {"\"/p/%4\"", "\"/p/%4\""},
+      {"\"/p/%GG\"", "\"/p/%GG\""},
+      {"\"/p/", "\"/p/"},
+      {"\"/p/\xE9\"", "\"/p/\xD0\xB9\""},
+      {"\"/p/x\"", "/p/x"},
+  };
+  for (const auto& r : read) EXPECT_EQ(Name_Of_Setting(r.value), r.name) << r.value;
+}
+
+// Runs the call as an ordinary user (nobody, in a child process, when the tests run as
+// root, whom no permission stops) and returns what it returned; -1 when no such user
+// can be taken.
+int As_Ordinary_User(int (*call)(const std::string&), const std::string& path) {
+  if (::geteuid() != 0) return call(path);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+    ::_exit(call(path) & 0x7F);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A settings file that may not be written is left as it is, whatever its folder allows;
+// so is any file when a value would add a line; a link is never followed to a file
+// that does not exist (a planted temporary, a settings file that leads nowhere when
+// the window creates it), and the command line creates none.
+TEST(Settings, Files_That_Are_Not_To_Be_Written_Are_Left_Alone) {
+  Temp_Dir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);  // the folder lets anyone replace its files
+  const std::string path = dir.File("config.ini");
+  const std::string before = "tariffdir=/old/\r\n";
+  Write_File(path, before);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const int read_only =
+      As_Ordinary_User([](const std::string& p) { return Write_Setting(p, "tariffdir", "/new/"); }, path);
+  if (read_only == -1) GTEST_SKIP() << "no ordinary user to write as";
+  EXPECT_EQ(read_only, EACCES);
+  EXPECT_EQ(Read_File(path), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  for (const char* value : {"/a\n", "/a\rb", "/a\r\ntariffplan=/b"}) {
+    EXPECT_EQ(Write_Setting(path, "tariffdir", value), EINVAL) << value;
+    EXPECT_EQ(Read_File(path), before) << value;
+  }
+  EXPECT_EQ(Write_Setting(path, "tariff\ndir", "/a/"), EINVAL);
+
+  // A link planted under the name of the temporary file is neither written through
+  // nor in the way.
+  const std::string planted = path + ".new-" + std::to_string(::getpid());
+  std::filesystem::create_symlink(dir.File("victim"), planted);
+  EXPECT_EQ(Write_Setting(path, "tariffdir", "/new/"), 0);
+  EXPECT_EQ(Read_Config(path), "/new/");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("victim")));
+  EXPECT_TRUE(std::filesystem::is_symlink(planted));
+
+  const std::string link = dir.File("link.ini"), target = dir.File("elsewhere.ini");
+  std::filesystem::create_symlink(target, link);
+  for (const Missing_Settings missing : {Missing_Settings::Create, Missing_Settings::Leave}) {
+    const Config_Read read = Read_Config_File(link, missing);
+    EXPECT_TRUE(read.Missing);
+    EXPECT_FALSE(read.Problem.has_value());
+    EXPECT_EQ(read.Tariff_Dir, Default_Tariff_Dir);
+    EXPECT_FALSE(std::filesystem::exists(target)) << "the link's target is never created";
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+  const std::string absent = dir.File("absent.ini");
+  EXPECT_TRUE(Read_Config_File(absent, Missing_Settings::Leave).Missing);
+  EXPECT_FALSE(std::filesystem::exists(absent)) << "the command line writes no settings file";
+  EXPECT_FALSE(Read_Config_File(path, Missing_Settings::Leave).Missing);
 }
 
 }  // namespace

@@ -2,18 +2,25 @@
 // a job (one warning at the job's end naming every file that could not be read, with
 // the system's reason, and every file with durations that did not convert), a settings
 // file that is not a regular file or cannot be read (a warning once the window is open;
-// the default directory is used), and negative talk times shown as the core writes them.
+// the default directory is used), the choices it writes there (any name in one line,
+// found again after a restart; a settings file that may not be written is told and
+// left as it is), and negative talk times shown as the core writes them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +30,9 @@
 #include "common/main_window_test.h"
 #include "common/message_boxes.h"
 #include "data/date_time.h"
+#include "data/settings.h"
+#include "ui/forms/charges_window.h"
+#include "ui/forms/data_folder.h"
 #include "ui/forms/date_picker.h"
 #include "ui/forms/unit_main.h"
 #include "ui/forms/unit_print.h"
@@ -149,6 +159,91 @@ INSTANTIATE_TEST_SUITE_P(Files, Settings_Problem, ::testing::ValuesIn(Settings_C
                          [](const ::testing::TestParamInfo<Settings_Case>& info) {
                            return std::string(info.param.Name);
                          });
+
+// --- the choices written to the settings file ---
+
+// Runs the action as an ordinary user where the tests run as root, whom no permission
+// stops (the effective user only, given back afterwards); false when that cannot be.
+bool As_Ordinary_User(const std::function<void()>& action) {
+  const bool root = ::geteuid() == 0;
+  if (root && (::setegid(65534) != 0 || ::seteuid(65534) != 0)) return false;
+  action();
+  if (root && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  return true;
+}
+
+// The data folder and the tariff plan chosen in the window, by names that Windows-1251
+// holds as text, that it cannot hold, and that hold a line end: each choice is one line
+// of config.ini and is found again after a restart. A config.ini of mode 444 is not
+// replaced, whatever its folder allows: the window tells why and keeps the file.
+TEST_F(Window_Messages, Chosen_Names_Are_One_Line_Each_And_A_Read_Only_File_Is_Kept) {
+  const struct {
+    const char* Name;  // UTF-8, as the dialogs give it
+    bool Read_Only;
+  } cases[] = {
+      {"Звонки", false},
+      {"通话", false},
+      {"a\ntariffdir=/x/\r\nb", false},
+      {"days2", true},
+  };
+  using std::filesystem::perms;
+  constexpr perms read_only = perms::owner_read | perms::group_read | perms::others_read;
+  const std::string plan_text = "h\n8;a;1;60;0;0\n";
+  std::filesystem::permissions(Temp.Path(), perms::all);
+  std::filesystem::permissions(".", perms::all);
+  for (const auto& c : cases) {
+    const std::string folder = (Temp.Path() / c.Name).string(), plan = folder + ".csv";
+    std::filesystem::create_directories(folder);
+    Write_File(folder + "/" + Stamp(2024, 2, 1) + ".txt", Make_Record({}) + "\r\n");
+    Write_File(plan, plan_text);
+    const std::string before = "tariffdir=" + Days + "\r\n";
+    Write_File("config.ini", before);
+    if (c.Read_Only) std::filesystem::permissions("config.ini", read_only);
+    Open();
+    std::vector<QString> told;
+    Form->Folder_Command().Dialog_Run = [&](const QString&) { return QString::fromStdString(folder); };
+    Form->Folder_Command().Error_Box = [&](const QString& text) { told.push_back(text); };
+    Child<QAction>(*Form, "N32")->trigger();
+    Charges_Window* charges = Form->Form_Charges();
+    ASSERT_NE(charges, nullptr);
+    charges->Error_Box = [&](const QString& text) { told.push_back(text); };
+    charges->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(plan); };
+    const auto choose = [&] {
+      Child<QAction>(*Form, "N24")->trigger();
+      charges->Plan_Button->click();
+    };
+    const bool ran = c.Read_Only ? As_Ordinary_User(choose) : (choose(), true);
+    if (!ran) GTEST_SKIP() << "no ordinary user to choose as";
+    EXPECT_EQ(Form->Core().Tariff_Dir(), folder + "/") << c.Name << ": used while the program runs";
+
+    if (c.Read_Only) {
+      ASSERT_EQ(told.size(), 2u) << c.Name;
+      for (const QString& text : told) EXPECT_TRUE(text.contains(Reason(EACCES))) << text.toStdString();
+      EXPECT_EQ(Read_File("config.ini"), before);
+      EXPECT_EQ(std::filesystem::status("config.ini").permissions() & perms::all, read_only);
+      continue;
+    }
+    EXPECT_TRUE(told.empty()) << c.Name << ": " << (told.empty() ? "" : told[0].toStdString());
+    // Two lines, each ended by CR LF, one for each choice.
+    const std::string written = Read_File("config.ini");
+    const size_t end = written.find("\r\n");
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
+    EXPECT_TRUE(written.starts_with("tariffdir=") && written.ends_with("\r\n")) << written;
+    EXPECT_EQ(written.substr(end, 13), "\r\ntariffplan=") << written;
+
+    // After a restart: the days of the chosen folder and the chosen plan.
+    Form.reset();
+    Open();
+    EXPECT_EQ(Form->Core().Tariff_Dir(), folder + "/") << c.Name;
+    EXPECT_TRUE(Update(2024, 2, 1, 2024, 2, 1).empty());
+    EXPECT_EQ(Form->Table_Model().rowCount(), 1) << c.Name;
+    Child<QAction>(*Form, "N32")->trigger();
+    EXPECT_EQ(Form->Form_Charges()->Plan_Label->text(),
+              QStringLiteral("Тарифный план: ") + QString::fromStdString(plan))
+        << c.Name;
+    Form.reset();
+  }
+}
 
 // --- negative talk times ---
 

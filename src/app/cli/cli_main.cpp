@@ -24,6 +24,7 @@
 #include "data/call_record.h"
 #include "data/date_time.h"
 #include "data/file_access.h"
+#include "data/settings.h"
 #include "processing/tariff_core.h"
 #include "processing/traffic.h"
 #include "ui/qt/call_table_model.h"
@@ -152,8 +153,8 @@ Exit Read_Arguments(int argc, char** argv, std::ostream& out, std::ostream& err,
 
 // The window's start (with --dir, without the settings file, whose directory --dir
 // replaces), then the pickers, the filter panel and the grouping boxes. A directory
-// that is none, or a settings file that cannot be read, ends the run: the report
-// would be of the wrong days.
+// that is none, or a settings file that is missing or cannot be read, ends the run:
+// the report would be of the wrong days. The command line writes no settings file.
 Exit Set_Up(Report_Run& run) {
   const Cli_Options& o = run.Options;
   if (o.Dir) {
@@ -166,11 +167,19 @@ Exit Set_Up(Report_Run& run) {
     run.Core.Set_Tariff_Dir(Day_Directory(*o.Dir));
     run.Core.Stat_Reset();
   } else {
-    run.Core.Start("config.ini");
-    if (const std::optional<Read_Failure>& problem = run.Core.Settings_Problem()) {
-      Tell(run.Err, "cannot read the settings file \"config.ini\": " + Read_Failure_Text(*problem));
+    const Config_Read settings = Read_Config_File("config.ini", Missing_Settings::Leave);
+    if (settings.Missing) {
+      Tell(run.Err,
+           "no directory of the day files: give it with --dir DIR, or as the line tariffdir=DIR of a settings "
+           "file \"config.ini\" in the working directory");
       return Exit_Bad_Arguments;
     }
+    if (settings.Problem) {
+      Tell(run.Err, "cannot read the settings file \"config.ini\": " + Read_Failure_Text(*settings.Problem));
+      return Exit_Bad_Arguments;
+    }
+    run.Core.Set_Tariff_Dir(settings.Tariff_Dir);
+    run.Core.Stat_Reset();
   }
   run.View.Start = Encode_Date(o.From.year(), o.From.month(), o.From.day());
   run.View.End = Encode_Date(o.To.year(), o.To.month(), o.To.day());

@@ -232,7 +232,8 @@ using F = Filter_Settings;
 namespace P = Filter_Panel;
 
 // In the order of the usage.
-constexpr std::array<Cli_Option, 28> Options{{
+// (The size comes from the list itself: no entry is left empty.)
+constexpr auto Options = std::to_array<Cli_Option>({
     {"from", "YYYY-MM-DD", "first day of the period (required)", Set_Date<&Cli_Options::From>},
     {"to", "YYYY-MM-DD", "last day of the period (default: the first day)", Set_Date<&Cli_Options::To>},
     {"dir", "DIR", "directory of the day files (default: config.ini)", Set_Dir},
@@ -274,7 +275,7 @@ constexpr std::array<Cli_Option, 28> Options{{
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
     {"help", nullptr, "show this usage and exit", Set_Switch<&Cli_Options::Help>},
-}};
+});
 
 const Cli_Option* Find_Option(const QString& name) {
   for (const Cli_Option& option : Options)
@@ -326,13 +327,16 @@ QString Wrapped(const QString& first, const QStringList& items) {
   return text + line + u'\n';
 }
 
-// The names of the reports of a set, "--charges" once for all of its forms.
+// The names of the reports of a set, "--charges" once when it holds all of its forms,
+// "--charges (text)" for the text alone.
 QStringList Report_Names_Of(unsigned reports) {
+  constexpr unsigned Every_Charges = For_Charges | For_Charges_Csv | For_Charges_Xlsx;
+  const bool all_charges = (reports & Every_Charges) == Every_Charges;
   QStringList names;
-  for (const auto& [kind, report] : Report_Names)
-    if ((reports & kind) != 0 &&
-        !((kind == For_Charges_Csv || kind == For_Charges_Xlsx) && (reports & For_Charges) != 0))
-      names << QLatin1String(report);
+  for (const auto& [kind, report] : Report_Names) {
+    if ((reports & kind) == 0 || (all_charges && (kind == For_Charges_Csv || kind == For_Charges_Xlsx))) continue;
+    names << (kind == For_Charges && !all_charges ? QStringLiteral("--charges (text)") : QLatin1String(report));
+  }
   return names;
 }
 
@@ -407,7 +411,7 @@ QString Cli_Usage() {
   const std::array<std::pair<int, const char*>, 5> statuses{{
       {Exit_Ok, "the report is complete"},
       {Exit_Failed, "the report could not be made or written (nothing is left at --output)"},
-      {Exit_Bad_Arguments, "bad arguments, or a bad file named by them (such as --charges) or the settings file"},
+      {Exit_Bad_Arguments, "bad arguments, a bad file named by them (such as --charges) or no readable config.ini"},
       {Exit_No_Day_Files, "not one day file of the period exists (the report is still written)"},
       {Exit_Incomplete, "the report is written but some day files could not be read"},
   }};

@@ -252,7 +252,7 @@ void Charges_Window::Load_Remembered() {
       [&] {
         const auto remembered = [this](const char* key) {
           const std::optional<std::string> value = Read_Setting(Config_Path, key);
-          return value ? From_1251(*value) : QString();
+          return value ? QFile::decodeName(QByteArray::fromStdString(Name_Of_Setting(*value))) : QString();
         };
         const QString plan = remembered(Plan_Key), directory = remembered(Directory_Key);
         if (!plan.isEmpty()) {
@@ -295,13 +295,11 @@ void Charges_Window::Show_Files() {
 }
 
 namespace {
-// Remembers a file under its key; what keeps it from being remembered (a name that
-// Windows-1251 cannot write, a settings file that cannot be written), or nothing.
+// Remembers a file under its key (any name: Setting_Of_Name); what keeps it from being
+// remembered (a settings file that cannot be written, or that the user may not), or
+// nothing.
 QString Remember(const std::string& config, const char* key, const QString& path) {
-  const std::optional<std::string> bytes = To_1251_Exact(path);
-  if (!bytes)
-    return QStringLiteral("Имя файла \"%1\" не запомнено: в нем есть знаки вне кодировки Windows-1251.").arg(path);
-  if (const int error = Write_Setting(config, key, *bytes); error != 0)
+  if (const int error = Write_Setting(config, key, Setting_Of_Name(File_Bytes(path))); error != 0)
     return QStringLiteral("Выбор не запомнен: не удается записать файл настроек \"%1\". %2")
         .arg(Native(QString::fromLocal8Bit(config)), System_Reason(error));
   return {};

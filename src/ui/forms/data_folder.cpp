@@ -8,13 +8,12 @@
 #include <QWidget>
 
 #include "data/settings.h"
-#include "ui/qt/code_page.h"
 #include "ui/qt/failure_text.h"
 
 Data_Folder::Data_Folder(QWidget* owner) : QObject(owner), Owner(owner) {}
 
 std::optional<std::string> Data_Folder::Choose(const std::string& current, const std::string& config_path) {
-  const QString start = QDir::fromNativeSeparators(From_1251(current));
+  const QString start = QFile::decodeName(QByteArray::fromStdString(current));
   QString chosen;
   if (Dialog_Run) {
     chosen = Dialog_Run(start);
@@ -25,14 +24,8 @@ std::optional<std::string> Data_Folder::Choose(const std::string& current, const
   if (chosen.isEmpty()) return std::nullopt;
   QString folder = QDir::toNativeSeparators(QDir::cleanPath(chosen));
   if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
-  std::optional<std::string> bytes = To_1251_Exact(folder);
-  if (!bytes) {
-    Tell(QStringLiteral("Имя папки \"%1\" нельзя записать в файл настроек: в нем есть знаки, которых нет в "
-                        "кодировке Windows-1251. Выберите другую папку.")
-             .arg(folder));
-    return std::nullopt;
-  }
-  if (const int error = Write_Setting(config_path, "tariffdir", *bytes); error != 0) {
+  std::string bytes = QFile::encodeName(folder).toStdString();
+  if (const int error = Write_Setting(config_path, "tariffdir", Setting_Of_Name(bytes)); error != 0) {
     const QString name = QDir::toNativeSeparators(QFileInfo(QFile::decodeName(config_path.c_str())).absoluteFilePath());
     Tell(QStringLiteral("Не удается записать файл настроек \"%1\". %2.\nПапка \"%3\" используется до закрытия "
                         "программы.")

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "data/cp1251.h"
 #include "ui/forms/charges_window.h"
 #include "ui/forms/control_box.h"
 #include "ui/forms/csv_export.h"
@@ -190,7 +191,9 @@ void TForm_Main::Form_Create(const std::string& config_path) {
   Table->Table_Setup();
 }
 
-void TForm_Main::Show_Title() { setWindowTitle(Base_Title() + QStringLiteral("   ") + From_1251(Tariff.Tariff_Dir())); }
+void TForm_Main::Show_Title() {
+  setWindowTitle(Base_Title() + QStringLiteral("   ") + File_Name_Text(Tariff.Tariff_Dir()));
+}
 
 void TForm_Main::Show_Status(const QString& text) {
   if (text.isEmpty()) {
@@ -218,7 +221,7 @@ void TForm_Main::Tell_Settings_Problem() {
   Show_Box(QMessageBox::Warning, QStringLiteral("Предупреждение"),
            QStringLiteral("Не удалось прочитать файл настроек \"%1\": %2.\nИспользуется каталог файлов данных по "
                           "умолчанию: %3")
-               .arg(name, Read_Failure_Reason(*problem), From_1251(Tariff.Tariff_Dir())));
+               .arg(name, Read_Failure_Reason(*problem), File_Name_Text(Tariff.Tariff_Dir())));
 }
 
 void TForm_Main::Layout_Panels() {

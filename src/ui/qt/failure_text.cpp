@@ -1,5 +1,6 @@
 #include "ui/qt/failure_text.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -32,10 +33,10 @@ struct Problem_Lines {
 Problem_Lines Lines_Of(const Day_Problems& problems) {
   Problem_Lines lines;
   for (const Unreadable_Day& day : problems.Unreadable)
-    lines.Unreadable << QStringLiteral("%1: %2").arg(Shown_Bytes(day.Path), Read_Failure_Reason(day.Why));
+    lines.Unreadable << QStringLiteral("%1: %2").arg(File_Name_Text(day.Path), Read_Failure_Reason(day.Why));
   for (const Bad_Duration_Day& day : problems.Bad_Durations) {
     lines.Bad_Durations << QStringLiteral("%1: строк %2, первая — строка %3, «%4»")
-                               .arg(Shown_Bytes(day.Path))
+                               .arg(File_Name_Text(day.Path))
                                .arg(day.Count)
                                .arg(day.First_Line)
                                .arg(Shown_Bytes(day.First_Text));
@@ -88,4 +89,8 @@ QString Shown_Text(const QString& text) {
       shown += c;
   }
   return shown;
+}
+
+QString File_Name_Text(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(Escape_Control_Bytes(path)));
 }

@@ -4,6 +4,8 @@
 // day files of a job that could not be read or held durations that did not convert.
 #include <QString>
 
+#include <string>
+
 #include "data/file_access.h"
 #include "processing/day_problems.h"
 
@@ -21,8 +23,8 @@ inline constexpr int Day_Problems_Listed = 32;
 
 // The message about a job's day files: every file that could not be read, with its
 // reason, then every file whose durations did not all convert, with their number, the
-// first such line and its duration field as it stands. Names and fields come from the
-// files' Windows-1251 bytes, control bytes written escaped (\x1b).
+// first such line and its duration field as it stands. Names are the file system's
+// bytes, fields the files' Windows-1251 bytes, control bytes written escaped (\x1b).
 struct Day_Problems_Text {
   QString Text;  // at most Day_Problems_Listed files, then how many more there are
   QString Full;  // every file; empty when Text names them all
@@ -33,3 +35,7 @@ Day_Problems_Text Day_Problems_Texts(const Day_Problems& problems);
 // feeds that part its lines) written as \xNN, as the command line writes them, so that a
 // name or a cell from a file cannot change what the box says.
 QString Shown_Text(const QString& text);
+
+// A file or folder name as the windows show it: the file system's bytes of the name
+// (decoded as the locale's file names are), control bytes written escaped (\x1b).
+QString File_Name_Text(const std::string& path);

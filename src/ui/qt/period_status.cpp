@@ -7,6 +7,7 @@
 
 #include "data/date_time.h"
 #include "ui/qt/code_page.h"
+#include "ui/qt/failure_text.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ QString Period_Status(const Tariff_Core& core) {
   const Missing_Days& missing = core.Days_Without_File();
   if (core.Stats().Files_Read == 0) {
     // The folder is likely the wrong one.
-    parts << QStringLiteral("В папке %1 нет ни одного файла данных за период.").arg(From_1251(core.Tariff_Dir()));
+    parts << QStringLiteral("В папке %1 нет ни одного файла данных за период.").arg(File_Name_Text(core.Tariff_Dir()));
   } else if (!missing.Empty()) {
     const QString text = QStringLiteral("Период: %1 дн., %2").arg(static_cast<qint64>(days)).arg(Missing_Text(missing));
     parts << (missing.All_Named() ? text + u'.' : text);
