@@ -37,6 +37,7 @@
 #include "ui/forms/unit_main.h"
 #include "ui/forms/unit_print.h"
 #include "ui/qt/call_table_model.h"
+#include "ui/qt/failure_text.h"
 
 using namespace test_files;
 
@@ -238,8 +239,9 @@ TEST_F(Window_Messages, Chosen_Names_Are_One_Line_Each_And_A_Read_Only_File_Is_K
     EXPECT_TRUE(Update(2024, 2, 1, 2024, 2, 1).empty());
     EXPECT_EQ(Form->Table_Model().rowCount(), 1) << c.Name;
     Child<QAction>(*Form, "N32")->trigger();
+    // The label shows the name as the boxes do: a line feed in it written as \x0a.
     EXPECT_EQ(Form->Form_Charges()->Plan_Label->text(),
-              QStringLiteral("Тарифный план: ") + QString::fromStdString(plan))
+              QStringLiteral("Тарифный план: ") + Shown_Text(QString::fromStdString(plan)))
         << c.Name;
     Form.reset();
   }
