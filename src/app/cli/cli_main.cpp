@@ -229,6 +229,9 @@ Exit Open_Output(Report_Run& run) {
   return Exit_Failed;
 }
 
+// What a day file did that ends the run (below).
+std::string Failure_Text(const Day_File_Failure& failure);
+
 // The update or filter job: the statistics, and the records or, when streaming, only
 // the stamps of the files they came from. A failed memory request means records are
 // missing: no report.
@@ -247,6 +250,10 @@ Exit Count(Report_Run& run) {
   if (run.Core.Ran_Short_Of_Memory()) return Not_Made(run, "not enough memory to read the day files");
   run.No_Day_Files = run.Core.Stats().Files_Read == 0;
   const std::vector<Unreadable_Day>& unreadable = run.Core.Problems().Unreadable;
+  // A file shortened or replaced while it was read gave calls of no file as it stood.
+  for (const Unreadable_Day& day : unreadable)
+    if (day.Why.What == Read_Failure::Kind::Changed)
+      return Not_Made(run, Failure_Text({Day_File_Failure::Kind::Changed, day.Path, day.Why}));
   run.Unreadable = unreadable.size();
   if (run.Streaming && !unreadable.empty()) {
     // A file whose reading failed part way gives the second reading the rows before it.
@@ -270,7 +277,7 @@ Exit Sort(Report_Run& run) {
   return std::nullopt;
 }
 
-// What a day file of the second reading did.
+// What a day file did that ends the run.
 std::string Failure_Text(const Day_File_Failure& failure) {
   if (failure.What == Day_File_Failure::Kind::Unreadable)
     return "cannot read day file \"" + failure.Path + "\": " + Read_Failure_Text(failure.Why);

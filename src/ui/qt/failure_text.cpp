@@ -15,6 +15,7 @@ QString System_Reason(int error) {
 
 QString Read_Failure_Reason(const Read_Failure& failure) {
   if (failure.What == Read_Failure::Kind::Not_A_File) return QStringLiteral("не является обычным файлом");
+  if (failure.What == Read_Failure::Kind::Changed) return QStringLiteral("укорочен или заменён во время чтения");
   return System_Reason(failure.Error);
 }
 
