@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -801,6 +803,44 @@ TEST_F(Cli_Report, A_Torn_Last_Line_Of_A_File_Being_Written) {
       EXPECT_EQ(r.Status, Exit_Ok) << r.Err;
       EXPECT_EQ(test_files::Split(r.Out, "\r\n").size(), grows ? 3u : 4u) << grows << group.size();
     }
+  }
+}
+
+// The files of a folder whose names match what a report being written leaves beside
+// report.txt: "report.txt.tariff-report-" and six letters or digits and ".tmp".
+int Temp_Files_Beside(const Temp_Dir& dir) {
+  int found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    const std::string start = "report.txt.tariff-report-";
+    found += name.size() == start.size() + 10 && name.starts_with(start) && name.ends_with(".tmp");
+  }
+  return found;
+}
+
+// A run ended by a signal while the report is written: the new file beside --output,
+// which has a name that tells what it is, goes with the program; the old file stays.
+TEST_F(Cli_Report, A_Signal_Removes_The_New_File) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child writes where this test looks
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    Temp_Dir out;
+    static Temp_Dir* folder;
+    folder = &out;
+    const std::string report = out.File("report.txt");
+    test_files::Write_File(report, "old");
+    EXPECT_EXIT(
+        {
+          Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(), "--output", report}, Cp1251_Locale(),
+              [signal_number] {
+                if (Temp_Files_Beside(*folder) != 1) std::_Exit(3);  // not there, or not so named
+                std::raise(signal_number);
+              });
+          std::_Exit(4);
+        },
+        testing::KilledBySignal(signal_number), "")
+        << signal_number;
+    EXPECT_EQ(Temp_Files_Beside(out), 0) << signal_number;
+    EXPECT_EQ(Read_File(report), "old") << signal_number;
   }
 }
 

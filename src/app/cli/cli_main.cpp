@@ -225,7 +225,8 @@ Exit Open_Output(Report_Run& run) {
   if (run.Options.Format == Report_Format::Xlsx) return Open_Workbook(run);
   int error = 0;
   if (run.Output.Open(*run.Options.Output, error)) return std::nullopt;
-  Tell(run.Err, "cannot create file \"" + *run.Options.Output + "\": " + std::strerror(error));
+  Tell(run.Err,
+       "cannot create file \"" + *run.Options.Output + "\": " + std::strerror(error) + run.Output.Failure_Place());
   return Exit_Failed;
 }
 
@@ -338,7 +339,11 @@ Exit Complete_Output(Report_Run& run) {
   int error = 0;
   if (run.Output.Finish(error)) return std::nullopt;
   std::string text = "cannot write the report to " + Output_Name(run);
-  if (error != 0) text += std::string(": ") + std::strerror(error);
+  if (error != 0) text += std::string(": ") + std::strerror(error) + run.Output.Failure_Place();
+  if (run.Output.Partly_Written())
+    text += "; the report written to " + Output_Name(run) + " is incomplete";
+  else
+    text += "; no report was made";
   Tell(run.Err, text);
   return Exit_Failed;
 }
