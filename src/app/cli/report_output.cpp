@@ -142,16 +142,16 @@ int Create_Spool(std::string& folder) {
   return named;
 }
 
-// Writes size bytes at the descriptor's position (offset < 0) or at offset; 0, or the
-// system's error number.
-int Write_All(int fd, const char* from, size_t size, off_t offset = -1) {
+// Writes size bytes; 0, or the system's error number. done, when given, counts the
+// bytes written.
+int Write_All(int fd, const char* from, size_t size, size_t* done = nullptr) {
   while (size > 0) {
-    const ssize_t n = offset < 0 ? ::write(fd, from, size) : ::pwrite(fd, from, size, offset);
+    const ssize_t n = ::write(fd, from, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     from += n;
     size -= static_cast<size_t>(n);
-    if (offset >= 0) offset += n;
+    if (done) *done += static_cast<size_t>(n);
   }
   return 0;
 }
@@ -190,7 +190,8 @@ bool Report_Output::Open(const std::string& path, int& error) {
       return false;
     }
     if (!S_ISREG(st.st_mode)) return Open_Existing(path, Kind::Device, error);  // a device or a pipe: as it is
-    // A file its owner has made read-only is not replaced either.
+    // A file the user may not write is not replaced either (renaming over it needs
+    // only the folder's permission).
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
       error = errno;
       return false;
@@ -347,6 +348,10 @@ void Report_Output::Copy_Spool() {
     return;
   }
 #endif
+  if (::lseek(Fd, 0, SEEK_SET) < 0) {
+    Fail(errno);
+    return;
+  }
   for (off_t at = 0; at < size;) {
     const size_t want = static_cast<size_t>(std::min<off_t>(size - at, static_cast<off_t>(Buffer.size())));
     const ssize_t n = ::pread(Spool, Buffer.data(), want, at);
@@ -356,8 +361,10 @@ void Report_Output::Copy_Spool() {
       Fail(n < 0 ? errno : EIO);
       return;
     }
-    Handed_On = true;  // the old contents go from here on
-    if (const int error = Write_All(Fd, Buffer.data(), static_cast<size_t>(n), at); error != 0) {
+    size_t done = 0;
+    const int error = Write_All(Fd, Buffer.data(), static_cast<size_t>(n), &done);
+    if (done > 0) Handed_On = true;  // the old contents are going
+    if (error != 0) {
       Fail(error);
       return;
     }
