@@ -96,7 +96,7 @@ TEST_F(Window_Messages, One_Warning_At_The_End_Names_Every_File) {
 }
 
 // A day file that another program shortens while the job reads it (here after the
-// first block): the records read stay, and the warning names the file as unreadable.
+// first block): the records read stay, and the warning names the file.
 std::string Shortened_Path;
 void Shorten_Once() {
   Byte_Reader::After_Reads(nullptr);
@@ -118,7 +118,8 @@ TEST_F(Window_Messages, A_Day_File_Shortened_While_Read_Is_Told) {
   });
   Byte_Reader::After_Reads(nullptr);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(boxes[0].Text.startsWith(QStringLiteral("Не удалось прочитать файлы данных")));
+  EXPECT_TRUE(boxes[0].Text.startsWith(
+      QStringLiteral("Файлы данных изменились во время чтения (учтены записи, прочитанные до изменения):\n")));
   EXPECT_TRUE(boxes[0].Text.contains(QString::fromStdString(Shortened_Path) +
                                      QStringLiteral(": укорочен или заменён во время чтения")))
       << boxes[0].Text.toStdString();
