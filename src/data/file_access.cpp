@@ -27,14 +27,17 @@ bool Entry_Exists(const std::string& path) {
 
 std::string Read_Failure_Text(const Read_Failure& failure) {
   if (failure.What == Read_Failure::Kind::Not_A_File) return "not a regular file";
+  if (failure.What == Read_Failure::Kind::Changed) return "shortened or replaced while it was read";
   return std::strerror(failure.Error);
 }
 
 namespace {
 std::atomic<int> Failing_Reads{0};
-}
+std::atomic<void (*)()> Read_Hook{nullptr};
+}  // namespace
 
 void Byte_Reader::Fail_Reads_With(int error) { Failing_Reads = error; }
+void Byte_Reader::After_Reads(void (*hook)()) { Read_Hook = hook; }
 
 Byte_Reader::~Byte_Reader() { Close(); }
 
@@ -86,6 +89,8 @@ size_t Byte_Reader::Read(char* buffer, size_t size) {
   errno = 0;
   const size_t n = std::fread(buffer, 1, size, File);
   if (n == 0 && std::ferror(File)) Fail({Read_Failure::Kind::System, errno != 0 ? errno : EIO});
+  if (n > 0)
+    if (void (*hook)() = Read_Hook.load()) hook();
   return n;
 }
 

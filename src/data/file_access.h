@@ -11,17 +11,20 @@
 // directory, a link, even a link that leads nowhere).
 bool Entry_Exists(const std::string& path);
 
-// Why a file that exists could not be read: the system's error number, or a name
-// that is not a regular file (a pipe, a device; a directory has its own error number).
+// Why a file that exists could not be read: the system's error number, a name that is
+// not a regular file (a pipe, a device; a directory has its own error number), or a
+// file that was shortened, replaced or removed while it was read (what was read of it
+// is not the file as it stood).
 // The screen writes the reason in its own words (Read_Failure_Text for the system's).
 struct Read_Failure {
-  enum class Kind { System, Not_A_File };
+  enum class Kind { System, Not_A_File, Changed };
   Kind What = Kind::System;
   int Error = 0;  // errno, for Kind::System
   bool operator==(const Read_Failure&) const = default;
 };
 // The system's text for the failure, in the C library's current locale ("Permission
-// denied", "Is a directory"), or "not a regular file".
+// denied", "Is a directory"), "not a regular file", or "shortened or replaced while it
+// was read".
 std::string Read_Failure_Text(const Read_Failure& failure);
 
 // Which file a name led to and how it stood: its device and inode (hard links and
@@ -66,6 +69,9 @@ class Byte_Reader {
   // Test hook: every Read of any reader fails with this error number from now on (0:
   // reads work again), as a disk's input/output error would.
   static void Fail_Reads_With(int error);
+  // Test hook: after every Read that gave bytes, hook() runs (nullptr: none), so that a
+  // test can change the file between two reads as another program would.
+  static void After_Reads(void (*hook)());
 
  private:
   void Fail(Read_Failure failure) {

@@ -9,7 +9,15 @@ std::atomic<int> Buffers_To_Fail{0};
 
 void Day_Lines::Fail_Next_Buffers(int count) { Buffers_To_Fail = count; }
 
-void Day_Lines::Start(uint64_t limit) {
+bool Day_Lines::Open(const std::string& path) {
+  Changed = false;
+  if (!File.Open(path)) return false;
+  Path = path;
+  Opened = File.Stamp();
+  return true;
+}
+
+void Day_Lines::Start(uint64_t limit, Last_Line last) {
   for (int n = Buffers_To_Fail.load(); n > 0; n = Buffers_To_Fail.load())
     if (Buffers_To_Fail.compare_exchange_weak(n, n - 1)) throw std::bad_alloc();
   if (!Buffer) Buffer.reset(new char[Block_Size]);
@@ -19,25 +27,17 @@ void Day_Lines::Start(uint64_t limit) {
   In_Block = false;
   Finished = false;
   Ending = Read_End::Done;
+  Read_Bytes = 0;
+  Last = last;
+  Last_Torn = false;
+  Changed = false;
 }
 
 bool Day_Lines::Next_Block(std::string_view& line) {
   while (!Finished) {
     const size_t n = Left > 0 ? File.Read(Buffer.get(), Left < Block_Size ? static_cast<size_t>(Left) : Block_Size) : 0;
-    if (n == 0) {
-      // No more bytes: the last line, unless reading failed or the file ended before
-      // the limit.
-      Finished = true;
-      if (File.Failed()) {
-        Ending = Read_End::Failed;
-        return false;
-      }
-      if (Limit != Whole_File && Left > 0) {
-        Ending = Read_End::Short;
-        return false;
-      }
-      return Cutter.Finish(line);
-    }
+    if (n == 0) return Finish_File(line);
+    Read_Bytes += n;
     if (Limit != Whole_File) Left -= n;
     Cutter.Feed(Buffer.get(), n);
     const Line_Cutter::Cut cut = Cutter.Next(line);
@@ -48,4 +48,31 @@ bool Day_Lines::Next_Block(std::string_view& line) {
     if (cut == Line_Cutter::Cut::End) Finished = true;
   }
   return false;
+}
+
+bool Day_Lines::Finish_File(std::string_view& line) {
+  // No more bytes: the last line, unless reading failed, the file ended before the
+  // limit, or it is no longer the file that was opened, as it stood.
+  Finished = true;
+  if (File.Failed()) {
+    Ending = Read_End::Failed;
+    return false;
+  }
+  if (Limit != Whole_File && Left > 0) {
+    Ending = Read_End::Short;
+    return false;
+  }
+  const File_Stamp now = File.Stamp();
+  const uint64_t expected = Limit < Opened.Size ? Limit : Opened.Size;
+  const std::optional<File_Stamp> named = File_Stamp_Of(Path);
+  if (now.Size < Opened.Size || Read_Bytes < expected || !named || !named->Same_File(Opened)) {
+    Changed = true;
+    Ending = Read_End::Failed;
+    return false;
+  }
+  if (!Cutter.Finish(line)) return false;
+  const bool more = now.Size > Opened.Size || now.Size > Read_Bytes;
+  if (more && Last == Last_Line::If_Finished) return false;
+  Last_Torn = more;
+  return true;
 }

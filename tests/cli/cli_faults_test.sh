@@ -44,6 +44,22 @@ dirty_duration() {
 can_fill() { unshare -rm sh -c 'mkdir -p full && mount -t tmpfs -o size=64k tmpfs full' 2>/dev/null || exit 77; }
 on_full() { unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs full && echo previous >full/r.txt && "$@"; s=$?;
   cp full/r.txt kept; exit $s' sh "$@"; }
+# An ordinary user: the permission cases mean nothing to root, so root runs them as
+# nobody (who needs to reach the working folders).
+((EUID != 0)) || chmod 755 "$tmp"
+as_user() { if ((EUID == 0)); then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi; }
+can_be_user() { ((EUID != 0)) || command -v setpriv >/dev/null || exit 77; }
+# A file written in place: full/r.txt (holding "previous") can be written, full/ cannot,
+# on a file system of OUT_SIZE, with TMPDIR on one of TMP_SIZE; run as an ordinary user
+# in a mount namespace, which needs root (skipped otherwise). Afterwards kept holds
+# r.txt and listed the names in full/.
+can_write_in_place() { ((EUID == 0)) && command -v setpriv >/dev/null && unshare -m true 2>/dev/null || exit 77; }
+in_place() {
+  mkdir full spool && unshare -m sh -c 'mount -t tmpfs -o "size=$1" tmpfs full && mount -t tmpfs -o "size=$2" tmpfs spool &&
+    echo previous >full/r.txt && chmod 666 full/r.txt && chmod 755 full && chmod 1777 spool && shift 2 &&
+    TMPDIR=spool setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; s=$?; cp full/r.txt kept; ls -A full >listed
+    exit $s' sh "$@"
+}
 # Reads the report from standard input: the first 300000 bytes, then the third day
 # file is replaced by a copy of itself (another file of the same bytes), then the rest.
 replace_third_while_read() {
@@ -118,6 +134,20 @@ row 'a full file system' 'can_fill' 'on_full "$R" "${P[@]}" --output full/r.txt'
   'cannot write the report to "full/r.txt": No space left on device' '[[ $(cat kept) == previous ]]'
 row 'a folder that does not exist' '' '"$R" "${P[@]}" --output none/r.txt' 1 \
   'cannot create file "none/r.txt": No such file or directory' '[[ ! -e none ]]'
+row 'a read-only file' 'can_be_user; echo old >r.txt && chmod 444 r.txt && chmod 777 . && chown -R 65534 r.txt 2>/dev/null
+  true' 'as_user "$R" "${P[@]}" --output r.txt' 1 'cannot create file "r.txt": Permission denied' \
+  '[[ $(cat r.txt) == old && $(ls -A | grep -c tariff-report) == 0 ]]'
+# Written in place: only a whole report replaces the old contents.
+row 'in place, room for the report' 'can_write_in_place' 'in_place 1m 1m "$R" "${P[@]}" --output full/r.txt' 0 '' \
+  'expected kept && [[ $(cat listed) == r.txt ]]'
+row 'in place, a full file system' 'can_write_in_place' 'in_place 64k 1m "$R" "${P[@]}" --output full/r.txt' 1 \
+  'cannot write the report to "full/r.txt": No space left on device; no report was made' \
+  '[[ $(cat kept) == previous && $(cat listed) == r.txt ]]'
+row 'in place, a full TMPDIR' 'can_write_in_place' 'in_place 1m 64k "$R" "${P[@]}" --output full/r.txt' 1 \
+  'No space left on device in the temporary folder "spool"; no report was made' '[[ $(cat kept) == previous ]]'
+row 'a broken pipe, SIGPIPE ignored' 'rm -r days && cp -r "$tmp/big" days' \
+  '(trap "" PIPE; "$R" --from 2024-05-01 --to 2024-05-03 --dir days | head -c 100 >/dev/null; exit ${PIPESTATUS[0]})' 1 \
+  'Broken pipe; the report written to standard output is incomplete' 'true'
 
 # Names that are not UTF-8 are the file system's bytes.
 row 'an --output name that is not UTF-8' 'echo unrelated >"$fffd"' '"$R" "${P[@]}" --output "$ff"' 0 '' \

@@ -13,8 +13,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -750,6 +753,116 @@ TEST_F(Cli_Report, A_Day_File_That_Changes_Between_The_Two_Readings) {
       EXPECT_EQ(r.Status, Exit_Ok) << c.name << ": " << r.Err;
       EXPECT_TRUE(Read_File(report) == before) << c.name;
     }
+  }
+}
+
+// The file that Shorten_Second_Read cuts to half its size after the second read of
+// any file (the day files are read one block each, in order).
+std::string Shortened_Day;
+int Reads_Seen = 0;
+void Shorten_Second_Read() {
+  if (++Reads_Seen < 2) return;
+  Byte_Reader::After_Reads(nullptr);
+  std::filesystem::resize_file(Shortened_Day, std::filesystem::file_size(Shortened_Day) / 2);
+}
+
+// A day file that another program shortens while the counting job reads it: every
+// report (also those that keep the records or only rate them) ends with status 1
+// naming the file, and makes no output; the report is not made of part of a file.
+TEST_F(Cli_Report, A_Day_File_Shortened_While_The_Job_Reads_It) {
+  const std::vector<std::vector<std::string>> reports{
+      {}, {"--group", "type"}, {"--traffic"}, {"--charges", "plan.csv"}};
+  for (const auto& report_args : reports) {
+    const std::string name = report_args.empty() ? "the call report" : report_args[0];
+    Temp_Dir days, out;
+    for (const auto& entry : std::filesystem::directory_iterator(Days->Path()))
+      std::filesystem::copy(entry.path(), days.Path() / entry.path().filename());
+    test_files::Write_File(
+        out.File("plan.csv"),
+        "\xEF\xBB\xBF\xD0\x9F;\xD0\x9D;\xD0\xA6;\xD0\xA8;\xD0\x91;\xD0\xA1\r\n8;x;3,00;60;3;0,25\r\n");
+    Shortened_Day = days.File(test_files::Stamp(2024, 5, 2) + ".txt");
+    Reads_Seen = 0;
+    const std::string report = out.File("report.txt");
+    std::vector<std::string> args{"--from", "2024-05-01",         "--to",     "2024-05-03",
+                                  "--dir",  days.Path().string(), "--output", report};
+    args.insert(args.end(), report_args.begin(), report_args.end());
+    if (name == "--charges") args.back() = out.File("plan.csv");
+    const Cli_Run r =
+        Cli(args, Cp1251_Locale(), {}, [](Tariff_Core&) { Byte_Reader::After_Reads(Shorten_Second_Read); });
+    Byte_Reader::After_Reads(nullptr);
+    EXPECT_EQ(r.Status, Exit_Failed) << name << ": " << r.Err;
+    EXPECT_NE(r.Err.find("day file \"" + Shortened_Day + "\" changed while the report was made"), std::string::npos)
+        << name << ": " << r.Err;
+    EXPECT_NE(r.Err.find("; no report was made\n"), std::string::npos) << name << ": " << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(report)) << name;
+  }
+}
+
+// More of a torn last line, written by the exchange after the first read.
+std::string Growing_Day, Rest_Of_Line;
+void Finish_Line_Once() {
+  Byte_Reader::After_Reads(nullptr);
+  std::ofstream(Growing_Day, std::ios::binary | std::ios::app) << Rest_Of_Line;
+}
+
+// The exchange writes the day's file during the day. A last line without its line
+// feed in a file that grew while it was read may be half a call: it is left out (for
+// the next reading), as the report and the grouped report count it; in a file that
+// did not grow it is a call.
+TEST_F(Cli_Report, A_Torn_Last_Line_Of_A_File_Being_Written) {
+  const std::string record = test_files::Make_Record(test_files::Record_Fields{});
+  const size_t cut = record.size() - 4;
+  for (const bool grows : {true, false}) {
+    for (const std::vector<std::string>& group : {std::vector<std::string>{}, {"--group", "type"}}) {
+      Temp_Dir days;
+      Growing_Day = test_files::Write_Day(days, 2024, 5, 1, record + "\r\n" + record + "\r\n" + record.substr(0, cut));
+      Rest_Of_Line = record.substr(cut, 2);  // still no line feed when the reading ends
+      std::vector<std::string> args{"--from", "2024-05-01", "--dir", days.Path().string(), "--format", "csv"};
+      args.insert(args.end(), group.begin(), group.end());
+      const Cli_Run r = Cli(args, Cp1251_Locale(), {},
+                            [grows](Tariff_Core&) { Byte_Reader::After_Reads(grows ? Finish_Line_Once : nullptr); });
+      Byte_Reader::After_Reads(nullptr);
+      EXPECT_EQ(r.Status, Exit_Ok) << r.Err;
+      EXPECT_EQ(test_files::Split(r.Out, "\r\n").size(), grows ? 3u : 4u) << grows << group.size();
+    }
+  }
+}
+
+// The files of a folder whose names match what a report being written leaves beside
+// report.txt: "report.txt.tariff-report-" and six letters or digits and ".tmp".
+int Temp_Files_Beside(const Temp_Dir& dir) {
+  int found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    const std::string start = "report.txt.tariff-report-";
+    found += name.size() == start.size() + 10 && name.starts_with(start) && name.ends_with(".tmp");
+  }
+  return found;
+}
+
+// A run ended by a signal while the report is written: the new file beside --output,
+// which has a name that tells what it is, goes with the program; the old file stays.
+TEST_F(Cli_Report, A_Signal_Removes_The_New_File) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child writes where this test looks
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    Temp_Dir out;
+    static Temp_Dir* folder;
+    folder = &out;
+    const std::string report = out.File("report.txt");
+    test_files::Write_File(report, "old");
+    EXPECT_EXIT(
+        {
+          Cli({"--from", "2024-05-01", "--to", "2024-05-03", "--dir", Dir(), "--output", report}, Cp1251_Locale(),
+              [signal_number] {
+                if (Temp_Files_Beside(*folder) != 1) std::_Exit(3);  // not there, or not so named
+                std::raise(signal_number);
+              });
+          std::_Exit(4);
+        },
+        testing::KilledBySignal(signal_number), "")
+        << signal_number;
+    EXPECT_EQ(Temp_Files_Beside(out), 0) << signal_number;
+    EXPECT_EQ(Read_File(report), "old") << signal_number;
   }
 }
 

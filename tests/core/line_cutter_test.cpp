@@ -2,6 +2,8 @@
 // bytes arrive in, and a day file read up to a size fixed in advance.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,10 +87,12 @@ TEST(Day_Lines, Reads_Up_To_The_Given_Size) {
   Temp_Dir dir;
   const std::string path = dir.File("20240101.txt");
   Write_File(path, "one\r\ntwo\r\nthree");
+  using Last = Day_Lines::Last_Line;
   const struct {
     uint64_t limit;
     Day_Lines::Read_End end;
     std::vector<std::string> lines;
+    Last last = Last::Always;
   } cases[] = {
       {Day_Lines::Whole_File, Day_Lines::Read_End::Done, {"one", "two", "three"}},
       {15, Day_Lines::Read_End::Done, {"one", "two", "three"}},
@@ -96,20 +100,88 @@ TEST(Day_Lines, Reads_Up_To_The_Given_Size) {
       {7, Day_Lines::Read_End::Done, {"one", "tw"}},
       {0, Day_Lines::Read_End::Done, {}},
       {16, Day_Lines::Read_End::Short, {"one", "two"}},
+      // The bytes beyond the limit may finish the last line: it is left for later.
+      {Day_Lines::Whole_File, Day_Lines::Read_End::Done, {"one", "two", "three"}, Last::If_Finished},
+      {7, Day_Lines::Read_End::Done, {"one"}, Last::If_Finished},
   };
   for (const auto& c : cases) {
     Day_Lines file;
     ASSERT_TRUE(file.Open(path));
     EXPECT_EQ(file.Size(), 15u);
     std::vector<std::string> lines;
-    EXPECT_EQ(file.Read(c.limit,
-                        [&](std::string_view line) {
-                          lines.emplace_back(line);
-                          return true;
-                        }),
-              c.end)
-        << c.limit;
+    file.Start(c.limit, c.last);
+    for (std::string_view line; file.Next(line);) lines.emplace_back(line);
+    EXPECT_EQ(file.End(), c.end) << c.limit;
     EXPECT_EQ(lines, c.lines) << c.limit;
+  }
+}
+
+void Append_File(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What another program does to the file between two reads.
+std::string Changed_Path;
+enum class Change { Grow_Line, Grow_Torn, Shorten, Replace, Remove } Change_Made;
+void Change_File() {
+  Byte_Reader::After_Reads(nullptr);  // once
+  switch (Change_Made) {
+    case Change::Grow_Line:
+      Append_File(Changed_Path, "673\r\n");
+      break;
+    case Change::Grow_Torn:
+      Append_File(Changed_Path, "67");
+      break;
+    case Change::Shorten:
+      std::filesystem::resize_file(Changed_Path, 5);
+      break;
+    case Change::Replace:
+      Write_File(Changed_Path + ".new", "one\r\ntwo\r\nthree");
+      std::filesystem::rename(Changed_Path + ".new", Changed_Path);
+      break;
+    case Change::Remove:
+      std::filesystem::remove(Changed_Path);
+      break;
+  }
+}
+
+// A file written while it is read: what it held at the start is read; a last line
+// without its line feed is a call only when the file did not grow meanwhile; a file
+// shortened, replaced or removed meanwhile fails, as one that cannot be read.
+TEST(Day_Lines, File_Changed_While_Read) {
+  Temp_Dir dir;
+  Changed_Path = dir.File("20240101.txt");
+  using End = Day_Lines::Read_End;
+  const struct {
+    Change change;
+    uint64_t limit;
+    End end;
+    std::vector<std::string> lines;
+    bool failure_changed = false;
+  } cases[] = {
+      {Change::Grow_Line, 15, End::Done, {"one", "two"}},  // the limit: the size at the start
+      {Change::Grow_Torn, Day_Lines::Whole_File, End::Done, {"one", "two"}},
+      {Change::Shorten, Day_Lines::Whole_File, End::Failed, {"one", "two"}, true},
+      {Change::Shorten, 15, End::Failed, {"one", "two"}, true},
+      {Change::Replace, Day_Lines::Whole_File, End::Failed, {"one", "two"}, true},
+      {Change::Remove, 15, End::Failed, {"one", "two"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.change));
+    Write_File(Changed_Path, "one\r\ntwo\r\nthree");
+    Day_Lines file;
+    ASSERT_TRUE(file.Open(Changed_Path));
+    Change_Made = c.change;
+    Byte_Reader::After_Reads(Change_File);
+    std::vector<std::string> lines;
+    const End end = file.Read(c.limit, [&](std::string_view line) {
+      lines.emplace_back(line);
+      return true;
+    });
+    Byte_Reader::After_Reads(nullptr);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(end == End::Failed && file.Failure().What == Read_Failure::Kind::Changed, c.failure_changed);
   }
 }
 

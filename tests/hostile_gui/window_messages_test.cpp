@@ -30,6 +30,7 @@
 #include "common/main_window_test.h"
 #include "common/message_boxes.h"
 #include "data/date_time.h"
+#include "data/file_access.h"
 #include "data/settings.h"
 #include "ui/forms/charges_window.h"
 #include "ui/forms/data_folder.h"
@@ -103,6 +104,38 @@ TEST_F(Window_Messages, One_Warning_At_The_End_Names_Every_File) {
   }
   EXPECT_FALSE(text.contains(QChar(0x1b)));
   EXPECT_EQ(Form->Table_Model().rowCount(), 56) << "every record is in the table";
+}
+
+// A day file that another program shortens while the job reads it (here after the
+// first block): the records read stay, and the warning names the file.
+std::string Shortened_Path;
+void Shorten_Once() {
+  Byte_Reader::After_Reads(nullptr);
+  std::filesystem::resize_file(Shortened_Path, 10);
+}
+
+TEST_F(Window_Messages, A_Day_File_Shortened_While_Read_Is_Told) {
+  const std::string line = Make_Record(Record_Fields{}) + "\r\n";
+  Write_File(Days + Stamp(2024, 3, 1) + ".txt", line);
+  Shortened_Path = Days + Stamp(2024, 3, 2) + ".txt";
+  Write_File(Shortened_Path, line + line);
+  ASSERT_TRUE(Open().empty());
+  Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 2));
+  Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 2));
+  const std::vector<Box_Seen> boxes = Boxes_During([&] {
+    Form->Core().Job_Start(jsUpdate);
+    Byte_Reader::After_Reads(Shorten_Once);
+    while (Form->Core().Job_State() != jsIdle) Form->Timer_Do_Timer();
+  });
+  Byte_Reader::After_Reads(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].Text.startsWith(
+      QStringLiteral("Файлы данных изменились во время чтения (учтены записи, прочитанные до изменения):\n")));
+  EXPECT_TRUE(boxes[0].Text.contains(QString::fromStdString(Shortened_Path) +
+                                     QStringLiteral(": укорочен или заменён во время чтения")))
+      << boxes[0].Text.toStdString();
+  // Unchanged files read as before (the hook is gone).
+  EXPECT_TRUE(Update(2024, 3, 1, 2024, 3, 1).empty());
 }
 
 // A longer period: the message names the first files and counts the rest; the box's

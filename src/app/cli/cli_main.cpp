@@ -240,9 +240,13 @@ Exit Open_Output(Report_Run& run) {
   if (run.Options.Format == Report_Format::Xlsx) return Open_Workbook(run);
   int error = 0;
   if (run.Output.Open(*run.Options.Output, error)) return std::nullopt;
-  Tell(run.Err, "cannot create file \"" + *run.Options.Output + "\": " + std::strerror(error));
+  Tell(run.Err,
+       "cannot create file \"" + *run.Options.Output + "\": " + std::strerror(error) + run.Output.Failure_Place());
   return Exit_Failed;
 }
+
+// What a day file did that ends the run (below).
+std::string Failure_Text(const Day_File_Failure& failure);
 
 // The update or filter job: the statistics, and the records or, when streaming, only
 // the stamps of the files they came from. A failed memory request means records are
@@ -262,6 +266,10 @@ Exit Count(Report_Run& run) {
   if (run.Core.Ran_Short_Of_Memory()) return Not_Made(run, "not enough memory to read the day files");
   run.No_Day_Files = run.Core.Stats().Files_Read == 0;
   const std::vector<Unreadable_Day>& unreadable = run.Core.Problems().Unreadable;
+  // A file shortened or replaced while it was read gave calls of no file as it stood.
+  for (const Unreadable_Day& day : unreadable)
+    if (day.Why.What == Read_Failure::Kind::Changed)
+      return Not_Made(run, Failure_Text({Day_File_Failure::Kind::Changed, day.Path, day.Why}));
   run.Unreadable = unreadable.size();
   if (run.Streaming && !unreadable.empty()) {
     // A file whose reading failed part way gives the second reading the rows before it.
@@ -285,7 +293,7 @@ Exit Sort(Report_Run& run) {
   return std::nullopt;
 }
 
-// What a day file of the second reading did.
+// What a day file did that ends the run.
 std::string Failure_Text(const Day_File_Failure& failure) {
   if (failure.What == Day_File_Failure::Kind::Unreadable)
     return "cannot read day file \"" + failure.Path + "\": " + Read_Failure_Text(failure.Why);
@@ -346,7 +354,11 @@ Exit Complete_Output(Report_Run& run) {
   int error = 0;
   if (run.Output.Finish(error)) return std::nullopt;
   std::string text = "cannot write the report to " + Output_Name(run);
-  if (error != 0) text += std::string(": ") + std::strerror(error);
+  if (error != 0) text += std::string(": ") + std::strerror(error) + run.Output.Failure_Place();
+  if (run.Output.Partly_Written())
+    text += "; the report written to " + Output_Name(run) + " is incomplete";
+  else
+    text += "; no report was made";
   Tell(run.Err, text);
   return Exit_Failed;
 }

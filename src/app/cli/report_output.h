@@ -5,9 +5,16 @@
 // - A regular file, or a name that does not exist yet, is replaced only when the report
 //   is complete: the report is written into a new file beside it, which takes the old
 //   file's permissions and is renamed over it at the end. Through a symbolic link the
-//   file the link leads to is replaced, and the link stays a link. Where no new file
-//   can be made beside it (a directory without write access) an existing file that can
-//   be written is written in place; it is emptied only when the first bytes go.
+//   file the link leads to is replaced, and the link stays a link. The new file is
+//   named after the old one ("r.txt.tariff-report-Ab12Cd.tmp"); a signal that ends the
+//   program (SIGINT, SIGTERM, SIGHUP) removes it. An existing file without write
+//   permission for the user is refused, not replaced.
+// - Where no new file can be made beside it (a directory without write access) an
+//   existing file that can be written is written in place, and only with the whole
+//   report: the report waits in an unnamed file of the temporary folder ($TMPDIR, or
+//   /tmp), the room it needs is reserved in the file (where the file system can), and
+//   only then is the file rewritten, with those signals held back. Too little room in
+//   either place leaves the file as it was.
 // - Anything else that exists (a terminal or another device, a named pipe) is written
 //   directly, without truncation: it cannot be replaced.
 // - A file that is the program's own standard output or standard error (/dev/stdout,
@@ -35,6 +42,9 @@ class Report_Output {
 
   // Opens --output; false with the system's error number when it cannot be.
   bool Open(const std::string& path, int& error);
+  // Where the failure of Open or Finish happened, when not at the output itself: " in
+  // the temporary folder "/tmp"", or empty.
+  std::string Failure_Place() const;
 
   // One line (Windows-1251, without its end), buffered.
   void Line(std::string_view line);
@@ -42,7 +52,7 @@ class Report_Output {
   void Bytes(std::string_view bytes);
 
   // Drops what is not written yet; a new file does not appear, a file written in place
-  // that has not been emptied yet stays as it was.
+  // stays as it was.
   void Cancel();
 
   // Writes what is left and completes the file; false with the system's error number
@@ -50,7 +60,7 @@ class Report_Output {
   bool Finish(int& error);
 
   // Some bytes of the report have gone where they cannot be taken back: a stream, a
-  // device or pipe, or a file written in place.
+  // device or pipe, or a file written in place that the copy had begun to rewrite.
   bool Partly_Written() const { return Handed_On && How != Kind::Replacement; }
 
  private:
@@ -58,7 +68,7 @@ class Report_Output {
     Stream,       // Stream_Out
     Device,       // Fd, written directly
     Replacement,  // Fd is Temp_Path, renamed over Final_Path at the end
-    In_Place,     // Fd is the file itself, emptied when the first bytes go
+    In_Place,     // Fd is the file itself, rewritten from Spool when the report is complete
   };
   static constexpr size_t Buffer_Size = 1 << 18;
 
@@ -68,6 +78,9 @@ class Report_Output {
   // Opens the file at path itself for writing, as `kind`; false and error set when it cannot be.
   bool Open_Existing(const std::string& path, Kind kind, int& error);
   void Flush();
+  // In_Place: the report from Spool into the file, which keeps its old contents when
+  // there is no room for the new.
+  void Copy_Spool();
   void Fail(int error);
   void Close_Fd();
   void Remove_Temp();
@@ -78,6 +91,9 @@ class Report_Output {
   std::string Line_End;
   Kind How = Kind::Stream;
   int Fd = -1;
+  int Spool = -1;  // In_Place: the report so far, in the temporary folder
+  std::string Spool_Folder;
+  bool Spool_Failed = false;  // the failure was the temporary folder's
   std::string Temp_Path, Final_Path;
   std::string Buffer;  // its first Used bytes are waiting to be written
   size_t Used = 0;

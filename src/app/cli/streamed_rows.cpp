@@ -48,7 +48,9 @@ bool Streamed_Rows::Open_Next_Day() {
     return Fail(Day_File_Failure::Kind::Changed, day.Path);
   }
   if (!Same_Day_File(day.Stamp, file->Stamp())) return Fail(Day_File_Failure::Kind::Changed, day.Path);
-  file->Start(day.Stamp.Size);
+  // The counting pass left a torn last line out (the file grew): the rows it counted
+  // tell whether it took the last line, so this reading takes every line.
+  file->Start(day.Stamp.Size, Day_Lines::Last_Line::Always);
   Current = std::move(file);
   return true;
 }
@@ -58,11 +60,14 @@ bool Streamed_Rows::Next_Of_Day(std::string_view& line) {
   if (day.Cut_Short && Taken == day.Records) return false;
   while (Current->Next(line)) {
     if (Filter && !Call_Filter(*Filter, line)) continue;
+    if (Taken == day.Records && Current->Torn()) break;  // the line the counting pass left
     if (++Taken > day.Records) return Fail(Day_File_Failure::Kind::Changed, day.Path);
     return true;
   }
-  if (Current->End() == Day_Lines::Read_End::Failed)
+  if (Current->End() == Day_Lines::Read_End::Failed) {
+    if (Current->Failure().What == Read_Failure::Kind::Changed) return Fail(Day_File_Failure::Kind::Changed, day.Path);
     return Fail(Day_File_Failure::Kind::Unreadable, day.Path, Current->Failure());
+  }
   if (Current->End() == Day_Lines::Read_End::Short || Taken != day.Records)
     return Fail(Day_File_Failure::Kind::Changed, day.Path);
   return false;

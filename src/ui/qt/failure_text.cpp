@@ -16,6 +16,7 @@ QString System_Reason(int error) {
 
 QString Read_Failure_Reason(const Read_Failure& failure) {
   if (failure.What == Read_Failure::Kind::Not_A_File) return QStringLiteral("не является обычным файлом");
+  if (failure.What == Read_Failure::Kind::Changed) return QStringLiteral("укорочен или заменён во время чтения");
   return System_Reason(failure.Error);
 }
 
@@ -27,13 +28,16 @@ QString Shown_Bytes(const std::string& bytes) { return From_1251(Escape_Control_
 // One line a file, in the order the message names them.
 struct Problem_Lines {
   QStringList Unreadable;
+  QStringList Changed;  // shortened or replaced while read: what was read before counts
   QStringList Bad_Durations;
+  qsizetype Size() const { return Unreadable.size() + Changed.size() + Bad_Durations.size(); }
 };
 
 Problem_Lines Lines_Of(const Day_Problems& problems) {
   Problem_Lines lines;
   for (const Unreadable_Day& day : problems.Unreadable)
-    lines.Unreadable << QStringLiteral("%1: %2").arg(File_Name_Text(day.Path), Read_Failure_Reason(day.Why));
+    (day.Why.What == Read_Failure::Kind::Changed ? lines.Changed : lines.Unreadable)
+        << QStringLiteral("%1: %2").arg(File_Name_Text(day.Path), Read_Failure_Reason(day.Why));
   for (const Bad_Duration_Day& day : problems.Bad_Durations) {
     lines.Bad_Durations << QStringLiteral("%1: строк %2, первая — строка %3, «%4»")
                                .arg(File_Name_Text(day.Path))
@@ -47,7 +51,7 @@ Problem_Lines Lines_Of(const Day_Problems& problems) {
 // The message with at most `listed` file lines (negative: all of them).
 QString Message(const Problem_Lines& lines, qsizetype listed) {
   QStringList parts;
-  qsizetype room = listed < 0 ? lines.Unreadable.size() + lines.Bad_Durations.size() : listed;
+  qsizetype room = listed < 0 ? lines.Size() : listed;
   const auto section = [&](const QString& title, const QStringList& files) {
     if (files.isEmpty()) return;
     const qsizetype shown = std::min(room, files.size());
@@ -58,6 +62,8 @@ QString Message(const Problem_Lines& lines, qsizetype listed) {
     parts << part.join(u'\n');
   };
   section(QStringLiteral("Не удалось прочитать файлы данных (они учтены как пустые):"), lines.Unreadable);
+  section(QStringLiteral("Файлы данных изменились во время чтения (учтены записи, прочитанные до изменения):"),
+          lines.Changed);
   section(QStringLiteral("Продолжительность разговора не распознана (эти звонки учтены без продолжительности):"),
           lines.Bad_Durations);
   return parts.join(QStringLiteral("\n\n"));
@@ -68,7 +74,7 @@ QString Message(const Problem_Lines& lines, qsizetype listed) {
 Day_Problems_Text Day_Problems_Texts(const Day_Problems& problems) {
   const Problem_Lines lines = Lines_Of(problems);
   Day_Problems_Text text;
-  if (lines.Unreadable.size() + lines.Bad_Durations.size() <= Day_Problems_Listed) {
+  if (lines.Size() <= Day_Problems_Listed) {
     text.Text = Message(lines, -1);
   } else {
     text.Text = Message(lines, Day_Problems_Listed) + QStringLiteral("\n\nПолный список — в подробностях.");

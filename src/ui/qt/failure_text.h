@@ -22,9 +22,11 @@ QString Read_Failure_Reason(const Read_Failure& failure);
 inline constexpr int Day_Problems_Listed = 32;
 
 // The message about a job's day files: every file that could not be read, with its
-// reason, then every file whose durations did not all convert, with their number, the
-// first such line and its duration field as it stands. Names are the file system's
-// bytes, fields the files' Windows-1251 bytes, control bytes written escaped (\x1b).
+// reason, then every file shortened or replaced while it was read (its records read
+// before count), then every file whose durations did not all convert, with their
+// number, the first such line and its duration field as it stands. Names are the file
+// system's bytes, fields the files' Windows-1251 bytes, control bytes written escaped
+// (\x1b).
 struct Day_Problems_Text {
   QString Text;  // at most Day_Problems_Listed files, then how many more there are
   QString Full;  // every file; empty when Text names them all
