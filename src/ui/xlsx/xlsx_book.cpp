@@ -79,6 +79,16 @@ void Escape_Underscores(std::string& text) {
   }
 }
 
+// A text as a cell holds it: underscores escaped where needed, and a zero byte, which
+// libxlsxwriter would take for the end of the text, written as the escape "_x0000_"
+// that the other control characters get, so that the cell keeps every character the
+// text and CSV outputs keep.
+void Cell_Text(std::string& text) {
+  if (text.find("_x") != std::string::npos) Escape_Underscores(text);
+  for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 7))
+    text.replace(at, 1, "_x0000_");
+}
+
 }  // namespace
 
 struct Xlsx_Book::Workbook {
@@ -236,7 +246,7 @@ void Xlsx_Book::Text_1251(int row, int column, std::string_view text, Xlsx_Style
   if (!Book || !Book->Sheet || text.empty()) return;
   Utf8.clear();
   Cp1251_Append_Utf8(Utf8, text);
-  if (Utf8.find("_x") != std::string::npos) Escape_Underscores(Utf8);
+  Cell_Text(Utf8);
   Note(worksheet_write_string(Book->Sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), Utf8.c_str(),
                               Book->Format(style)));
 }
@@ -244,7 +254,7 @@ void Xlsx_Book::Text_1251(int row, int column, std::string_view text, Xlsx_Style
 void Xlsx_Book::Text(int row, int column, std::string_view utf8, Xlsx_Style style) {
   if (!Book || !Book->Sheet || utf8.empty()) return;
   Utf8.assign(utf8);
-  if (Utf8.find("_x") != std::string::npos) Escape_Underscores(Utf8);
+  Cell_Text(Utf8);
   Note(worksheet_write_string(Book->Sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), Utf8.c_str(),
                               Book->Format(style)));
 }
