@@ -148,6 +148,9 @@ row 'a workbook onto a full file system' 'can_fill' 'on_full "$R" "${X[@]}" --ou
 row 'a workbook to /dev/stdout appended to a log' 'echo earlier >log' \
   '"$R" "${X[@]}" --output /dev/stdout >>log' 0 '' \
   '[[ $(head -n 1 log) == earlier && $(tail -c +9 log | head -c 4) == $(printf "PK\003\004") ]]'
+row 'a workbook to /dev/stdout appended to a full log' 'can_fill && rm -r days && cp -r "$tmp/big" days' \
+  'on_full sh -c "\"\$0\" \"\$@\" --output /dev/stdout >>full/r.txt" "$R" "${X[@]}"' 1 \
+  'No space left on device; the workbook written to "/dev/stdout" is incomplete' '[[ $(head -n 1 kept) == previous ]]'
 
 # A day file replaced while the report is written where it cannot be taken back.
 row 'a day file replaced while written to standard output' 'rm -r days && cp -r "$tmp/big" days' \

@@ -342,7 +342,9 @@ Exit Complete_Output(Report_Run& run) {
   if (run.Options.Format == Report_Format::Xlsx) {
     const std::optional<std::string> failed = run.Book.Close();
     if (!failed) return std::nullopt;
-    Tell(run.Err, "cannot write the workbook to " + Output_Name(run) + ": " + *failed);
+    std::string text = "cannot write the workbook to " + Output_Name(run) + ": " + *failed;
+    if (run.Book.Partly_Written()) text += "; the workbook written to " + Output_Name(run) + " is incomplete";
+    Tell(run.Err, text);
     return Exit_Failed;
   }
   int error = 0;

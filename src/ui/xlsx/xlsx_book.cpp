@@ -35,20 +35,23 @@ std::string Temp_Directory() {
   return dir && *dir ? dir : "/tmp";
 }
 
-// Writes all of the bytes; false with errno set when the file refuses them.
-bool Write_All(int fd, const char* data, size_t size) {
+// Writes all of the bytes; false with errno set when the file refuses them. wrote:
+// set once some of them have gone.
+bool Write_All(int fd, const char* data, size_t size, bool& wrote) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
+    wrote = true;
     data += n;
     size -= static_cast<size_t>(n);
   }
   return true;
 }
 
-// Copies the file at `from` into the open file `to`; false with errno set.
-bool Copy_Into(const std::string& from, int to) {
+// Copies the file at `from` into the open file `to`; false with errno set. wrote: set
+// once some bytes have gone.
+bool Copy_Into(const std::string& from, int to, bool& wrote) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   std::vector<char> buffer(1 << 20);
@@ -60,7 +63,7 @@ bool Copy_Into(const std::string& from, int to) {
       ok = n == 0;
       break;
     }
-    if (!Write_All(to, buffer.data(), static_cast<size_t>(n))) {
+    if (!Write_All(to, buffer.data(), static_cast<size_t>(n), wrote)) {
       ok = false;
       break;
     }
@@ -71,8 +74,9 @@ bool Copy_Into(const std::string& from, int to) {
   return ok;
 }
 
-// Copies the file at `from` into the stream and flushes it; the reason when either fails.
-std::optional<std::string> Copy_Into(const std::string& from, std::ostream& to) {
+// Copies the file at `from` into the stream and flushes it; the reason when either
+// fails. wrote: set once some bytes may have gone (a stream does not say how many).
+std::optional<std::string> Copy_Into(const std::string& from, std::ostream& to, bool& wrote) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return System_Reason(errno);
   std::vector<char> buffer(1 << 20);
@@ -83,6 +87,7 @@ std::optional<std::string> Copy_Into(const std::string& from, std::ostream& to) 
     if (n < 0) error = errno;
     if (n <= 0) break;
     errno = 0;
+    wrote = true;
     if (!to.write(buffer.data(), n)) {
       error = errno != 0 ? errno : EIO;
       break;
@@ -133,6 +138,7 @@ struct Xlsx_Book::Workbook {
   int Temp_Fd = -1;
   int Device_Fd = -1;              // a named pipe or device, written in one piece at the end
   std::ostream* Stream = nullptr;  // or a stream, likewise
+  bool Handed_On = false;          // some bytes went to the pipe, device or stream
   mode_t Mode = 0644;
   int Error = LXW_NO_ERROR;  // the first failure of a cell or sheet operation
   int Error_Errno = 0;
@@ -231,9 +237,9 @@ struct Xlsx_Book::Workbook {
     const int fd = Temp_Fd;
     Temp_Fd = -1;
     if (::close(fd) != 0) return System_Reason(errno);
-    if (Stream) return Copy_Into(Temp, *Stream);  // the temporary file goes with this
+    if (Stream) return Copy_Into(Temp, *Stream, Handed_On);  // the temporary file goes with this
     if (Device_Fd >= 0) {
-      if (!Copy_Into(Temp, Device_Fd)) return System_Reason(errno);
+      if (!Copy_Into(Temp, Device_Fd, Handed_On)) return System_Reason(errno);
       const int device = Device_Fd;
       Device_Fd = -1;
       if (::close(device) != 0) return System_Reason(errno);
@@ -380,6 +386,7 @@ void Xlsx_Book::Number(int row, int column, double value, Xlsx_Style style) {
 }
 
 std::optional<std::string> Xlsx_Book::Close() {
+  Handed_On = false;
   if (!Book) return System_Reason(EBADF);
   const std::unique_ptr<Workbook> book = std::move(Book);
   if (book->Error != LXW_NO_ERROR) {
@@ -396,7 +403,9 @@ std::optional<std::string> Xlsx_Book::Close() {
   // The parts were packed from temporary files whose writes nobody checked: a part cut
   // short shows here, as the failure of a write (libxlsxwriter keeps no error number).
   if (!Xlsx_Is_Whole(book->Temp_Fd, book->Cells)) return System_Reason(EIO);
-  return book->Put_In_Place();
+  std::optional<std::string> failed = book->Put_In_Place();
+  Handed_On = failed && book->Handed_On;
+  return failed;
 }
 
 void Xlsx_Book::Cancel() { Book.reset(); }

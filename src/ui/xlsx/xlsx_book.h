@@ -77,6 +77,9 @@ class Xlsx_Book {
   std::optional<std::string> Close();
   // Gives the workbook up: the named file stays as it was.
   void Cancel();
+  // After a Close that failed: some of the workbook went to a pipe, device or stream
+  // before the failure, where it cannot be taken back.
+  bool Partly_Written() const { return Handed_On; }
 
  private:
   struct Workbook;
@@ -93,4 +96,5 @@ class Xlsx_Book {
 
   std::unique_ptr<Workbook> Book;
   std::string Utf8;  // a text cell's UTF-8, reused
+  bool Handed_On = false;
 };
