@@ -88,6 +88,9 @@ TEST(Row_Split, CellsInPlaceOnlyWhenEveryFieldIsItsOwnCell) {
   };
   std::string run_together = with(F_Module, "A1");
   run_together[2 + 2] = 'X';  // the blank after the module
+  std::string with_zero = "79";
+  with_zero += '\0';
+  with_zero += '1';
   const std::vector<std::pair<std::string, bool>> cases{
       {"5 " + Make_Record(Regular_Fields), true},
       {with(F_Line_Out, "12"), true},                     // a short value padded with blanks
@@ -99,13 +102,10 @@ TEST(Row_Split, CellsInPlaceOnlyWhenEveryFieldIsItsOwnCell) {
       {with(F_Line_Out, "\"12\""), false},                // quotes
       {with(F_Line_Out, " 12"), true},                    // blanks before a value
       {run_together, false},
-      {with(F_List_In, std::string("79\0"
-                                   "1",
-                                   4)),
-       true},           // a zero byte ends the record
-      {"5 A1", true},  // a record cut short
-      {"5 A1  ", true},  // its blank second field
-      {"", true},       // a row given without its text
+      {with(F_List_In, with_zero), true},  // a zero byte ends the record
+      {"5 A1", true},                      // a record cut short
+      {"5 A1  ", true},                    // its blank second field
+      {"", true},                          // a row given without its text
   };
   for (const auto& [text, in_place] : cases) {
     Row_Views views;
