@@ -142,7 +142,7 @@ row 'a talk range from long to short' '' '"$R" "${P[@]}" --talk-from 00:00:02:00
 # appended to a log gets the workbook after what the log held.
 X=(--from 2024-05-01 --to 2024-05-03 --dir days --format xlsx)
 row 'a full TMPDIR for a workbook' 'can_fill' 'on_full env TMPDIR=full "$R" "${X[@]}" --output out.xlsx' 1 \
-  'cannot write the workbook to "out.xlsx": No space left on device' '[[ ! -e out.xlsx ]]'
+  'cannot write the workbook to "out.xlsx": No space left on device' '[[ ! -e out.xlsx ]] && ! compgen -G "out.xlsx*"'
 row 'a workbook onto a full file system' 'can_fill' 'on_full "$R" "${X[@]}" --output full/r.txt' 1 \
   'cannot write the workbook to "full/r.txt": No space left on device' '[[ $(cat kept) == previous ]]'
 row 'a workbook to /dev/stdout appended to a log' 'echo earlier >log' \
