@@ -227,6 +227,21 @@ row 'an hour beyond 23' '' '"$R" "${P[@]}" --time-from 25:00:00 --output out' 0 
 row 'a talk range from long to short' '' '"$R" "${P[@]}" --talk-from 00:00:02:00 --talk-to 00:00:01:00 --output out' \
   0 'no call can be selected' '[[ -s out ]]'
 
+# Workbooks: complete or nothing at --output, with the system's reason, also when the
+# temporary space that libxlsxwriter spools the rows to runs out; standard output
+# appended to a log gets the workbook after what the log held.
+X=(--from 2024-05-01 --to 2024-05-03 --dir days --format xlsx)
+row 'a full TMPDIR for a workbook' 'can_fill' 'on_full env TMPDIR=full "$R" "${X[@]}" --output out.xlsx' 1 \
+  'cannot write the workbook to "out.xlsx": No space left on device' '[[ ! -e out.xlsx ]] && ! compgen -G "out.xlsx*"'
+row 'a workbook onto a full file system' 'can_fill' 'on_full "$R" "${X[@]}" --output full/r.txt' 1 \
+  'cannot write the workbook to "full/r.txt": No space left on device' '[[ $(cat kept) == previous ]]'
+row 'a workbook to /dev/stdout appended to a log' 'echo earlier >log' \
+  '"$R" "${X[@]}" --output /dev/stdout >>log' 0 '' \
+  '[[ $(head -n 1 log) == earlier && $(tail -c +9 log | head -c 4) == $(printf "PK\003\004") ]]'
+row 'a workbook to /dev/stdout appended to a full log' 'can_fill && rm -r days && cp -r "$tmp/big" days' \
+  'on_full sh -c "\"\$0\" \"\$@\" --output /dev/stdout >>full/r.txt" "$R" "${X[@]}"' 1 \
+  'No space left on device; the workbook written to "/dev/stdout" is incomplete' '[[ $(head -n 1 kept) == previous ]]'
+
 # A day file replaced while the report is written where it cannot be taken back.
 row 'a day file replaced while written to standard output' 'rm -r days && cp -r "$tmp/big" days' \
   '"$R" --from 2024-05-01 --to 2024-05-03 --dir days | replace_third_while_read' 1 \

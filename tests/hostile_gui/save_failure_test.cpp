@@ -1,8 +1,8 @@
 // Saving the report (as text or as PDF) into a place that does not take it: the error
 // box names the file and the system's reason, nothing is written, and a file already
 // there keeps its content. Read-only places do not stop root, so those cases skip under root.
-// A disk that refuses the writes of the saved report or the exported table: the
-// system's reason is told.
+// A disk that refuses the writes of the saved report or the exported table (also as a
+// workbook): the system's reason is told.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +27,8 @@
 #include "ui/forms/csv_export.h"
 #include "ui/forms/saving_file.h"
 #include "ui/forms/unit_print.h"
+#include "ui/forms/xlsx_export.h"
+#include "ui/xlsx/call_table_xlsx.h"
 
 namespace save_failure_test {
 namespace {
@@ -269,11 +271,29 @@ const Refusal Refusals[] = {
     {"file_size_limit", EFBIG, true},
 };
 
+const auto Case_Name = [](const ::testing::TestParamInfo<std::tuple<Write_Case, Refusal>>& info) {
+  return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
+};
+
 INSTANTIATE_TEST_SUITE_P(Commands, Refused_Write,
                          ::testing::Combine(::testing::ValuesIn(Write_Cases), ::testing::ValuesIn(Refusals)),
-                         [](const ::testing::TestParamInfo<std::tuple<Write_Case, Refusal>>& info) {
-                           return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
-                         });
+                         Case_Name);
+
+// "Экспорт в Excel...": libxlsxwriter spools the rows to temporary files that the
+// process's limit refuses long before the workbook is packed; the hook of the saved
+// files does not reach it.
+const Write_Case Workbook_Cases[] = {
+    {"xlsx_export",
+     [](TForm_Print&, Row_Source& rows, const QString& path, QString& error) {
+       return Save_Xlsx(
+           path, [&rows](Xlsx_Book& book) { Table_Xlsx_Sheets(book, rows, Report_Snapshot{}); }, error);
+     },
+     "Не удается записать файл"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Workbook, Refused_Write,
+                         ::testing::Combine(::testing::ValuesIn(Workbook_Cases), ::testing::Values(Refusals[2])),
+                         Case_Name);
 
 }  // namespace
 }  // namespace save_failure_test

@@ -78,6 +78,43 @@ TEST(Row_Split, InnerBlankPushesRightAndTheSeventeenthItemIsLost) {
   Expect_Cells(Row_Split("5 " + Make_Record(fields)), want, "inner blank");
 }
 
+// Whether the cells of a row are its record's fields in their columns: padding and
+// short last fields keep them in place; anything that shifts a value does not.
+TEST(Row_Split, CellsInPlaceOnlyWhenEveryFieldIsItsOwnCell) {
+  const auto with = [](int field, const std::string& value) {
+    auto fields = Regular_Fields;
+    fields[field] = value;
+    return "5 " + Make_Record(fields);
+  };
+  std::string run_together = with(F_Module, "A1");
+  run_together[2 + 2] = 'X';  // the blank after the module
+  std::string with_zero = "79";
+  with_zero += '\0';
+  with_zero += '1';
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"5 " + Make_Record(Regular_Fields), true},
+      {with(F_Line_Out, "12"), true},                     // a short value padded with blanks
+      {with(F_List_In, "7"), true},                       // a short last field: a record under 122
+      {"5 " + Make_Record(Regular_Fields) + "  ", true},  // blanks after the last field
+      {with(F_State, " "), false},                        // a blank field
+      {with(F_Dial_Date, "15.12 2026"), false},           // a value with a blank
+      {with(F_Line_Out, "1,2"), false},                   // a comma
+      {with(F_Line_Out, "\"12\""), false},                // quotes
+      {with(F_Line_Out, " 12"), true},                    // blanks before a value
+      {run_together, false},
+      {with(F_List_In, with_zero), true},  // a zero byte ends the record
+      {"5 A1", true},                      // a record cut short
+      {"5 A1  ", true},                    // its blank second field
+      {"", true},                          // a row given without its text
+  };
+  for (const auto& [text, in_place] : cases) {
+    Row_Views views;
+    std::string unquoted;
+    Row_Split_Views(text, views, unquoted);
+    EXPECT_EQ(Row_Cells_In_Place(text, views), in_place) << text;
+  }
+}
+
 TEST(Row_Split, ItemsAfterTheSixteenthAreDropped) {
   std::string text;
   Cells want;

@@ -88,23 +88,39 @@ def csv_cells(path):
 
 
 def check_calls(book, csv_rows, label):
+    """The call sheet against the CSV; returns the record rows written all as text
+    although some of their cells read as their columns' kinds (shifted cells)."""
     sheet = book[0]
     check(sheet["name"] == "Звонки", f"{label}: first sheet {sheet['name']}")
     check(sheet["freeze"] == "A2", f"{label}: frozen at {sheet['freeze']}")
     check(sheet["filter"] == f"A1:P{len(csv_rows)}", f"{label}: filter {sheet['filter']}")
     rows = sheet["rows"]
     check(len(rows) == len(csv_rows), f"{label}: {len(rows)} rows, the CSV {len(csv_rows)}")
+    shifted = []
     for r, (row, expected) in enumerate(zip(rows, csv_rows)):
         row = row + [("empty", "")] * (16 - len(row))
         check([text for _, text in row] == expected, f"{label}: row {r}: {row} != {expected}")
         if r == 0:
             continue
+        # A record split into shifted cells is text but for its row number.
+        as_text = all(kind in ("text", "empty") for kind, _ in row[1:])
+        if as_text and any(reads_as(want, text) for (_, text), want in zip(row[1:], KINDS[1:])):
+            shifted.append(r)
         for c, ((kind, text), want) in enumerate(zip(row, KINDS)):
             check(kind != "formula", f"{label}: row {r} column {c} is a formula: {text}")
-            if text == "":
+            if text == "" or (as_text and c > 0):
                 continue
             expected_kind = want if reads_as(want, text) else "text"
             check(kind == expected_kind, f"{label}: row {r} column {c} {text!r} is {kind}, not {expected_kind}")
+    return shifted
+
+
+def shifted_rows(book):
+    """The statistics sheet's count of rows with shifted cells."""
+    sheet = next(s for s in book if s["name"] == "Статистика")
+    row = sheet["rows"][-1]
+    check(row[0][1] == "Строк со сдвинутыми полями (ячейки текстом)", f"statistics' last row {row}")
+    return int(row[1][1])
 
 
 def statistics_seconds(book):
@@ -168,7 +184,8 @@ def main():
         run(*common, "--format", "csv", "--encoding", "utf-8", "--output", out("calls.csv"))
         book = xlsx_dump.dump(out("calls.xlsx"))
         check([s["name"] for s in book] == ["Звонки", "Статистика"], f"sheets {[s['name'] for s in book]}")
-        check_calls(book, csv_cells(out("calls.csv")), "regular")
+        check(check_calls(book, csv_cells(out("calls.csv")), "regular") == [], "regular: rows as text")
+        check(shifted_rows(book) == 0, "regular: rows counted as shifted")
         totals = statistics_seconds(book)
         types = {"вн": "внутренние соединения", "ис": "исходящие соединения", "вх": "входящие соединения",
                  "тр": "транзитные соединения"}
@@ -191,7 +208,13 @@ def main():
         run(*wide, "--format", "xlsx", "--output", out("hostile.xlsx"))
         run(*wide, "--format", "csv", "--encoding", "utf-8", "--output", out("hostile.csv"))
         hostile = xlsx_dump.dump(out("hostile.xlsx"))
-        check_calls(hostile, csv_cells(out("hostile.csv")), "hostile")
+        shifted = check_calls(hostile, csv_cells(out("hostile.csv")), "hostile")
+        # The record with a blank state (row 910: 900 generated rows, then the hostile
+        # day's tenth line) is text; the statistics count every such row.
+        blank_state = hostile[0]["rows"][910]
+        check(all(kind in ("text", "empty") for kind, _ in blank_state[1:]), f"hostile: {blank_state}")
+        check(shifted and len(shifted) < shifted_rows(hostile), f"hostile: {len(shifted)} shifted, "
+              f"{shifted_rows(hostile)} counted")
         called = [row[15][1] for row in hostile[0]["rows"] if len(row) > 15]
         for text in ['=HYPERLINK("http://x";"y")', "@SUM(A1:A9)", "_x0041_", "0079161234567"]:
             check(text in called, f"called number {text!r} not kept as it stands")

@@ -75,7 +75,7 @@ std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_
   if (options.Format == Report_Format::Csv)
     Charges_Csv_Records(report, Charges_Csv_Form::Machine, options.Csv_Separator, line);
   else if (options.Format == Report_Format::Xlsx)
-    Charges_Xlsx_Sheets(book, report);
+    Charges_Xlsx_Sheets(book, snapshot, report);
   else
     Charges_Text_Lines(snapshot, report, line);
   if (result.Unrated_Calls > 0) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -60,6 +61,7 @@ struct Report_Run {
   Report_Run(const Cli_Options& options, std::ostream& out, std::ostream& err, const Cli_Terminal& terminal)
       : Options(options),
         Terminal(terminal),
+        Out(out),
         Err(err),
         Output(out, err, Encoding_Of(options, terminal), Line_End_Of(options, Encoding_Of(options, terminal))),
         View(err),
@@ -68,6 +70,7 @@ struct Report_Run {
 
   const Cli_Options& Options;
   const Cli_Terminal& Terminal;
+  std::ostream& Out;
   std::ostream& Err;
   Report_Output Output;
   Xlsx_Book Book;                         // --format xlsx: the workbook, written to --output when complete
@@ -219,15 +222,29 @@ Exit Refuse_Output_Over_Input(Report_Run& run) {
   return std::nullopt;
 }
 
-// The workbook's file: a terminal or another character device cannot take one.
+// True when the open descriptor fd is the file st describes.
+bool Is_Stream_Of(int fd, const struct stat& st) {
+  struct stat of_fd {};
+  return ::fstat(fd, &of_fd) == 0 && of_fd.st_dev == st.st_dev && of_fd.st_ino == st.st_ino;
+}
+
+// The workbook's file: a terminal or another character device cannot take one. A file
+// that is the program's own standard output or standard error (/dev/stdout appended
+// to a log) gets the workbook through that stream, as the text report does: renamed
+// over, the file behind it would lose what it held.
 Exit Open_Workbook(Report_Run& run) {
   const std::string& output = *run.Options.Output;
   struct stat st {};
-  if (::stat(output.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+  const bool exists = ::stat(output.c_str(), &st) == 0;
+  if (exists && S_ISCHR(st.st_mode)) {
     Tell(run.Err, "--format xlsx writes a file, not to the device \"" + output + '"');
     return Exit_Bad_Arguments;
   }
-  if (const std::optional<std::string> why = run.Book.Open(output)) {
+  std::ostream* stream = !exists                           ? nullptr
+                         : Is_Stream_Of(STDOUT_FILENO, st) ? &run.Out
+                         : Is_Stream_Of(STDERR_FILENO, st) ? &run.Err
+                                                           : nullptr;
+  if (const std::optional<std::string> why = stream ? run.Book.Open_Stream(*stream) : run.Book.Open(output)) {
     Tell(run.Err, "cannot create file \"" + output + "\": " + *why);
     return Exit_Failed;
   }
@@ -348,7 +365,9 @@ Exit Complete_Output(Report_Run& run) {
   if (run.Options.Format == Report_Format::Xlsx) {
     const std::optional<std::string> failed = run.Book.Close();
     if (!failed) return std::nullopt;
-    Tell(run.Err, "cannot write the workbook to " + Output_Name(run) + ": " + *failed);
+    std::string text = "cannot write the workbook to " + Output_Name(run) + ": " + *failed;
+    if (run.Book.Partly_Written()) text += "; the workbook written to " + Output_Name(run) + " is incomplete";
+    Tell(run.Err, text);
     return Exit_Failed;
   }
   int error = 0;

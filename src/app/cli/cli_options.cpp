@@ -261,7 +261,7 @@ constexpr auto Options = std::to_array<Cli_Option>({
      Set_Edit<&F::ME_F_ETalk, &F::CB_F_Talk, P::Talk_Mask>},
     {"group", "COL[,COL...]", "group (sort) the rows by these columns", Set_Group, For_Report | For_Csv | For_Xlsx},
     {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At,
-     For_Report | For_Xlsx | For_Charges},
+     For_Report | For_Xlsx | For_Charges | For_Charges_Xlsx},
     {"encoding", "cp1251|utf-8", "encoding of the output (default: the locale's)", Set_Encoding},
     {"format", "text|csv|xlsx", "the report, or the call table's rows as CSV or as a workbook", Set_Format, For_Any},
     {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator, For_Csv | For_Charges_Csv},

@@ -94,6 +94,7 @@ bool Streamed_Rows::Next(Row_Buffer& buffer) {
   }
   ++Given;
   if (Counted.Records <= 0) {  // row 1 of an empty table
+    buffer.Row = {};
     Row_Split_Views({}, buffer.Cells, buffer.Unquoted);
     return true;
   }
@@ -104,6 +105,7 @@ bool Streamed_Rows::Next(Row_Buffer& buffer) {
     return false;
   }
   buffer.Text.resize(Row_Text_Bytes);
-  Row_Split_Views(Make_Row_Text(Given, line, buffer.Text.data()), buffer.Cells, buffer.Unquoted);
+  buffer.Row = Make_Row_Text(Given, line, buffer.Text.data());
+  Row_Split_Views(buffer.Row, buffer.Cells, buffer.Unquoted);
   return true;
 }

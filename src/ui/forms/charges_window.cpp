@@ -826,7 +826,7 @@ void Charges_Window::Pdf_Click() {
 void Charges_Window::Xlsx_Click() {
   if (!Has_Outcome) return;
   Export_Xlsx->Run([this](Xlsx_Book& book) {
-    With_Report([&book](const Charges_Report& report) { Charges_Xlsx_Sheets(book, report); });
+    With_Report([&book, this](const Charges_Report& report) { Charges_Xlsx_Sheets(book, Shown_Snapshot, report); });
   });
 }
 

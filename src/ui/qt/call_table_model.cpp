@@ -102,7 +102,8 @@ Row_Cells Call_Table_Model::Row(int row) const {
 bool Call_Table_Rows::Next(Row_Buffer& buffer) {
   if (Last_Row + 1 >= Model.Row_Count_M()) return false;
   buffer.Text.resize(Call_Table_Model::Row_Text_Max);
-  Row_Split_Views(Model.Row_Text(++Last_Row, buffer.Text.data()), buffer.Cells, buffer.Unquoted);
+  buffer.Row = Model.Row_Text(++Last_Row, buffer.Text.data());
+  Row_Split_Views(buffer.Row, buffer.Cells, buffer.Unquoted);
   return true;
 }
 

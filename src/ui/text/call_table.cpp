@@ -275,6 +275,21 @@ std::string_view Make_Row_Text(int row, std::string_view record, char* buffer) {
   return {buffer, static_cast<size_t>(p - buffer)};
 }
 
+bool Row_Cells_In_Place(std::string_view text, const Row_Views& cells) {
+  if (text.empty()) return true;
+  const size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return false;
+  std::string_view record = text.substr(blank + 1);
+  record = record.substr(0, record.find('\0'));  // a zero byte ends the text
+  for (int f = 0; f < Field_Count; ++f) {
+    std::string_view field = Field_Text(record, f);
+    while (!field.empty() && Class_Of(field.front()) == Separator) field.remove_prefix(1);
+    while (!field.empty() && Class_Of(field.back()) == Separator) field.remove_suffix(1);
+    if (cells[f + 1] != field) return false;
+  }
+  return true;
+}
+
 void Row_Split_Into(std::string_view text, Row_Cells& cells) {
   Row_Views views;
   std::string unquoted;

@@ -45,11 +45,20 @@ void Row_Split_Scan(std::string_view text, Row_Views& cells, std::string& unquot
 inline constexpr size_t Row_Text_Bytes = 16 + 128;
 std::string_view Make_Row_Text(int row, std::string_view record, char* buffer);
 
+// True when the cells are the record's own fields in their columns: each of the
+// fifteen fields of the record layout, without the separators around it, is the cell
+// of its column (fields missing at the end of a short record leave their cells empty).
+// False for a record that the cutting rule split into shifted cells (a blank field
+// before others, a value with a blank or a comma, quotes, fields run together). An
+// empty text (a row given without its text) counts as in place.
+bool Row_Cells_In_Place(std::string_view text, const Row_Views& cells);
+
 // What the views of one row point into; kept by the reader from row to row.
 struct Row_Buffer {
   std::string Text;
   std::string Unquoted;
   Row_Views Cells;
+  std::string_view Row;  // the row text the cells were cut from, where the source gives it
 };
 
 // The call table's rows as the report and the CSV read them: in order, each once.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "data/date_time.h"
@@ -57,10 +57,12 @@ void Start_Call_Sheet(Xlsx_Book& book, int number) {
   for (int c = 0; c < Col_Count; ++c) book.Text(0, c, Col_Title[c], Xlsx_Style::Title);
 }
 
-void Call_Row(Xlsx_Book& book, int row, const Row_Views& cells) {
+// A row's cells typed by their columns; the cells of a record split into shifted cells
+// are not of their columns' kinds and stay text (the row number stays a number).
+void Call_Row(Xlsx_Book& book, int row, const Row_Views& cells, bool in_place) {
   for (int c = 0; c < Col_Count; ++c) {
     const std::string_view cell = cells[c];
-    const Xlsx_Kind kind = Call_Column_Kind[c];
+    const Xlsx_Kind kind = in_place || c == 0 ? Call_Column_Kind[c] : Xlsx_Kind::Text;
     if (const std::optional<double> number = Xlsx_Number(kind, cell))
       book.Number(row, c, *number, Style_Of(kind));
     else
@@ -74,16 +76,7 @@ std::string_view Stat_Label(std::string_view text) {
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-// A date-time value as a date (or with its time of day), or as text where spreadsheets
-// count days differently (before 1 March 1900).
-void Moment_Cell(Xlsx_Book& book, int row, int column, double value, Xlsx_Style style) {
-  if (value >= 61)
-    book.Number(row, column, style == Xlsx_Style::Date ? std::floor(value) : value, style);
-  else
-    book.Text_1251(row, column, Format_Dd_Mm_Yyyy(value), Xlsx_Style::General);
-}
-
-void Statistics_Sheet(Xlsx_Book& book, const Report_Snapshot& snapshot) {
+void Statistics_Sheet(Xlsx_Book& book, const Report_Snapshot& snapshot, int64_t split_rows) {
   book.Add_Sheet("Статистика");
   book.Columns(0, 0, 26, Xlsx_Style::General);
   book.Columns(1, 1, 12, Xlsx_Style::General);
@@ -108,11 +101,9 @@ void Statistics_Sheet(Xlsx_Book& book, const Report_Snapshot& snapshot) {
       book.Text_1251(row, 2, time);
     ++row;
   }
-  book.Text(row + 1, 0, "Данные за период");
-  Moment_Cell(book, row + 1, 1, snapshot.Period_Start, Xlsx_Style::Date);
-  Moment_Cell(book, row + 1, 2, snapshot.Period_End, Xlsx_Style::Date);
-  book.Text(row + 2, 0, "Отчет построен");
-  Moment_Cell(book, row + 2, 1, Encode_Date_Time(snapshot.Built_At), Xlsx_Style::Date_Time);
+  row = Xlsx_Period_Rows(book, row + 1, snapshot);
+  book.Text(row, 0, "Строк со сдвинутыми полями (ячейки текстом)");
+  book.Number(row, 1, static_cast<double>(split_rows), Xlsx_Style::Whole);
 }
 
 }  // namespace
@@ -122,6 +113,7 @@ void Table_Xlsx_Sheets(Xlsx_Book& book, Row_Source& rows, const Report_Snapshot&
   Start_Call_Sheet(book, sheet);
   int row = 0;  // the last row written on the sheet
   Row_Buffer buffer;
+  int64_t split_rows = 0;
   const bool maybe_empty = rows.Row_Count() == 2;  // the one row of a table without records?
   while (rows.Next(buffer)) {
     if (maybe_empty && std::all_of(buffer.Cells.begin(), buffer.Cells.end(), [](auto cell) { return cell.empty(); }))
@@ -131,8 +123,10 @@ void Table_Xlsx_Sheets(Xlsx_Book& book, Row_Source& rows, const Report_Snapshot&
       Start_Call_Sheet(book, ++sheet);
       row = 0;
     }
-    Call_Row(book, ++row, buffer.Cells);
+    const bool in_place = Row_Cells_In_Place(buffer.Row, buffer.Cells);
+    if (!in_place) ++split_rows;
+    Call_Row(book, ++row, buffer.Cells, in_place);
   }
   book.Filter(row, Col_Count - 1);
-  Statistics_Sheet(book, snapshot);
+  Statistics_Sheet(book, snapshot, split_rows);
 }

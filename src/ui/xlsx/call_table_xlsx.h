@@ -5,9 +5,11 @@
 // such, identifiers as text that keeps its leading zeros, and a cell that does not
 // read as its column's kind as the text it is. The title row stays in view and carries
 // an autofilter. A table of more rows than a sheet holds goes on over sheets
-// "Звонки (2)", "Звонки (3)" and so on. After them a sheet "Статистика": the report's
-// five statistics lines (label, count, duration), its period and its moment of
-// building. Plain C++ over Xlsx_Book.
+// "Звонки (2)", "Звонки (3)" and so on. The cells of a record that the cutting rule
+// split into shifted cells (Row_Cells_In_Place false) are text, as no column's kind
+// fits them. After them a sheet "Статистика": the report's five statistics lines
+// (label, count, duration), its period, its moment of building and the number of rows
+// with shifted cells. Plain C++ over Xlsx_Book.
 #include "ui/text/call_table.h"
 #include "ui/text/report_text.h"
 #include "ui/xlsx/xlsx_book.h"

@@ -5,10 +5,14 @@
 // Closing packs the workbook into a new file beside the one named, which then takes
 // its place: the old file stays whole until the new one is complete, and a workbook
 // that fails or is given up leaves nothing behind. A named file that is not a regular
-// file (a pipe) is written in one piece once the workbook is complete.
+// file (a pipe) is written in one piece once the workbook is complete, and so is a
+// stream.
 //
 // Failures of the file system are results with the system's reason (in the locale's
-// encoding); running out of memory is std::bad_alloc. Plain C++.
+// encoding), also a temporary directory that runs full while libxlsxwriter spools the
+// rows and the parts there: the finished file is read back (Xlsx_Is_Whole) before it
+// is put in place. Running out of memory is std::bad_alloc. Plain C++.
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +49,10 @@ class Xlsx_Book {
   // temporary file, and opens a named pipe or device. Nothing when it could, the
   // reason when not.
   std::optional<std::string> Open(const std::string& path);
+  // Starts a workbook for a stream (the program's standard output when that is where
+  // the named file leads): it is packed into a temporary file and written to the
+  // stream, which keeps its position, once it is complete.
+  std::optional<std::string> Open_Stream(std::ostream& out);
 
   // Adds a sheet after the others (name in UTF-8) and makes it the one written to; no
   // row may be added to the sheets before it.
@@ -69,14 +77,24 @@ class Xlsx_Book {
   std::optional<std::string> Close();
   // Gives the workbook up: the named file stays as it was.
   void Cancel();
+  // After a Close that failed: some of the workbook went to a pipe, device or stream
+  // before the failure, where it cannot be taken back.
+  bool Partly_Written() const { return Handed_On; }
 
  private:
   struct Workbook;
+  // Makes the temporary file from its template and the workbook in it.
+  std::optional<std::string> Start(std::unique_ptr<Workbook> book, const std::string& temp_template);
   // Keeps the first failure of a cell or sheet operation (libxlsxwriter's error and,
   // where the system gave one, its errno) for Close; a failed memory request gives the
   // workbook up and throws std::bad_alloc.
   void Note(int error, int system_error = 0);
+  // A cell operation's result at (row, column): noted, and the cell counted for the
+  // check of the finished file; a failed write of the rows that went out before it is
+  // noted with the system's error.
+  void Cell_Written(int error, int row, int column);
 
   std::unique_ptr<Workbook> Book;
   std::string Utf8;  // a text cell's UTF-8, reused
+  bool Handed_On = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/xlsx/xlsx_cells.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/date_time.h"
 #include "data/sheet_file.h"
@@ -29,6 +30,15 @@ std::optional<int64_t> Duration_Seconds(std::string_view text) {
     text.remove_prefix(std::min<size_t>(3, text.size()));
   }
   return seconds;
+}
+
+// A date-time value as a date (or with its time of day), or as text where spreadsheets
+// count days differently (before 1 March 1900).
+void Moment_Cell(Xlsx_Book& book, int row, int column, double value, Xlsx_Style style) {
+  if (value >= 61)
+    book.Number(row, column, style == Xlsx_Style::Date ? std::floor(value) : value, style);
+  else
+    book.Text_1251(row, column, Format_Dd_Mm_Yyyy(value), Xlsx_Style::General);
 }
 
 }  // namespace
@@ -94,4 +104,13 @@ std::optional<int64_t> Caption_Seconds(std::string_view caption) {
   if (!seconds) return std::nullopt;
   const int64_t total = Digits_Value(days) * 86400 + *seconds;
   return negative ? -total : total;
+}
+
+int Xlsx_Period_Rows(Xlsx_Book& book, int row, const Report_Snapshot& snapshot) {
+  book.Text(row, 0, "Данные за период");
+  Moment_Cell(book, row, 1, snapshot.Period_Start, Xlsx_Style::Date);
+  Moment_Cell(book, row, 2, snapshot.Period_End, Xlsx_Style::Date);
+  book.Text(row + 1, 0, "Отчет построен");
+  Moment_Cell(book, row + 1, 1, Encode_Date_Time(snapshot.Built_At), Xlsx_Style::Date_Time);
+  return row + 2;
 }

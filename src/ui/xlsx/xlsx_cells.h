@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "ui/text/call_table.h"
+#include "ui/text/report_text.h"
+#include "ui/xlsx/xlsx_book.h"
 
 // Text: written as text (identifiers keep their leading zeros). Whole: a whole number
 // without leading zeros. Date: "dd.mm.yyyy". Time: a time of day "HH:MM:SS". Duration:
@@ -28,3 +30,8 @@ std::optional<double> Xlsx_Number(Xlsx_Kind kind, std::string_view text);
 // The seconds of a statistics time caption "D:HH:MM:SS" (days without leading zeros,
 // a minus before a negative total); nothing for any other text.
 std::optional<int64_t> Caption_Seconds(std::string_view caption);
+
+// The report's period and moment of building in rows row and row + 1 (label, then the
+// first and last day; label, then the moment), as dates where spreadsheets count the
+// days as the program does; returns the row after them.
+int Xlsx_Period_Rows(Xlsx_Book& book, int row, const Report_Snapshot& snapshot);

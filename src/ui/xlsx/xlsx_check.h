@@ -1,0 +1,43 @@
+#pragma once
+// A packed workbook read back before it is put in place. libxlsxwriter keeps a sheet's
+// rows and every part of the package in temporary files whose writes it does not
+// check, so a temporary directory that runs full gives a zip file without a fault of
+// its own but with parts cut short or empty. The check reads the zip file's directory,
+// inflates every part, compares its size and CRC with the directory's, reads every XML
+// part as a whole document (one root element, every element closed) and counts the
+// cells of each sheet. Plain C++ over zlib.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The workbook in the open file fd (read with pread, from offset 0): true when every
+// part is whole and sheet k (xl/worksheets/sheet<k+1>.xml) holds sheet_cells[k]
+// cells, no more sheets than those. A failed memory request is std::bad_alloc.
+bool Xlsx_Is_Whole(int fd, const std::vector<int64_t>& sheet_cells);
+
+// One XML document fed in pieces: whether it is whole, and its elements of one name.
+class Xml_Check {
+ public:
+  explicit Xml_Check(std::string_view counted = "c") : Counted(counted) {}
+  void Feed(const char* data, size_t size);
+  // One root element, closed, nothing left open, no fault on the way.
+  bool Whole() const;
+  // The start tags of the counted name (an element written as <c .../> included).
+  int64_t Count() const { return Elements; }
+
+ private:
+  enum class State { Text, Open, Name, Attributes, Quoted, Empty_End, End_Name, Special };
+  void Start_Element(bool empty);
+  void End_Element();
+
+  std::string_view Counted;
+  State At = State::Text;
+  char Quote = '"';
+  std::vector<std::string> Open_Elements;
+  std::string Name;
+  int Roots = 0;
+  bool Bad = false;
+  int64_t Elements = 0;
+};
