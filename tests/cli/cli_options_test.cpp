@@ -218,7 +218,7 @@ TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
   EXPECT_TRUE(
       usage.contains(QStringLiteral("  --csv-separator, --bom: only with --format csv or --charges --format csv.\n")));
   EXPECT_TRUE(
-      usage.contains(QStringLiteral("  --at: only with the call report or --format xlsx or --charges (text).\n")));
+      usage.contains(QStringLiteral("  --at: not with --format csv or --charges --format csv or --traffic.\n")));
   for (const QString& line : usage.split(u'\n'))
     EXPECT_FALSE(line.trimmed() == QStringLiteral("--") || line.trimmed().startsWith(QStringLiteral("-- ")))
         << line.toStdString();
