@@ -34,11 +34,11 @@
 #include <thread>
 
 #include "data/date_time.h"
-#include "ui/forms/charges_window.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/unit_main.h"
-#include "ui/qt/call_table_model.h"
+#include "edge/call_table_model.h"
 #include "window_bench.h"
+#include "windows/charges/charges_window.h"
+#include "windows/main/unit_main.h"
+#include "windows/shared/date_picker.h"
 
 namespace {
 

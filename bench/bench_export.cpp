@@ -19,14 +19,14 @@
 #include <thread>
 
 #include "app/cli/report_output.h"
+#include "output/text/call_table_csv.h"
+#include "output/xlsx/call_table_xlsx.h"
+#include "output/xlsx/xlsx_book.h"
 #include "resident.h"
 #include "sample_table.h"
-#include "ui/text/call_table_csv.h"
-#include "ui/xlsx/call_table_xlsx.h"
-#include "ui/xlsx/xlsx_book.h"
 
 #ifdef BENCH_EXPORT_WINDOW
-#include "ui/forms/csv_export.h"
+#include "windows/shared/csv_export.h"
 #endif
 
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "data/cp1251.h"
+#include "edge/call_table_model.h"
 #include "sample_table.h"
-#include "ui/qt/call_table_model.h"
 
 namespace {
 

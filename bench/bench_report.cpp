@@ -12,14 +12,14 @@
 
 #include "data/date_time.h"
 #include "data/record_store.h"
+#include "edge/call_table_model.h"
+#include "output/text/report_text.h"
 #include "sample_table.h"
-#include "ui/qt/call_table_model.h"
-#include "ui/text/report_text.h"
 
 #ifdef BENCH_REPORT_WINDOW
 #include <QApplication>
 #include <QPlainTextEdit>
-#include "ui/forms/unit_print.h"
+#include "windows/report/unit_print.h"
 #endif
 
 namespace {

@@ -29,11 +29,11 @@
 
 #include "data/date_time.h"
 #include "data/record_store.h"
+#include "edge/call_table_model.h"
+#include "output/text/report_text.h"
 #include "resident.h"
 #include "sample_table.h"
-#include "ui/forms/unit_print.h"
-#include "ui/qt/call_table_model.h"
-#include "ui/text/report_text.h"
+#include "windows/report/unit_print.h"
 
 namespace {
 

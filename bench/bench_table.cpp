@@ -11,9 +11,9 @@
 
 #include "common/sort_by_key.h"
 #include "data/record_store.h"
+#include "edge/call_table_model.h"
+#include "output/text/call_table.h"
 #include "processing/sort_job.h"
-#include "ui/qt/call_table_model.h"
-#include "ui/text/call_table.h"
 
 #ifdef TARIFF_HAVE_SAMPLE
 #include "sample_days.h"

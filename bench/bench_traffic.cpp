@@ -28,12 +28,12 @@
 #include <string>
 
 #include "data/date_time.h"
+#include "edge/call_table_model.h"
 #include "processing/traffic.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/traffic_window.h"
-#include "ui/forms/unit_main.h"
-#include "ui/qt/call_table_model.h"
 #include "window_bench.h"
+#include "windows/main/unit_main.h"
+#include "windows/shared/date_picker.h"
+#include "windows/traffic/traffic_window.h"
 
 namespace {
 

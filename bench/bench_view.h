@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "edge/call_table_model.h"
 #include "processing/core_view.h"
-#include "ui/qt/call_table_model.h"
 
 class Bench_View : public Core_View {
  public:

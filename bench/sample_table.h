@@ -6,10 +6,10 @@
 
 #include "data/date_time.h"
 #include "data/record_store.h"
+#include "edge/call_table_model.h"
+#include "output/text/report_text.h"
 #include "processing/statistics.h"
 #include "sample_days.h"
-#include "ui/qt/call_table_model.h"
-#include "ui/text/report_text.h"
 
 struct Sample_Table {
   Call_List List;

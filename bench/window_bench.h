@@ -27,9 +27,9 @@
 
 #include "data/date_time.h"
 #include "sample_days.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/speed_button.h"
-#include "ui/forms/unit_main.h"
+#include "windows/main/unit_main.h"
+#include "windows/shared/date_picker.h"
+#include "windows/shared/speed_button.h"
 
 inline long Calls_Per_Day = 40000;
 inline int Days = 30;

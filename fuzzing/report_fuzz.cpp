@@ -17,8 +17,8 @@
 #include "common/cells_rows.h"
 #include "data/date_time.h"
 #include "fuzz_support.h"
-#include "ui/text/call_table.h"
-#include "ui/text/report_text.h"
+#include "output/text/call_table.h"
+#include "output/text/report_text.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "edge/call_table_model.h"
 #include "fuzz_support.h"
-#include "ui/qt/call_table_model.h"
-#include "ui/text/call_table.h"
+#include "output/text/call_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using fuzz_support::Fail;

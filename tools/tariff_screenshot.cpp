@@ -27,12 +27,12 @@
 
 #include "data/date_time.h"
 #include "sample_days.h"
-#include "ui/forms/call_grid.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/pictures.h"
-#include "ui/forms/speed_button.h"
-#include "ui/forms/titled_panel.h"
-#include "ui/forms/unit_main.h"
+#include "windows/main/call_grid.h"
+#include "windows/main/unit_main.h"
+#include "windows/shared/date_picker.h"
+#include "windows/shared/pictures.h"
+#include "windows/shared/speed_button.h"
+#include "windows/shared/titled_panel.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/cli/cli_main.h"
 #include "app/cli/cli_options.h"
 #include "common/day_files.h"
-#include "ui/qt/filter_panel.h"
+#include "edge/filter_panel.h"
 
 using test_files::W;
 

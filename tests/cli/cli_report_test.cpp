@@ -33,11 +33,11 @@
 #include "data/cp1251.h"
 #include "data/date_time.h"
 #include "data/file_access.h"
+#include "edge/call_table_model.h"
+#include "edge/report_text_qt.h"
 #include "processing/day_lines.h"
 #include "processing/tariff_core.h"
 #include "sample_days.h"
-#include "ui/qt/call_table_model.h"
-#include "ui/qt/report_text_qt.h"
 
 using test_files::Cli_Run;
 using test_files::Read_File;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/text/call_table.h"
+#include "output/text/call_table.h"
 
 namespace test_files {
 

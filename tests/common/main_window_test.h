@@ -11,9 +11,9 @@
 
 #include "common/find_child.h"
 #include "common/window_workdir.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/unit_main.h"
-#include "ui/qt/call_table_model.h"
+#include "edge/call_table_model.h"
+#include "windows/main/unit_main.h"
+#include "windows/shared/date_picker.h"
 
 class Main_Window_Test : public Window_Workdir_Test {
  protected:

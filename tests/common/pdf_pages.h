@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/forms/page_printer.h"
+#include "windows/shared/page_printer.h"
 
 namespace test_files {
 

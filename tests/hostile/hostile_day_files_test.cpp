@@ -26,8 +26,8 @@
 
 #include "common/day_files.h"
 #include "common/fake_view.h"
+#include "edge/call_table_model.h"
 #include "processing/tariff_core.h"
-#include "ui/qt/call_table_model.h"
 
 using namespace test_files;
 

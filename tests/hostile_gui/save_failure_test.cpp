@@ -24,11 +24,11 @@
 
 #include "common/cells_rows.h"
 #include "data/date_time.h"
-#include "ui/forms/csv_export.h"
-#include "ui/forms/saving_file.h"
-#include "ui/forms/unit_print.h"
-#include "ui/forms/xlsx_export.h"
-#include "ui/xlsx/call_table_xlsx.h"
+#include "output/xlsx/call_table_xlsx.h"
+#include "windows/report/unit_print.h"
+#include "windows/shared/csv_export.h"
+#include "windows/shared/saving_file.h"
+#include "windows/shared/xlsx_export.h"
 
 namespace save_failure_test {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "common/day_files.h"
 #include "data/record_store.h"
-#include "ui/forms/call_grid.h"
-#include "ui/qt/call_table_model.h"
+#include "edge/call_table_model.h"
+#include "windows/main/call_grid.h"
 
 namespace table_memory_test {
 namespace {

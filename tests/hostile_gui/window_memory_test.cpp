@@ -24,13 +24,13 @@
 #include "common/message_boxes.h"
 #include "common/window_workdir.h"
 #include "data/date_time.h"
-#include "ui/forms/csv_export.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/speed_button.h"
-#include "ui/forms/traffic_window.h"
-#include "ui/forms/unit_main.h"
-#include "ui/forms/unit_print.h"
-#include "ui/qt/call_table_model.h"
+#include "edge/call_table_model.h"
+#include "windows/main/unit_main.h"
+#include "windows/report/unit_print.h"
+#include "windows/shared/csv_export.h"
+#include "windows/shared/date_picker.h"
+#include "windows/shared/speed_button.h"
+#include "windows/traffic/traffic_window.h"
 
 using namespace test_files;
 

@@ -32,13 +32,13 @@
 #include "data/date_time.h"
 #include "data/file_access.h"
 #include "data/settings.h"
-#include "ui/forms/charges_window.h"
-#include "ui/forms/data_folder.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/unit_main.h"
-#include "ui/forms/unit_print.h"
-#include "ui/qt/call_table_model.h"
-#include "ui/qt/failure_text.h"
+#include "edge/call_table_model.h"
+#include "edge/failure_text.h"
+#include "windows/charges/charges_window.h"
+#include "windows/main/data_folder.h"
+#include "windows/main/unit_main.h"
+#include "windows/report/unit_print.h"
+#include "windows/shared/date_picker.h"
 
 using namespace test_files;
 

@@ -20,8 +20,8 @@
 #include "common/pdf_pages.h"
 #include "data/cp1251.h"
 #include "report_fixture.h"
-#include "ui/forms/page_printer.h"
-#include "ui/forms/unit_print.h"
+#include "windows/report/unit_print.h"
+#include "windows/shared/page_printer.h"
 
 namespace page_printer_test {
 namespace {

@@ -3,8 +3,8 @@
 // period 01.05.2006 to 12.05.2006, all statistics zero, no filter section.
 #include "common/cells_rows.h"
 #include "data/date_time.h"
+#include "output/text/report_text.h"
 #include "processing/statistics.h"
-#include "ui/text/report_text.h"
 
 inline Report_Snapshot Snapshot() {
   Report_Snapshot s;

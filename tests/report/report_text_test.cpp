@@ -9,10 +9,10 @@
 #include "common/fake_view.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
+#include "edge/report_text_qt.h"
+#include "output/text/report_text.h"
 #include "processing/tariff_core.h"
 #include "report_fixture.h"
-#include "ui/qt/report_text_qt.h"
-#include "ui/text/report_text.h"
 
 namespace report_text_test {
 namespace {

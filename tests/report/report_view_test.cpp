@@ -20,7 +20,7 @@
 
 #include "data/cp1251.h"
 #include "report_fixture.h"
-#include "ui/forms/unit_print.h"
+#include "windows/report/unit_print.h"
 
 // Positions print as (line, column).
 void PrintTo(const Text_Pos& p, std::ostream* os) { *os << "(" << p.Line << ", " << p.Column << ")"; }

@@ -10,7 +10,7 @@
 #include "data/cp1251.h"
 #include "data/date_time.h"
 #include "data/record_store.h"
-#include "ui/text/traffic_text.h"
+#include "output/text/traffic_text.h"
 
 namespace traffic_text_test {
 namespace {

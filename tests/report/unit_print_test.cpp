@@ -27,7 +27,7 @@
 #include "data/cp1251.h"
 #include "data/date_time.h"
 #include "report_fixture.h"
-#include "ui/forms/unit_print.h"
+#include "windows/report/unit_print.h"
 
 namespace unit_print_test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/cells_rows.h"
 #include "data/cp1251.h"
-#include "ui/text/call_table_csv.h"
+#include "output/text/call_table_csv.h"
 
 namespace call_table_csv_test {
 namespace {

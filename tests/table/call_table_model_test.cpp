@@ -15,9 +15,9 @@
 #include "common/sort_by_key.h"
 #include "data/cp1251.h"
 #include "data/record_store.h"
+#include "edge/call_table_model.h"
 #include "processing/sort_job.h"
 #include "processing/tariff_core.h"
-#include "ui/qt/call_table_model.h"
 
 namespace call_table_model_test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "data/call_record.h"
 #include "data/cp1251.h"
-#include "ui/qt/call_table_model.h"
-#include "ui/text/call_table.h"
+#include "edge/call_table_model.h"
+#include "output/text/call_table.h"
 
 namespace row_split_test {
 namespace {

@@ -20,10 +20,10 @@
 #include "common/find_child.h"
 #include "common/main_window_test.h"
 #include "data/date_time.h"
-#include "ui/forms/csv_export.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/unit_main.h"
-#include "ui/qt/call_table_model.h"
+#include "edge/call_table_model.h"
+#include "windows/main/unit_main.h"
+#include "windows/shared/csv_export.h"
+#include "windows/shared/date_picker.h"
 
 using namespace test_files;
 

@@ -15,9 +15,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ui/forms/masked_edit.h"
-#include "ui/qt/code_page.h"
-#include "ui/qt/filter_panel.h"
+#include "edge/code_page.h"
+#include "edge/filter_panel.h"
+#include "windows/shared/masked_edit.h"
 
 TEST(Masked_Edit, Translates_The_Layout_Masks_To_Qt) {
   const struct {

@@ -16,8 +16,8 @@
 #include "common/find_child.h"
 #include "common/main_window_test.h"
 #include "data/date_time.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/masked_edit.h"
+#include "windows/shared/date_picker.h"
+#include "windows/shared/masked_edit.h"
 
 namespace real_x_test {
 namespace {

@@ -18,11 +18,11 @@
 #include "common/find_child.h"
 #include "data/date_time.h"
 #include "sample_days.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/masked_edit.h"
-#include "ui/forms/speed_button.h"
-#include "ui/forms/unit_main.h"
-#include "ui/forms/unit_print.h"
+#include "windows/main/unit_main.h"
+#include "windows/report/unit_print.h"
+#include "windows/shared/date_picker.h"
+#include "windows/shared/masked_edit.h"
+#include "windows/shared/speed_button.h"
 
 using namespace test_files;
 

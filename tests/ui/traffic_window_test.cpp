@@ -29,15 +29,15 @@
 #include "common/find_child.h"
 #include "common/main_window_test.h"
 #include "data/date_time.h"
+#include "edge/call_table_model.h"
+#include "edge/code_page.h"
+#include "edge/report_text_qt.h"
+#include "output/text/traffic_text.h"
 #include "sample_days.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/speed_button.h"
-#include "ui/forms/traffic_window.h"
-#include "ui/forms/unit_main.h"
-#include "ui/qt/call_table_model.h"
-#include "ui/qt/code_page.h"
-#include "ui/qt/report_text_qt.h"
-#include "ui/text/traffic_text.h"
+#include "windows/main/unit_main.h"
+#include "windows/shared/date_picker.h"
+#include "windows/shared/speed_button.h"
+#include "windows/traffic/traffic_window.h"
 
 using namespace test_files;
 

@@ -30,13 +30,13 @@
 #include "common/find_child.h"
 #include "common/main_window_test.h"
 #include "data/date_time.h"
-#include "ui/forms/call_grid.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/masked_edit.h"
-#include "ui/forms/qt_translation.h"
-#include "ui/forms/speed_button.h"
-#include "ui/forms/unit_main.h"
-#include "ui/qt/call_table_model.h"
+#include "edge/call_table_model.h"
+#include "windows/main/call_grid.h"
+#include "windows/main/unit_main.h"
+#include "windows/shared/date_picker.h"
+#include "windows/shared/masked_edit.h"
+#include "windows/shared/qt_translation.h"
+#include "windows/shared/speed_button.h"
 
 using namespace test_files;
 

@@ -18,13 +18,13 @@
 #include "common/main_window_test.h"
 #include "common/xlsx_sheets.h"
 #include "data/date_time.h"
-#include "ui/forms/csv_export.h"
-#include "ui/forms/date_picker.h"
-#include "ui/forms/traffic_window.h"
-#include "ui/forms/unit_main.h"
-#include "ui/forms/unit_print.h"
-#include "ui/forms/xlsx_export.h"
-#include "ui/qt/call_table_model.h"
+#include "edge/call_table_model.h"
+#include "windows/main/unit_main.h"
+#include "windows/report/unit_print.h"
+#include "windows/shared/csv_export.h"
+#include "windows/shared/date_picker.h"
+#include "windows/shared/xlsx_export.h"
+#include "windows/traffic/traffic_window.h"
 
 using namespace test_files;
 

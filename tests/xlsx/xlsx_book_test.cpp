@@ -20,10 +20,10 @@
 #include "common/xlsx_sheets.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
+#include "output/xlsx/call_table_xlsx.h"
+#include "output/xlsx/charges_xlsx.h"
+#include "output/xlsx/xlsx_book.h"
 #include "processing/statistics.h"
-#include "ui/xlsx/call_table_xlsx.h"
-#include "ui/xlsx/charges_xlsx.h"
-#include "ui/xlsx/xlsx_book.h"
 
 using test_files::Read_File;
 using test_files::Temp_Dir;

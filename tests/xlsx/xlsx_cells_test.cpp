@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "data/date_time.h"
-#include "ui/xlsx/xlsx_cells.h"
+#include "output/xlsx/xlsx_cells.h"
 
 TEST(Xlsx_Number, Texts_Of_Each_Kind) {
   constexpr double Day = 86400;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/day_files.h"
-#include "ui/xlsx/xlsx_book.h"
-#include "ui/xlsx/xlsx_check.h"
+#include "output/xlsx/xlsx_book.h"
+#include "output/xlsx/xlsx_check.h"
 
 using test_files::Read_File;
 using test_files::Temp_Dir;

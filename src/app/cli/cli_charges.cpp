@@ -9,9 +9,9 @@
 #include "app/cli/headless_view.h"
 #include "data/cp1251.h"
 #include "data/file_access.h"
-#include "ui/qt/code_page.h"
-#include "ui/text/charges_text.h"
-#include "ui/xlsx/charges_xlsx.h"
+#include "edge/code_page.h"
+#include "output/text/charges_text.h"
+#include "output/xlsx/charges_xlsx.h"
 
 namespace {
 

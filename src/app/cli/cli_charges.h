@@ -16,9 +16,9 @@
 #include "app/cli/cli_options.h"
 #include "data/subscriber_directory.h"
 #include "data/tariff_plan.h"
+#include "output/text/report_text.h"
+#include "output/xlsx/xlsx_book.h"
 #include "processing/charges.h"
-#include "ui/text/report_text.h"
-#include "ui/xlsx/xlsx_book.h"
 
 // The files of a charges run and the sink that rates the records. It stays where it
 // was made: the sink refers to the plan beside it.

@@ -10,10 +10,10 @@
 
 #include "app/cli/cli_main.h"
 #include "data/date_time.h"
+#include "edge/code_page.h"
+#include "edge/filter_panel.h"
 #include "processing/sort_columns.h"
 #include "processing/traffic.h"
-#include "ui/qt/code_page.h"
-#include "ui/qt/filter_panel.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/cli/headless_view.h"
 
 #include "data/cp1251.h"
+#include "edge/code_page.h"
 #include "processing/tariff_core.h"
-#include "ui/qt/code_page.h"
 
 Headless_View::Headless_View(std::ostream& messages) : Messages(messages) { Table.Table_Setup(); }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "edge/call_table_model.h"
 #include "processing/core_view.h"
-#include "ui/qt/call_table_model.h"
 
 class Headless_View : public Core_View {
  public:

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "data/file_access.h"
+#include "output/text/call_table.h"
 #include "processing/day_lines.h"
 #include "processing/filter.h"
 #include "processing/record_sink.h"
-#include "ui/text/call_table.h"
 
 // What the counting pass found: the day files opened, with their stamps and accepted
 // lines, in order, and the number of accepted lines in all.

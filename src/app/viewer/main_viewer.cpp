@@ -5,10 +5,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "ui/forms/qt_translation.h"
-#include "ui/forms/unit_main.h"
-#include "ui/forms/unit_print.h"
-#include "ui/forms/user_settings.h"
+#include "windows/main/unit_main.h"
+#include "windows/report/unit_print.h"
+#include "windows/shared/qt_translation.h"
+#include "windows/shared/user_settings.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

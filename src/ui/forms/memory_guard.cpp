@@ -1,7 +1,0 @@
-#include "ui/forms/memory_guard.h"
-
-QString Memory_Short_Text(const QString& purpose) {
-  return QStringLiteral(
-             "Недостаточно памяти для %1. Закройте ненужные программы или уменьшите период и повторите команду.")
-      .arg(purpose);
-}
