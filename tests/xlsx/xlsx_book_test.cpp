@@ -329,5 +329,29 @@ TEST(Xlsx_Book, A_Cell_Keeps_Every_Character) {
     EXPECT_EQ((*sheets)[0].Rows[r][0], (std::pair<std::string, std::string>{"text", texts[r]})) << r;
 }
 
+// A text longer than a cell holds is cut at the cell's limit, its last character "…";
+// one at the limit stays whole (counted in characters, not bytes).
+TEST(Xlsx_Book, A_Text_Longer_Than_A_Cell_Holds_Is_Cut) {
+  Temp_Dir dir;
+  const std::string path = dir.File("long.xlsx");
+  std::string at_limit;
+  for (size_t i = 0; i < Xlsx_Cell_Max; ++i) at_limit += "Ж";
+  const std::string longer = at_limit + "ЖЖЖ";
+  Xlsx_Book book;
+  ASSERT_FALSE(book.Open(path));
+  book.Add_Sheet("Лист");
+  book.Text(0, 0, at_limit);
+  book.Text(1, 0, longer);
+  book.Text(2, 0, std::string(100000, 'a'));
+  ASSERT_EQ(book.Close(), std::nullopt);
+
+  READ_BACK(sheets, path);
+  ASSERT_EQ((*sheets)[0].Rows.size(), 3u);
+  EXPECT_EQ((*sheets)[0].Rows[0][0].second, at_limit);
+  std::string cut = at_limit.substr(0, at_limit.size() - 2) + "…";
+  EXPECT_EQ((*sheets)[0].Rows[1][0].second, cut);
+  EXPECT_EQ((*sheets)[0].Rows[2][0].second, std::string(Xlsx_Cell_Max - 1, 'a') + "…");
+}
+
 }  // namespace
 }  // namespace xlsx_book_test

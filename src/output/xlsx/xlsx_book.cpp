@@ -119,10 +119,27 @@ void Escape_Underscores(std::string& text) {
 // libxlsxwriter would take for the end of the text, written as the escape "_x0000_"
 // that the other control characters get, so that the cell keeps every character the
 // text and CSV outputs keep.
+//
+// A cell holds at most Xlsx_Cell_Max characters (a spreadsheet's limit, which
+// libxlsxwriter enforces by refusing the whole cell); a longer text is cut there with
+// "…" as its last character, as the text report cuts a long name. The text and CSV
+// outputs keep the whole text.
 void Cell_Text(std::string& text) {
   if (text.find("_x") != std::string::npos) Escape_Underscores(text);
   for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 7))
     text.replace(at, 1, "_x0000_");
+  if (text.size() <= Xlsx_Cell_Max) return;  // bytes: never fewer than its characters
+  size_t characters = 0, last_kept = 0;      // where the character that "…" replaces starts
+  for (size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;  // inside a character
+    ++characters;
+    if (characters == Xlsx_Cell_Max) last_kept = at;
+    if (characters > Xlsx_Cell_Max) {
+      text.resize(last_kept);
+      text += "\u2026";
+      return;
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 // encoding), also a temporary directory that runs full while libxlsxwriter spools the
 // rows and the parts there: the finished file is read back (Xlsx_Is_Whole) before it
 // is put in place. Running out of memory is std::bad_alloc. Plain C++.
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ inline constexpr int Xlsx_Style_Count = 11;
 
 // Rows of a sheet, the title row included.
 inline constexpr int Xlsx_Sheet_Rows = 1048576;
+// The most characters one cell holds; a longer text is cut there, its last one "…".
+inline constexpr size_t Xlsx_Cell_Max = 32767;
 
 class Xlsx_Book {
  public:
