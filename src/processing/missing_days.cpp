@@ -16,7 +16,7 @@ void Missing_Days::Add(double day) {
 }
 
 std::string Day_Range_Text(const Day_Range& range, std::string_view dash) {
-  const std::string last = Format_Dd_Mm_Yyyy(range.Last);
+  std::string last = Format_Dd_Mm_Yyyy(range.Last);
   if (range.First == range.Last) return last;
   std::string first = Format_Dd_Mm_Yyyy(range.First);
   if (first.size() == 10 && last.size() == 10 && first.compare(5, 5, last, 5, 5) == 0) first.resize(5);

@@ -410,7 +410,7 @@ std::optional<std::string> Xlsx_Book::Close() {
     return book->Error_Errno != 0 ? System_Reason(book->Error_Errno)
                                   : std::string(lxw_strerror(static_cast<lxw_error>(book->Error)));
   }
-  if (const std::optional<std::string> failed = book->Spools_Done()) return failed;
+  if (std::optional<std::string> failed = book->Spools_Done()) return failed;
   errno = 0;
   const lxw_error error = workbook_close(book->Book);  // frees the workbook in any case
   const int saved = errno;

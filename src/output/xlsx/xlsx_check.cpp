@@ -161,74 +161,76 @@ int Sheet_Index(std::string_view name) {
 void Xml_Check::Feed(const char* data, size_t size) {
   const char* const end = data + size;
   for (const char* p = data; p < end && !Bad; ++p) {
-    const char c = *p;
-    switch (At) {
-      case State::Text:
-        if (const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p))) {
-          p = static_cast<const char*>(lt);
-          At = State::Open;
-        } else {
-          p = end - 1;
-        }
-        break;
-      case State::Open:
-        Name.clear();
-        if (c == '/') {
-          At = State::End_Name;
-        } else if (c == '?' || c == '!') {
-          At = State::Special;
-        } else if (Is_Blank(c) || c == '>') {
-          Bad = true;
-        } else {
-          Name.push_back(c);
-          At = State::Name;
-        }
-        break;
-      case State::Name:
-        if (Is_Blank(c)) {
-          At = State::Attributes;
-        } else if (c == '>') {
-          Start_Element(false);
-        } else if (c == '/') {
-          At = State::Empty_End;
-        } else {
-          Name.push_back(c);
-        }
-        break;
-      case State::Attributes:
-        if (c == '"' || c == '\'') {
-          Quote = c;
-          At = State::Quoted;
-        } else if (c == '>') {
-          Start_Element(false);
-        } else if (c == '/') {
-          At = State::Empty_End;
-        }
-        break;
-      case State::Quoted:
-        if (const void* q = std::memchr(p, Quote, static_cast<size_t>(end - p))) {
-          p = static_cast<const char*>(q);
-          At = State::Attributes;
-        } else {
-          p = end - 1;
-        }
-        break;
-      case State::Empty_End:
-        if (c == '>')
-          Start_Element(true);
-        else
-          Bad = true;
-        break;
-      case State::End_Name:
-        if (c == '>')
-          End_Element();
-        else if (!Is_Blank(c))
-          Name.push_back(c);
-        break;
-      case State::Special:
-        if (c == '>') At = State::Text;
-        break;
+    // Text and quoted values are skipped whole to their end; markup goes a character at
+    // a time.
+    if (At == State::Text || At == State::Quoted) {
+      const char until = At == State::Text ? '<' : Quote;
+      if (const void* found = std::memchr(p, until, static_cast<size_t>(end - p))) {
+        p = static_cast<const char*>(found);
+        At = At == State::Text ? State::Open : State::Attributes;
+      } else {
+        p = end - 1;
+      }
+      continue;
     }
+    Markup_Char(*p);
+  }
+}
+
+void Xml_Check::Markup_Char(char c) {
+  switch (At) {
+    case State::Open:
+      Name.clear();
+      if (c == '/') {
+        At = State::End_Name;
+      } else if (c == '?' || c == '!') {
+        At = State::Special;
+      } else if (Is_Blank(c) || c == '>') {
+        Bad = true;
+      } else {
+        Name.push_back(c);
+        At = State::Name;
+      }
+      break;
+    case State::Name:
+      if (Is_Blank(c)) {
+        At = State::Attributes;
+      } else if (c == '>') {
+        Start_Element(false);
+      } else if (c == '/') {
+        At = State::Empty_End;
+      } else {
+        Name.push_back(c);
+      }
+      break;
+    case State::Attributes:
+      if (c == '"' || c == '\'') {
+        Quote = c;
+        At = State::Quoted;
+      } else if (c == '>') {
+        Start_Element(false);
+      } else if (c == '/') {
+        At = State::Empty_End;
+      }
+      break;
+    case State::Empty_End:
+      if (c == '>')
+        Start_Element(true);
+      else
+        Bad = true;
+      break;
+    case State::End_Name:
+      if (c == '>')
+        End_Element();
+      else if (!Is_Blank(c))
+        Name.push_back(c);
+      break;
+    case State::Special:
+      if (c == '>') At = State::Text;
+      break;
+    case State::Text:
+    case State::Quoted:
+      break;  // skipped whole by Feed
   }
 }
 

@@ -29,6 +29,8 @@ class Xml_Check {
 
  private:
   enum class State { Text, Open, Name, Attributes, Quoted, Empty_End, End_Name, Special };
+  // One character of markup (a tag, its attributes, a declaration or comment).
+  void Markup_Char(char c);
   void Start_Element(bool empty);
   void End_Element();
 
