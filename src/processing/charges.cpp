@@ -34,7 +34,61 @@ std::string Key_Number(uint64_t key) {
   return number;
 }
 
-size_t Key_Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 24); }
+// A called number of at most 26 decimal digits as the two words of its key (see
+// Charges_Tally::Unrated_Sum); false for any other number.
+constexpr size_t Digits_Key_Max = 26;
+bool Digits_Key(std::string_view number, uint64_t& high, uint64_t& low) {
+  if (number.size() > Digits_Key_Max) return false;
+  high = 0;
+  low = number.size() + 1;
+  for (size_t i = 0; i < number.size(); ++i) {
+    const uint64_t digit = static_cast<uint8_t>(number[i]) - uint64_t{'0'};
+    if (digit > 9) return false;
+    if (i < 16)
+      high |= (digit + 1) << (60 - 4 * i);
+    else
+      low |= (digit + 1) << (60 - 4 * (i - 16));
+  }
+  return true;
+}
+
+std::string Digits_Number(uint64_t high, uint64_t low) {
+  std::string number(static_cast<size_t>((low & 0xFF) - 1), '\0');
+  for (size_t i = 0; i < number.size(); ++i) {
+    const uint64_t nibble = i < 16 ? high >> (60 - 4 * i) : low >> (60 - 4 * (i - 16));
+    number[i] = static_cast<char>('0' + (nibble & 0xF) - 1);
+  }
+  return number;
+}
+
+// Every bit of both words reaches the low bits that pick a place (the digits stand in
+// the words' high bits).
+uint64_t Mix(uint64_t x) {
+  x = (x ^ (x >> 31)) * 0x7FB5D329728EA185ull;
+  return x ^ (x >> 27);
+}
+size_t Key_Hash(uint64_t key) { return static_cast<size_t>(Mix(key)); }
+size_t Pair_Hash(uint64_t high, uint64_t low) { return static_cast<size_t>(Mix(high ^ Mix(low))); }
+
+// Orders items ascending by a 64-bit word of each, keeping equal words in their order:
+// a byte at a time from the lowest, every byte counted in one pass first, a byte that
+// all items share skipped.
+template <class Item, class Word>
+void Radix_Sort(std::vector<Item>& items, Word word) {
+  std::array<std::array<size_t, 256>, 8> counts{};
+  for (const Item& item : items)
+    for (size_t b = 0; b < 8; ++b) ++counts[b][(word(item) >> (8 * b)) & 0xFF];
+  std::vector<Item> spare;
+  for (size_t b = 0; b < 8; ++b) {
+    std::array<size_t, 256>& start = counts[b];
+    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one byte for all
+    size_t sum = 0;
+    for (size_t& n : start) sum += std::exchange(n, sum);
+    if (spare.empty()) spare.resize(items.size());
+    for (const Item& item : items) spare[start[(word(item) >> (8 * b)) & 0xFF]++] = item;
+    items.swap(spare);
+  }
+}
 
 static_assert(Field_Len[F_List_Out] <= 7 && Field_Len[F_Line_Out] <= 7, "a subscriber's number fits a key");
 
@@ -118,6 +172,37 @@ Charges_Tally::Subscriber_Sum& Charges_Tally::Subscriber_Of(uint64_t key) {
   return Places[at];
 }
 
+void Charges_Tally::Grow_Unrated() {
+  std::vector<Unrated_Sum> places(std::max<size_t>(Unrated_Places.size() * 2, 1 << 12));
+  const size_t mask = places.size() - 1;
+  for (const Unrated_Sum& sum : Unrated_Places) {
+    if (sum.Low == 0) continue;
+    size_t at = Pair_Hash(sum.High, sum.Low) & mask;
+    while (places[at].Low != 0) at = (at + 1) & mask;
+    places[at] = sum;
+  }
+  Unrated_Places.swap(places);
+}
+
+void Charges_Tally::Count_Unrated(std::string_view number) {
+  uint64_t high = 0, low = 0;
+  if (!Digits_Key(number, high, low)) {
+    ++Unrated_Others[std::string(number)];
+    return;
+  }
+  if (10 * (Unrated_Count + 1) > 7 * Unrated_Places.size()) Grow_Unrated();
+  const size_t mask = Unrated_Places.size() - 1;
+  size_t at = Pair_Hash(high, low) & mask;
+  for (; Unrated_Places[at].Low != 0; at = (at + 1) & mask) {
+    if (Unrated_Places[at].Low == low && Unrated_Places[at].High == high) {
+      ++Unrated_Places[at].Calls;
+      return;
+    }
+  }
+  ++Unrated_Count;
+  Unrated_Places[at] = {high, low, 1};
+}
+
 void Charges_Tally::Apply(const Pending& call) {
   Subscriber_Sum& sum = Subscriber_Of(call.Key);
   ++sum.Calls;
@@ -152,7 +237,7 @@ void Charges_Tally::Add(std::string_view record) {
   const int rate = Plan.Rate_Of(called);
   if (rate < 0) {
     ++Unrated;
-    ++Unrated_Numbers[std::string(called)];
+    Count_Unrated(called);
     Enqueue(call);
     return;
   }
@@ -187,7 +272,7 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
   sums.reserve(Subscriber_Count);
   for (const Subscriber_Sum& sum : Places)
     if (sum.Key != 0) sums.push_back(sum);
-  std::sort(sums.begin(), sums.end(), [](const Subscriber_Sum& a, const Subscriber_Sum& b) { return a.Key < b.Key; });
+  Radix_Sort(sums, [](const Subscriber_Sum& sum) { return sum.Key; });
   r.Subscribers.resize(sums.size());
   for (size_t i = 0; i < sums.size(); ++i) {
     Subscriber_Charges& row = r.Subscribers[i];
@@ -198,10 +283,27 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     if (directory) row.Entry = directory->Find(row.Number);
   }
 
-  r.Unrated.reserve(Unrated_Numbers.size());
-  for (const auto& [number, calls] : Unrated_Numbers) r.Unrated.push_back({number, calls});
-  std::sort(r.Unrated.begin(), r.Unrated.end(),
+  // The numbers of digits in their keys' order, which is the order of their bytes,
+  // merged with the few others.
+  std::vector<Unrated_Sum> digits;
+  digits.reserve(Unrated_Count);
+  for (const Unrated_Sum& sum : Unrated_Places)
+    if (sum.Low != 0) digits.push_back(sum);
+  Radix_Sort(digits, [](const Unrated_Sum& sum) { return sum.Low; });
+  Radix_Sort(digits, [](const Unrated_Sum& sum) { return sum.High; });
+  std::vector<Unrated_Number> others;
+  others.reserve(Unrated_Others.size());
+  for (const auto& [number, calls] : Unrated_Others) others.push_back({number, calls});
+  std::sort(others.begin(), others.end(),
             [](const Unrated_Number& a, const Unrated_Number& b) { return a.Number < b.Number; });
+  r.Unrated.reserve(digits.size() + others.size());
+  size_t other = 0;
+  for (const Unrated_Sum& sum : digits) {
+    std::string number = Digits_Number(sum.High, sum.Low);
+    while (other < others.size() && others[other].Number < number) r.Unrated.push_back(std::move(others[other++]));
+    r.Unrated.push_back({std::move(number), sum.Calls});
+  }
+  while (other < others.size()) r.Unrated.push_back(std::move(others[other++]));
 
   if (directory) {
     std::map<std::string, Department_Charges> listed;
