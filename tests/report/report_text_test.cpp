@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/day_files.h"
@@ -219,6 +220,52 @@ TEST(Report_Text, RowLinesUseTheReportColumns) {
   EXPECT_EQ(lines[15],
             "2      01  вн  +    12.05.2006  14:00:07  00:00:00:00:0000АК123  4567890  7    ИК045  "
             "84951234567                ");
+}
+
+// Records given as the command line's reading gives them (Row_Of_Record: a regular
+// record's cells point into it).
+class Record_Rows : public Row_Source {
+ public:
+  Record_Rows(std::vector<std::pair<int, std::string>> rows) : Rows(std::move(rows)) {}
+  int Row_Count() const override { return static_cast<int>(Rows.size()) + 1; }
+  bool Next(Row_Buffer& buffer) override {
+    if (Next_Row == Rows.size()) return false;
+    Row_Of_Record(Rows[Next_Row].first, Rows[Next_Row].second, buffer);
+    ++Next_Row;
+    return true;
+  }
+
+ private:
+  std::vector<std::pair<int, std::string>> Rows;
+  size_t Next_Row = 0;
+};
+
+// A regular record is written by its fields' fixed places: the same line as from its
+// cells, for numbers of any width and records of every kind.
+TEST(Report_Text, RecordsGiveTheLinesOfTheirCells) {
+  test_files::Record_Fields f;
+  f.Type = "ис";
+  const std::string regular = test_files::Make_Record(f);
+  std::string tabs = regular, short_last = regular, blank_field = regular, long_tail = regular;
+  tabs[2] = '\t';
+  short_last.resize(97);
+  blank_field[3] = ' ';
+  long_tail += "   x";
+  std::string trailing = regular.substr(0, 100) + std::string(22, '\x1f');
+  const std::string records[] = {regular, tabs, short_last, blank_field, long_tail, trailing, "", "5 6"};
+  std::vector<std::pair<int, std::string>> rows;
+  Table_Rows cells;
+  for (const int number : {1, 99999, 999999, 1234567, 2147483647}) {
+    for (const std::string& record : records) {
+      rows.emplace_back(number, record);
+      char text[Row_Text_Bytes];
+      cells.push_back(Row_Split(Make_Row_Text(number, record, text)));
+    }
+  }
+  Record_Rows by_records(rows);
+  std::vector<std::string> lines;
+  Report_Build_Lines(Snapshot(), by_records, [&](std::string_view l) { lines.emplace_back(l); });
+  EXPECT_EQ(lines, Byte_Lines(Snapshot(), cells));
 }
 
 TEST(Report_Text, CellsAreTakenAsTheyStand) {

@@ -18,9 +18,21 @@ bool Csv_Formula_Like(std::string_view cell) {
   }
 }
 
+namespace {
+
+// The cell holds the separator, a double quote or a line end. One plain pass: the
+// cells are short, and a search per byte looked for costs more than the cell.
+bool Needs_Quotes(std::string_view cell, char separator) {
+  bool found = false;
+  for (const char c : cell) found |= c == separator || c == '"' || c == '\r' || c == '\n';
+  return found;
+}
+
+}  // namespace
+
 void Csv_Field(std::string& record, std::string_view cell, char separator) {
   const bool formula = Csv_Formula_Like(cell);
-  if (!formula && cell.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
+  if (!formula && !Needs_Quotes(cell, separator)) {
     record.append(cell);
     return;
   }
