@@ -1,5 +1,7 @@
 #include "app/cli/line_pipe.h"
 
+#include <sched.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -13,8 +15,8 @@
 
 namespace {
 
-constexpr size_t Block_Bytes = size_t{1} << 17;
-constexpr size_t Most_Waiting = 8;
+constexpr size_t Block_Bytes = size_t{1} << 18;
+constexpr size_t Most_Waiting = 2;
 
 struct Line_Block {
   std::string Bytes;
@@ -26,16 +28,15 @@ struct Writer_Stopped {};
 
 class Pipe {
  public:
-  // The maker's side: hands the block on and gives back an empty one in its place;
-  // with no room left, waits until half of the blocks are written.
+  // The maker's side: hands the block on (waiting while two wait already) and gives
+  // back an empty one in its place.
   void Put(Line_Block& block) {
     std::unique_lock lock(Lock);
-    if (Waiting.size() >= Most_Waiting)
-      Room.wait(lock, [this] { return Waiting.size() <= Most_Waiting / 2 || Stopped; });
+    Room.wait(lock, [this] { return Waiting.size() < Most_Waiting || Stopped; });
     if (Stopped) throw Writer_Stopped{};
     Waiting.push_back(std::move(block));
     block = std::exchange(Spare, Line_Block{});
-    if (Waiting.size() == Most_Waiting / 2) Ready.notify_one();
+    Ready.notify_one();
   }
   void End(std::exception_ptr error) {
     const std::lock_guard lock(Lock);
@@ -44,18 +45,17 @@ class Pipe {
     Ready.notify_one();
   }
 
-  // The writer's side: the next block in place of the one written (kept for reuse),
-  // when none waits once half of the room is filled; false once the maker has ended
-  // and every block is taken.
+  // The writer's side: the next block in place of the one written (kept for reuse);
+  // false once the maker has ended and every block is taken.
   bool Take(Line_Block& block) {
     std::unique_lock lock(Lock);
-    if (Waiting.empty()) Ready.wait(lock, [this] { return Waiting.size() >= Most_Waiting / 2 || Ended; });
+    Ready.wait(lock, [this] { return !Waiting.empty() || Ended; });
     if (Waiting.empty()) return false;
     block.Bytes.clear();
     block.Ends.clear();
     Spare = std::exchange(block, std::move(Waiting.front()));
     Waiting.pop_front();
-    if (Waiting.size() == Most_Waiting / 2) Room.notify_one();
+    Room.notify_one();
     return true;
   }
   void Stop() {
@@ -75,11 +75,24 @@ class Pipe {
   std::exception_ptr Error;
 };
 
+// Keeps the calling thread off this processor where others are allowed. The two sides
+// wake each other at every block, and a woken thread is put beside its waker: left
+// alone, maker and writer would share one processor while the other stays idle.
+void Leave_Processor(int cpu) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (cpu < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(cpu, &allowed)) return;
+  CPU_CLR(cpu, &allowed);
+  if (CPU_COUNT(&allowed) > 0) sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 }  // namespace
 
 void Piped_Lines(const std::function<void(const Line_Sink&)>& make, const Line_Sink& line) {
   Pipe pipe;
+  const int writer_cpu = sched_getcpu();
   const auto maker = [&] {
+    Leave_Processor(writer_cpu);
     std::exception_ptr error;
     try {
       Line_Block block;
