@@ -18,7 +18,6 @@
 #include "app/cli/cli_charges.h"
 #include "app/cli/cli_options.h"
 #include "app/cli/headless_view.h"
-#include "app/cli/line_pipe.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/report_output.h"
 #include "app/cli/streamed_rows.h"
@@ -309,19 +308,13 @@ Exit Write(Report_Run& run) {
   if (run.Streaming)
     streamed.emplace(run.Counted, o.Any_Filter ? std::optional<Filter_Settings>(run.View.Filter) : std::nullopt);
   Row_Source& rows = streamed ? static_cast<Row_Source&>(*streamed) : table_rows;
-  const auto make = [&](const Line_Sink& sink) {
-    if (o.Format == Report_Format::Csv)
-      Table_Csv_Records(rows, o.Csv_Separator, sink);
-    else
-      Report_Build_Lines(snapshot, rows, sink);
-  };
   if (!streamed || streamed->Check_Files()) {
-    if (o.Format == Report_Format::Xlsx)
+    if (o.Format == Report_Format::Csv)
+      Table_Csv_Records(rows, o.Csv_Separator, line);
+    else if (o.Format == Report_Format::Xlsx)
       Table_Xlsx_Sheets(run.Book, rows, snapshot);
-    else if (streamed)
-      Piped_Lines(make, line);  // the day files read again beside the writing
     else
-      make(line);
+      Report_Build_Lines(snapshot, rows, line);
   }
   if (streamed && streamed->Failure()) return Not_Made(run, Failure_Text(*streamed->Failure()));
   return std::nullopt;
