@@ -222,24 +222,6 @@ TEST(Report_Text, RowLinesUseTheReportColumns) {
             "84951234567                ");
 }
 
-// Records given as the command line's reading gives them (Row_Of_Record: a regular
-// record's cells point into it).
-class Record_Rows : public Row_Source {
- public:
-  Record_Rows(std::vector<std::pair<int, std::string>> rows) : Rows(std::move(rows)) {}
-  int Row_Count() const override { return static_cast<int>(Rows.size()) + 1; }
-  bool Next(Row_Buffer& buffer) override {
-    if (Next_Row == Rows.size()) return false;
-    Row_Of_Record(Rows[Next_Row].first, Rows[Next_Row].second, buffer);
-    ++Next_Row;
-    return true;
-  }
-
- private:
-  std::vector<std::pair<int, std::string>> Rows;
-  size_t Next_Row = 0;
-};
-
 // A regular record is written by its fields' fixed places: the same line as from its
 // cells, for numbers of any width and records of every kind.
 TEST(Report_Text, RecordsGiveTheLinesOfTheirCells) {
@@ -262,7 +244,7 @@ TEST(Report_Text, RecordsGiveTheLinesOfTheirCells) {
       cells.push_back(Row_Split(Make_Row_Text(number, record, text)));
     }
   }
-  Record_Rows by_records(rows);
+  test_files::Record_Rows by_records(rows);
   std::vector<std::string> lines;
   Report_Build_Lines(Snapshot(), by_records, [&](std::string_view l) { lines.emplace_back(l); });
   EXPECT_EQ(lines, Byte_Lines(Snapshot(), cells));
