@@ -52,6 +52,7 @@ python3 - "$json" "$cpus" "$load" "$others" <<'PY'
 import json, sys
 t = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
 print(f"Pinned to processors {sys.argv[2]}; load average {sys.argv[3]}; other busy processes: {sys.argv[4] or 'none'}")
+print("Medians, ms: " + ", ".join(f"{name} {seconds * 1e3:.1f}" for name, seconds in t.items()))
 print("| Build | report ÷ cat | report ÷ mawk | charges ÷ report | csv ÷ report | report, s |")
 print("|---|---:|---:|---:|---:|---:|")
 for label, suffix in [("this", ""), ("before", " (before)")]:
