@@ -72,19 +72,18 @@ size_t Pair_Hash(uint64_t high, uint64_t low) { return static_cast<size_t>(Mix(h
 
 // Orders items ascending by a 64-bit word of each, keeping equal words in their order:
 // a byte at a time from the lowest, every byte counted in one pass first, a byte that
-// all items share skipped.
+// all items share skipped. Spare is room of the items' size, made when first needed.
 template <class Item, class Word>
-void Radix_Sort(std::vector<Item>& items, Word word) {
+void Radix_Sort(std::vector<Item>& items, std::vector<Item>& spare, Word word) {
   std::array<std::array<size_t, 256>, 8> counts{};
   for (const Item& item : items)
     for (size_t b = 0; b < 8; ++b) ++counts[b][(word(item) >> (8 * b)) & 0xFF];
-  std::vector<Item> spare;
   for (size_t b = 0; b < 8; ++b) {
     std::array<size_t, 256>& start = counts[b];
     if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one byte for all
     size_t sum = 0;
     for (size_t& n : start) sum += std::exchange(n, sum);
-    if (spare.empty()) spare.resize(items.size());
+    spare.resize(items.size());
     for (const Item& item : items) spare[start[(word(item) >> (8 * b)) & 0xFF]++] = item;
     items.swap(spare);
   }
@@ -267,12 +266,15 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
   r.Directions = Directions;
   for (const Direction_Charges& d : Directions) Add_Checked(r.Kopecks, d.Kopecks, r.Too_Large);
 
-  // In the order of the numbers' bytes, which is the keys' order.
-  std::vector<Subscriber_Sum> sums;
-  sums.reserve(Subscriber_Count);
-  for (const Subscriber_Sum& sum : Places)
-    if (sum.Key != 0) sums.push_back(sum);
-  Radix_Sort(sums, [](const Subscriber_Sum& sum) { return sum.Key; });
+  // In the order of the numbers' bytes, which is the keys' order. The tables are done
+  // with: their places in use are moved to their fronts and sorted there.
+  std::vector<Subscriber_Sum>& sums = Places;
+  sums.resize(static_cast<size_t>(
+      std::remove_if(sums.begin(), sums.end(), [](const Subscriber_Sum& sum) { return sum.Key == 0; }) - sums.begin()));
+  {
+    std::vector<Subscriber_Sum> spare;
+    Radix_Sort(sums, spare, [](const Subscriber_Sum& sum) { return sum.Key; });
+  }
   r.Subscribers.resize(sums.size());
   for (size_t i = 0; i < sums.size(); ++i) {
     Subscriber_Charges& row = r.Subscribers[i];
@@ -282,15 +284,19 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     row.Kopecks = sums[i].Kopecks;
     if (directory) row.Entry = directory->Find(row.Number);
   }
+  std::vector<Subscriber_Sum>().swap(Places);
 
   // The numbers of digits in their keys' order, which is the order of their bytes,
   // merged with the few others.
-  std::vector<Unrated_Sum> digits;
-  digits.reserve(Unrated_Count);
-  for (const Unrated_Sum& sum : Unrated_Places)
-    if (sum.Low != 0) digits.push_back(sum);
-  Radix_Sort(digits, [](const Unrated_Sum& sum) { return sum.Low; });
-  Radix_Sort(digits, [](const Unrated_Sum& sum) { return sum.High; });
+  std::vector<Unrated_Sum>& digits = Unrated_Places;
+  digits.resize(static_cast<size_t>(
+      std::remove_if(digits.begin(), digits.end(), [](const Unrated_Sum& sum) { return sum.Low == 0; }) -
+      digits.begin()));
+  {
+    std::vector<Unrated_Sum> spare;
+    Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.Low; });
+    Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.High; });
+  }
   std::vector<Unrated_Number> others;
   others.reserve(Unrated_Others.size());
   for (const auto& [number, calls] : Unrated_Others) others.push_back({number, calls});
@@ -304,6 +310,7 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     r.Unrated.push_back({std::move(number), sum.Calls});
   }
   while (other < others.size()) r.Unrated.push_back(std::move(others[other++]));
+  std::vector<Unrated_Sum>().swap(Unrated_Places);
 
   if (directory) {
     std::map<std::string, Department_Charges> listed;

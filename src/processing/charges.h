@@ -92,8 +92,8 @@ class Charges_Tally {
   // One record (a whole day-file line or a stored record); only outgoing calls count.
   void Add(std::string_view record);
   int64_t Records() const { return Looked_At; }
-  // The totals, with the directory's entries and departments when one is given.
-  // Throws std::bad_alloc.
+  // The totals, with the directory's entries and departments when one is given. Once:
+  // it uses up the tally's tables. Throws std::bad_alloc.
   Charges_Result Finish(const Subscriber_Directory* directory);
 
  private:
