@@ -111,17 +111,20 @@ int Collation_Weight(uint8_t byte) {
   return byte < 0x80 ? byte : 0x200 + byte;
 }
 
-// Orders `order` (indexes into values, in the order wanted for equal values) by the
-// values, ascending, keeping equal values in their order: a byte at a time from the
-// lowest, a byte that all values share skipped. The many subscribers of a busy month
-// are ordered in a few passes.
+// Orders `order` (every index into values once, in the order wanted for equal values)
+// by the values, ascending, keeping equal values in their order: a byte at a time from
+// the lowest, every byte counted in one pass over the values first, a byte that all
+// values share skipped. The many subscribers of a busy month are ordered in a few passes.
 void Radix_Order(const std::vector<uint64_t>& values, std::vector<uint32_t>& order, std::vector<uint32_t>& spare) {
-  for (int shift = 0; shift < 64; shift += 8) {
-    std::array<size_t, 257> start{};
-    for (const uint32_t i : order) ++start[((values[i] >> shift) & 0xFF) + 1];
-    if (std::find(start.begin() + 1, start.end(), order.size()) != start.end()) continue;  // one byte for all
-    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    for (const uint32_t i : order) spare[start[(values[i] >> shift) & 0xFF]++] = i;
+  std::array<std::array<size_t, 256>, 8> counts{};
+  for (const uint64_t value : values)
+    for (size_t b = 0; b < 8; ++b) ++counts[b][(value >> (8 * b)) & 0xFF];
+  for (size_t b = 0; b < 8; ++b) {
+    std::array<size_t, 256>& start = counts[b];
+    if (std::find(start.begin(), start.end(), order.size()) != start.end()) continue;  // one byte for all
+    size_t sum = 0;
+    for (size_t& n : start) sum += std::exchange(n, sum);
+    for (const uint32_t i : order) spare[start[(values[i] >> (8 * b)) & 0xFF]++] = i;
     order.swap(spare);
   }
 }
