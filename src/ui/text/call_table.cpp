@@ -161,16 +161,17 @@ bool Regular_Record_Cells(std::string_view record, Row_Views& cells) {
   // nothing but separators, and no field may start with a double quote or hold a zero.
   const size_t length = record.size();
   if (length <= Last_Field_Start || length > Regular_Max) return false;
-  // Its first 96 bytes in place; the rest padded with blanks to 32.
-  alignas(16) char tail[32];
-  std::memset(tail, ' ', sizeof tail);
-  std::memcpy(tail, record.data() + Last_Field_Start, length - Last_Field_Start);
-  const Marks_128 marks = Mark_Bytes(record.data(), tail);
+  // Its first 96 bytes, and its last 32 (read in place, not copied: a copy read back at
+  // once waits for the copying), which are then moved to byte 96 with blanks after the
+  // record's end, as if it were padded with blanks to 128 bytes.
+  const Marks_128 marks = Mark_Bytes(record.data(), record.data() + length - 32);
   if (marks.Zero) return false;
   if (marks.Stops[0] != Regular_Stops[0]) return false;
   if ((marks.Stops[1] & 0xFFFFFFFFull) != Regular_Stops[1]) return false;
-  if ((marks.Quotes[0] & Field_Starts[0]) | (marks.Quotes[1] & Field_Starts[1])) return false;
-  const uint32_t last = static_cast<uint32_t>(marks.Stops[1] >> 32);          // bytes 96 to 127
+  if ((marks.Quotes[0] & Field_Starts[0]) | (marks.Quotes[1] & Field_Starts[1] & 0xFFFFFFFFull)) return false;
+  if (record[Last_Field_Start] == '"') return false;
+  const uint32_t last = static_cast<uint32_t>((marks.Stops[1] >> 32) >> (128 - length)) |
+                        (~uint32_t{0} << (length - Last_Field_Start));        // bytes 96 to 127
   if (last & 1) return false;                                                 // the last field is empty
   if (static_cast<uint32_t>(last + (last & (0u - last))) != 0) return false;  // a value after the blanks
 
