@@ -1,6 +1,7 @@
 // Row_Split of fuzzed row texts: every text is accepted, cells fill from column 0
 // without gaps, the buffer-reusing variant cuts the same cells, and cutting by fixed
-// positions, wherever it takes a text, gives the cells of cutting by scanning.
+// positions, wherever it takes a text, gives the cells of cutting by scanning, also
+// for a record given apart from its row number.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -58,5 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   row.replace(2, std::min(text.size(), row.size() - 2), text.substr(0, row.size() - 2));
   Row_Split_Scan(row, scanned, unquoted);
   if (Row_Split_Regular(row, fixed) && fixed != scanned) Fail("fixed positions differ from scanning (record shape)");
+  // That record given apart from its number, as the command line's reading gives it.
+  Row_Buffer buffer;
+  Row_Of_Record(7, std::string_view(row).substr(2), buffer);
+  if (buffer.Cells != scanned) Fail("a record's row differs from scanning its row text");
+  if (buffer.Regular != Row_Split_Regular(row, fixed)) Fail("a record's row is regular unlike its row text");
   return 0;
 }

@@ -35,7 +35,60 @@ std::string Key_Number(uint64_t key) {
   return number;
 }
 
-size_t Key_Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 24); }
+// A called number of at most 26 decimal digits as the two words of its key (see
+// Charges_Tally::Unrated_Sum); false for any other number.
+constexpr size_t Digits_Key_Max = 26;
+bool Digits_Key(std::string_view number, uint64_t& high, uint64_t& low) {
+  if (number.size() > Digits_Key_Max) return false;
+  high = 0;
+  low = number.size() + 1;
+  for (size_t i = 0; i < number.size(); ++i) {
+    const uint64_t digit = static_cast<uint8_t>(number[i]) - uint64_t{'0'};
+    if (digit > 9) return false;
+    if (i < 16)
+      high |= (digit + 1) << (60 - 4 * i);
+    else
+      low |= (digit + 1) << (60 - 4 * (i - 16));
+  }
+  return true;
+}
+
+std::string Digits_Number(uint64_t high, uint64_t low) {
+  std::string number(static_cast<size_t>((low & 0xFF) - 1), '\0');
+  for (size_t i = 0; i < number.size(); ++i) {
+    const uint64_t nibble = i < 16 ? high >> (60 - 4 * i) : low >> (60 - 4 * (i - 16));
+    number[i] = static_cast<char>('0' + (nibble & 0xF) - 1);
+  }
+  return number;
+}
+
+// Every bit of both words reaches the low bits that pick a place (the digits stand in
+// the words' high bits).
+uint64_t Mix(uint64_t x) {
+  x = (x ^ (x >> 31)) * 0x7FB5D329728EA185ull;
+  return x ^ (x >> 27);
+}
+size_t Key_Hash(uint64_t key) { return static_cast<size_t>(Mix(key)); }
+size_t Pair_Hash(uint64_t high, uint64_t low) { return static_cast<size_t>(Mix(high ^ Mix(low))); }
+
+// Orders items ascending by a 64-bit word of each, keeping equal words in their order:
+// a byte at a time from the lowest, every byte counted in one pass first, a byte that
+// all items share skipped. Spare is room of the items' size, made when first needed.
+template <class Item, class Word>
+void Radix_Sort(std::vector<Item>& items, std::vector<Item>& spare, Word word) {
+  std::array<std::array<size_t, 256>, 8> counts{};
+  for (const Item& item : items)
+    for (size_t b = 0; b < 8; ++b) ++counts[b][(word(item) >> (8 * b)) & 0xFF];
+  for (size_t b = 0; b < 8; ++b) {
+    std::array<size_t, 256>& start = counts[b];
+    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one byte for all
+    size_t sum = 0;
+    for (size_t& n : start) sum += std::exchange(n, sum);
+    spare.resize(items.size());
+    for (const Item& item : items) spare[start[(word(item) >> (8 * b)) & 0xFF]++] = item;
+    items.swap(spare);
+  }
+}
 
 static_assert(Field_Len[F_List_Out] <= 7 && Field_Len[F_Line_Out] <= 7, "a subscriber's number fits a key");
 
@@ -59,17 +112,20 @@ int Collation_Weight(uint8_t byte) {
   return byte < 0x80 ? byte : 0x200 + byte;
 }
 
-// Orders `order` (indexes into values, in the order wanted for equal values) by the
-// values, ascending, keeping equal values in their order: a byte at a time from the
-// lowest, a byte that all values share skipped. The many subscribers of a busy month
-// are ordered in a few passes.
+// Orders `order` (every index into values once, in the order wanted for equal values)
+// by the values, ascending, keeping equal values in their order: a byte at a time from
+// the lowest, every byte counted in one pass over the values first, a byte that all
+// values share skipped. The many subscribers of a busy month are ordered in a few passes.
 void Radix_Order(const std::vector<uint64_t>& values, std::vector<uint32_t>& order, std::vector<uint32_t>& spare) {
-  for (int shift = 0; shift < 64; shift += 8) {
-    std::array<size_t, 257> start{};
-    for (const uint32_t i : order) ++start[((values[i] >> shift) & 0xFF) + 1];
-    if (std::find(start.begin() + 1, start.end(), order.size()) != start.end()) continue;  // one byte for all
-    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    for (const uint32_t i : order) spare[start[(values[i] >> shift) & 0xFF]++] = i;
+  std::array<std::array<size_t, 256>, 8> counts{};
+  for (const uint64_t value : values)
+    for (size_t b = 0; b < 8; ++b) ++counts[b][(value >> (8 * b)) & 0xFF];
+  for (size_t b = 0; b < 8; ++b) {
+    std::array<size_t, 256>& start = counts[b];
+    if (std::find(start.begin(), start.end(), order.size()) != start.end()) continue;  // one byte for all
+    size_t sum = 0;
+    for (size_t& n : start) sum += std::exchange(n, sum);
+    for (const uint32_t i : order) spare[start[(values[i] >> (8 * b)) & 0xFF]++] = i;
     order.swap(spare);
   }
 }
@@ -130,6 +186,37 @@ Charges_Tally::Subscriber_Sum& Charges_Tally::Subscriber_Of(uint64_t key) {
   return Places[at];
 }
 
+void Charges_Tally::Grow_Unrated() {
+  std::vector<Unrated_Sum> places(std::max<size_t>(Unrated_Places.size() * 2, 1 << 12));
+  const size_t mask = places.size() - 1;
+  for (const Unrated_Sum& sum : Unrated_Places) {
+    if (sum.Low == 0) continue;
+    size_t at = Pair_Hash(sum.High, sum.Low) & mask;
+    while (places[at].Low != 0) at = (at + 1) & mask;
+    places[at] = sum;
+  }
+  Unrated_Places.swap(places);
+}
+
+void Charges_Tally::Count_Unrated(std::string_view number) {
+  uint64_t high = 0, low = 0;
+  if (!Digits_Key(number, high, low)) {
+    ++Unrated_Others[std::string(number)];
+    return;
+  }
+  if (10 * (Unrated_Count + 1) > 7 * Unrated_Places.size()) Grow_Unrated();
+  const size_t mask = Unrated_Places.size() - 1;
+  size_t at = Pair_Hash(high, low) & mask;
+  for (; Unrated_Places[at].Low != 0; at = (at + 1) & mask) {
+    if (Unrated_Places[at].Low == low && Unrated_Places[at].High == high) {
+      ++Unrated_Places[at].Calls;
+      return;
+    }
+  }
+  ++Unrated_Count;
+  Unrated_Places[at] = {high, low, 1};
+}
+
 void Charges_Tally::Apply(const Pending& call) {
   Subscriber_Sum& sum = Subscriber_Of(call.Key);
   ++sum.Calls;
@@ -164,7 +251,7 @@ void Charges_Tally::Add(std::string_view record) {
   const int rate = Plan.Rate_Of(called);
   if (rate < 0) {
     ++Unrated;
-    ++Unrated_Numbers[std::string(called)];
+    Count_Unrated(called);
     Enqueue(call);
     return;
   }
@@ -194,12 +281,15 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
   r.Directions = Directions;
   for (const Direction_Charges& d : Directions) Add_Checked(r.Kopecks, d.Kopecks, r.Too_Large);
 
-  // In the order of the numbers' bytes, which is the keys' order.
-  std::vector<Subscriber_Sum> sums;
-  sums.reserve(Subscriber_Count);
-  for (const Subscriber_Sum& sum : Places)
-    if (sum.Key != 0) sums.push_back(sum);
-  std::sort(sums.begin(), sums.end(), [](const Subscriber_Sum& a, const Subscriber_Sum& b) { return a.Key < b.Key; });
+  // In the order of the numbers' bytes, which is the keys' order. The tables are done
+  // with: their places in use are moved to their fronts and sorted there.
+  std::vector<Subscriber_Sum>& sums = Places;
+  sums.resize(static_cast<size_t>(
+      std::remove_if(sums.begin(), sums.end(), [](const Subscriber_Sum& sum) { return sum.Key == 0; }) - sums.begin()));
+  {
+    std::vector<Subscriber_Sum> spare;
+    Radix_Sort(sums, spare, [](const Subscriber_Sum& sum) { return sum.Key; });
+  }
   r.Subscribers.resize(sums.size());
   for (size_t i = 0; i < sums.size(); ++i) {
     Subscriber_Charges& row = r.Subscribers[i];
@@ -209,11 +299,33 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     row.Kopecks = sums[i].Kopecks;
     if (directory) row.Entry = directory->Find(row.Number);
   }
+  std::vector<Subscriber_Sum>().swap(Places);
 
-  r.Unrated.reserve(Unrated_Numbers.size());
-  for (const auto& [number, calls] : Unrated_Numbers) r.Unrated.push_back({number, calls});
-  std::sort(r.Unrated.begin(), r.Unrated.end(),
+  // The numbers of digits in their keys' order, which is the order of their bytes,
+  // merged with the few others.
+  std::vector<Unrated_Sum>& digits = Unrated_Places;
+  digits.resize(static_cast<size_t>(
+      std::remove_if(digits.begin(), digits.end(), [](const Unrated_Sum& sum) { return sum.Low == 0; }) -
+      digits.begin()));
+  {
+    std::vector<Unrated_Sum> spare;
+    Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.Low; });
+    Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.High; });
+  }
+  std::vector<Unrated_Number> others;
+  others.reserve(Unrated_Others.size());
+  for (const auto& [number, calls] : Unrated_Others) others.push_back({number, calls});
+  std::sort(others.begin(), others.end(),
             [](const Unrated_Number& a, const Unrated_Number& b) { return a.Number < b.Number; });
+  r.Unrated.reserve(digits.size() + others.size());
+  size_t other = 0;
+  for (const Unrated_Sum& sum : digits) {
+    std::string number = Digits_Number(sum.High, sum.Low);
+    while (other < others.size() && others[other].Number < number) r.Unrated.push_back(std::move(others[other++]));
+    r.Unrated.push_back({std::move(number), sum.Calls});
+  }
+  while (other < others.size()) r.Unrated.push_back(std::move(others[other++]));
+  std::vector<Unrated_Sum>().swap(Unrated_Places);
 
   if (directory) {
     std::map<std::string, Department_Charges> listed;

@@ -97,8 +97,8 @@ class Charges_Tally {
   // One record (a whole day-file line or a stored record); only outgoing calls count.
   void Add(std::string_view record);
   int64_t Records() const { return Looked_At; }
-  // The totals, with the directory's entries and departments when one is given.
-  // Throws std::bad_alloc.
+  // The totals, with the directory's entries and departments when one is given. Once:
+  // it uses up the tally's tables. Throws std::bad_alloc.
   Charges_Result Finish(const Subscriber_Directory* directory);
 
  private:
@@ -124,13 +124,26 @@ class Charges_Tally {
   void Enqueue(const Pending& call);
   void Apply(const Pending& call);
 
+  // An unrated number of decimal digits (the usual kind, at most 26 of them) as two
+  // words: a digit + 1 in each half byte from the top of High down, its length + 1 in
+  // the lowest byte of Low, so that no key is empty (Low 0) and the keys are in the
+  // order of the numbers' bytes. Any other number is counted by its bytes.
+  struct Unrated_Sum {
+    uint64_t High = 0, Low = 0;
+    int64_t Calls = 0;
+  };
+  void Count_Unrated(std::string_view number);
+  void Grow_Unrated();
+
   const Tariff_Plan& Plan;
   int64_t Looked_At = 0;
   int64_t Calls = 0, Seconds = 0, Rated = 0, Free = 0, Unconverted = 0, Unrated = 0;
   std::vector<Direction_Charges> Directions;
   std::vector<Subscriber_Sum> Places;  // a power of two of them, at most 7/10 in use
   size_t Subscriber_Count = 0;
-  std::unordered_map<std::string, int64_t> Unrated_Numbers;
+  std::vector<Unrated_Sum> Unrated_Places;  // the same way, by digits
+  size_t Unrated_Count = 0;
+  std::unordered_map<std::string, int64_t> Unrated_Others;  // numbers not all digits
   bool Overflow = false;
 };
 

@@ -158,13 +158,11 @@ Sort_Worker::Outcome Sort_Worker::Join(bool cancel) {
   return Result();
 }
 
-void Sort_Worker::Apply(Call_List& list, const Sort_Order& order) {
-  if (order.Read_Order) {
+void Sort_Worker::Apply(Call_List& list, Sort_Order& order) {
+  if (order.Read_Order)
     list.Present_Read_Order();
-  } else if (order.Reordered) {
-    Allocation();
-    list.Present(order.Rows);
-  }
+  else if (order.Reordered)
+    list.Present(std::move(order.List_Rows));
 }
 
 void Sort_Worker::Allocation() {
@@ -223,6 +221,10 @@ void Sort_Worker::Compute(const Call_List& list, const std::array<bool, 16>& fla
     }
   }
   if (cancelled()) return;
+  if (Order.Reordered && !flags[0]) {
+    Allocation();
+    Order.List_Rows = rows;
+  }
 
   // The job is complete; the user-interface thread gives the list the order (Apply).
   Order.Read_Order = flags[0];

@@ -29,6 +29,9 @@ bool Order_By_Key(std::vector<const Record_Slot*>& rows, int column, const std::
 // present them.
 struct Sort_Order {
   std::vector<const Record_Slot*> Rows;
+  // The list's copy of Rows, made on the worker's thread when some key column reordered
+  // the rows, so that the finishing tick only moves it into the list.
+  std::vector<const Record_Slot*> List_Rows;
   bool Read_Order = false;  // column 0 was checked: every node presents its own slot
   bool Reordered = false;   // some key column reordered the rows
 };
@@ -56,9 +59,10 @@ class Sort_Worker {
   // The job's order after Done (moved out; an empty order otherwise).
   Sort_Order Take_Order() { return std::move(Order); }
   // On the user-interface thread, after the join: gives the list the job's order (read
-  // order, or the rows, copied: the rows themselves go on to the table; nothing when no
-  // column changed anything). Throws std::bad_alloc; the list is unchanged then.
-  void Apply(Call_List& list, const Sort_Order& order);
+  // order, or the rows' copy, moved out of order.List_Rows: the rows themselves go on to
+  // the table; nothing when no column changed anything). Nothing is copied or allocated
+  // here; the list's former order is freed.
+  void Apply(Call_List& list, Sort_Order& order);
 
   // --- test hooks ---
   // The stages at which the hook is called on the worker's thread, with the cancel flag.

@@ -1,6 +1,7 @@
 #pragma once
 // Forward row sources over plain cells, for the fakes of the report and CSV tests:
-// the cells of a row are made when the reader gets to it and copied into its buffer.
+// the cells of a row are made when the reader gets to it and copied into its buffer;
+// and over records, cut as the command line's reading cuts them.
 #include <functional>
 #include <string>
 #include <utility>
@@ -38,6 +39,24 @@ class Cells_Rows : public Row_Source {
   int Count;
   std::function<Row_Cells(int)> Cells;
   int Last_Row = 0;
+};
+
+// Records with their row numbers, given as the command line's reading gives them
+// (Row_Of_Record: a regular record's cells point into the record itself).
+class Record_Rows : public Row_Source {
+ public:
+  explicit Record_Rows(std::vector<std::pair<int, std::string>> rows) : Rows(std::move(rows)) {}
+  int Row_Count() const override { return static_cast<int>(Rows.size()) + 1; }
+  bool Next(Row_Buffer& buffer) override {
+    if (Next_Row == Rows.size()) return false;
+    Row_Of_Record(Rows[Next_Row].first, Rows[Next_Row].second, buffer);
+    ++Next_Row;
+    return true;
+  }
+
+ private:
+  std::vector<std::pair<int, std::string>> Rows;
+  size_t Next_Row = 0;
 };
 
 }  // namespace test_files

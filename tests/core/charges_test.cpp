@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -345,6 +347,82 @@ TEST(Charges, Totals_And_Orders) {
   EXPECT_EQ(orders[Sc_Name], (std::vector<uint32_t>{3, 2, 0, 1}));
   EXPECT_EQ(orders[Sc_Cost], (std::vector<uint32_t>{2, 0, 3, 1}));
   EXPECT_EQ(orders[Sc_Calls], (std::vector<uint32_t>{0, 3, 1, 2}));  // equal counts by number
+}
+
+// Subscribers and unrated numbers of every kind (digits of any length up to the
+// field's, other bytes, blanks inside, none at all), many of them and often repeated:
+// each counted once by its bytes, in the order of its bytes, as a plain map gives them.
+TEST(Charges, Numbers_Counted_By_Their_Bytes_In_Their_Order) {
+  const Tariff_Plan plan = Plan(false);  // "2...", "5..." and letters fit no rate
+  const char* const fixed[] = {"",
+                               "0",
+                               "00",
+                               "2",
+                               "20",
+                               "200",
+                               "2000000",
+                               "1234567890123456",
+                               "12345678901234567",
+                               "12345678901234567890123456",
+                               "9999999999999999",
+                               "12a",
+                               "АБ",
+                               "1 2",
+                               "+7",
+                               "5",
+                               "50",
+                               "05"};
+  std::mt19937 rng(11);
+  std::vector<std::pair<std::string, std::string>> calls;  // calling, called
+  for (int i = 0; i < 60000; ++i) {
+    std::string from, to;
+    if (i < 2 * static_cast<int>(std::size(fixed))) {
+      from = fixed[i % std::size(fixed)];
+      to = fixed[(i / 2) % std::size(fixed)];
+    } else {
+      const size_t from_digits = 1 + rng() % 7, to_digits = rng() % 27;
+      for (size_t d = 0; d < from_digits; ++d) from += static_cast<char>('0' + rng() % (i % 3 == 0 ? 2 : 10));
+      for (size_t d = 0; d < to_digits; ++d) to += static_cast<char>('0' + rng() % (i % 3 == 0 ? 2 : 10));
+      if (rng() % 50 == 0 && !to.empty()) to[rng() % to.size()] = "a;:"[rng() % 3];
+      if (!to.empty() && (to[0] == '7' || to[0] == '8')) to[0] = '5';  // no rate
+    }
+    from = from.substr(0, 7);
+    calls.emplace_back(from, to);
+  }
+  std::map<std::string, int64_t> subscribers, unrated;
+  Charges_Tally tally(plan);
+  for (const auto& [from, to] : calls) {
+    Record_Fields f;
+    f.Type = "ис";
+    f.Line_Out = "";
+    f.List_Out = from;
+    f.List_In = to;
+    f.Talk_Dur = "00:00:00:10";
+    tally.Add(Make_Record(f));
+    const auto trimmed = [](std::string text) {
+      text.erase(0, text.find_first_not_of(' '));
+      text.erase(text.find_last_not_of(' ') + 1);
+      return text;
+    };
+    ++subscribers[trimmed(W(from))];
+    ++unrated[trimmed(W(to))];
+  }
+  const Charges_Result r = tally.Finish(nullptr);
+  ASSERT_EQ(r.Subscribers.size(), subscribers.size());
+  auto s = subscribers.begin();
+  for (const Subscriber_Charges& c : r.Subscribers) {
+    EXPECT_EQ(c.Number, s->first);
+    EXPECT_EQ(c.Calls, s->second) << s->first;
+    ++s;
+  }
+  ASSERT_EQ(r.Unrated.size(), unrated.size());
+  auto u = unrated.begin();
+  for (const Unrated_Number& n : r.Unrated) {
+    EXPECT_EQ(n.Number, u->first);
+    EXPECT_EQ(n.Calls, u->second) << u->first;
+    ++u;
+  }
+  EXPECT_EQ(r.Unrated_Calls, static_cast<int64_t>(calls.size()));
 }
 
 // The window's worker over the stored records gives what Charges_Compute gives, and a

@@ -244,7 +244,7 @@ TEST(Sort_Worker, Gives_The_Order_Of_Sort_By_Key_Column_By_Column) {
     worker.Start(by_worker, flags);
     ASSERT_EQ(worker.Join(false), Sort_Worker::Outcome::Done);
     const std::vector<std::string> before = Texts(by_worker);
-    const Sort_Order order = worker.Take_Order();
+    Sort_Order order = worker.Take_Order();
     EXPECT_EQ(Texts(by_worker), before) << "the worker only reads the list";
     worker.Apply(by_worker, order);
     for (int c = 15; c >= 0; --c)

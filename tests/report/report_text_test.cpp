@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/day_files.h"
@@ -219,6 +220,34 @@ TEST(Report_Text, RowLinesUseTheReportColumns) {
   EXPECT_EQ(lines[15],
             "2      01  вн  +    12.05.2006  14:00:07  00:00:00:00:0000АК123  4567890  7    ИК045  "
             "84951234567                ");
+}
+
+// A regular record is written by its fields' fixed places: the same line as from its
+// cells, for numbers of any width and records of every kind.
+TEST(Report_Text, RecordsGiveTheLinesOfTheirCells) {
+  test_files::Record_Fields f;
+  f.Type = "ис";
+  const std::string regular = test_files::Make_Record(f);
+  std::string tabs = regular, short_last = regular, blank_field = regular, long_tail = regular;
+  tabs[2] = '\t';
+  short_last.resize(97);
+  blank_field[3] = ' ';
+  long_tail += "   x";
+  std::string trailing = regular.substr(0, 100) + std::string(22, '\x1f');
+  const std::string records[] = {regular, tabs, short_last, blank_field, long_tail, trailing, "", "5 6"};
+  std::vector<std::pair<int, std::string>> rows;
+  Table_Rows cells;
+  for (const int number : {1, 99999, 999999, 1234567, 2147483647}) {
+    for (const std::string& record : records) {
+      rows.emplace_back(number, record);
+      char text[Row_Text_Bytes];
+      cells.push_back(Row_Split(Make_Row_Text(number, record, text)));
+    }
+  }
+  test_files::Record_Rows by_records(rows);
+  std::vector<std::string> lines;
+  Report_Build_Lines(Snapshot(), by_records, [&](std::string_view l) { lines.emplace_back(l); });
+  EXPECT_EQ(lines, Byte_Lines(Snapshot(), cells));
 }
 
 TEST(Report_Text, CellsAreTakenAsTheyStand) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cells_rows.h"
+#include "common/day_files.h"
 #include "data/cp1251.h"
 #include "output/text/call_table_csv.h"
 
@@ -104,6 +106,46 @@ TEST(Table_Csv, Titles_Then_Rows_In_Table_Order) {
 
   const auto semicolons = Records(table, ';');
   EXPECT_EQ(semicolons[1], "1;07;" + Utf8_To_1251("вн") + ";;;;;;;;;;;;;5,6");
+}
+
+// Records read as the command line reads them give the records of their cells, for
+// every separator, with quotes, separators and formulas inside regular fields.
+TEST(Table_Csv, Records_Give_The_Records_Of_Their_Cells) {
+  test_files::Record_Fields f;
+  const std::string regular = test_files::Make_Record(f);
+  std::vector<std::string> records = {regular, "", "1 2,3"};
+  for (const auto& [at, text] : std::vector<std::pair<int, std::string>>{{0, "=1"},
+                                                                         {3, "+"},
+                                                                         {3, "-"},
+                                                                         {75, "-12"},
+                                                                         {75, "+1x"},
+                                                                         {80, "@x"},
+                                                                         {1, "\""},
+                                                                         {82, "a\"b"},
+                                                                         {82, "a;b"},
+                                                                         {82, "a:b"},
+                                                                         {82, "905"},
+                                                                         {96, "=x"},
+                                                                         {2, "\t"}}) {
+    std::string r = regular;
+    r.replace(static_cast<size_t>(at), text.size(), text);
+    records.push_back(r);
+  }
+  std::vector<std::pair<int, std::string>> rows;
+  std::vector<Row_Cells> cells;
+  for (const int number : {1, 1234567}) {
+    for (const std::string& record : records) {
+      rows.emplace_back(number, record);
+      char text[Row_Text_Bytes];
+      cells.push_back(Row_Split(Make_Row_Text(number, record, text)));
+    }
+  }
+  for (const char separator : {',', ';', '\t', ' ', ':', '0', '5', 'a', '='}) {
+    test_files::Record_Rows by_records(rows);
+    std::vector<std::string> written;
+    Table_Csv_Records(by_records, separator, [&](std::string_view r) { written.emplace_back(r); });
+    EXPECT_EQ(written, Records(cells, separator)) << separator;
+  }
 }
 
 TEST(Table_Csv, A_Table_Without_Records_Gives_The_Titles_Only) {

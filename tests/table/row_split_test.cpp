@@ -292,7 +292,7 @@ TEST(Row_Split, AgreesWithTheRuleOnRandomTexts) {
 // quote, zero or tab inside a field, a short or long record, a second blank, blanks
 // after the last field's value or text after them): cutting by fixed positions, where
 // it applies, gives the cells of cutting by scanning, and Row_Split_Views gives them
-// in every case.
+// in every case, also for a row put together from its number and record.
 TEST(Row_Split, FixedPositionsAgreeWithScanning) {
   uint64_t state = 777;
   auto next = [&state] {
@@ -343,6 +343,18 @@ TEST(Row_Split, FixedPositionsAgreeWithScanning) {
     }
     Row_Split_Views(text, views, unquoted_b);
     ASSERT_EQ(views, scanned) << "text: " << testing::PrintToString(text);
+    // The same row from its number and record (its first 127 bytes, as the store keeps
+    // them), the record not copied when regular.
+    const std::string number = text.substr(0, text.find(' '));
+    const std::string kept = number + " " + record.substr(0, 127);
+    Row_Split_Scan(kept, scanned, unquoted_a);
+    Row_Buffer buffer;
+    Row_Of_Record(std::stoi(number), record, buffer);
+    ASSERT_EQ(buffer.Cells, scanned) << "text: " << testing::PrintToString(text);
+    ASSERT_EQ(buffer.Regular, Row_Split_Regular(kept, fixed));
+    if (buffer.Regular) {
+      ASSERT_EQ(buffer.Cells[1].data(), record.data());
+    }
   }
   // Most of them take the fixed positions, and not all.
   EXPECT_GT(regular, 10000);

@@ -96,6 +96,7 @@ bool Streamed_Rows::Next(Row_Buffer& buffer) {
   if (Counted.Records <= 0) {  // row 1 of an empty table
     buffer.Row = {};
     Row_Split_Views({}, buffer.Cells, buffer.Unquoted);
+    buffer.Regular = false;
     return true;
   }
   if (!Next_Record(line)) {
@@ -104,8 +105,6 @@ bool Streamed_Rows::Next(Row_Buffer& buffer) {
     if (!Failed) Fail(Day_File_Failure::Kind::Changed, Counted.Days.empty() ? std::string() : Counted.Days.back().Path);
     return false;
   }
-  buffer.Text.resize(Row_Text_Bytes);
-  buffer.Row = Make_Row_Text(Given, line, buffer.Text.data());
-  Row_Split_Views(buffer.Row, buffer.Cells, buffer.Unquoted);
+  Row_Of_Record(Given, line, buffer);  // the line stays in place until the next call
   return true;
 }

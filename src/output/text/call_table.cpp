@@ -78,24 +78,29 @@ size_t Ordinary_Run_End(const char* s, size_t pos, size_t end) {
 namespace {
 
 // The marks of 128 bytes, bit i for byte i: stops (a separator, a zero or a comma) and
-// double quotes.
+// double quotes. The first 96 bytes are read from head, the last 32 from tail.
 struct Marks_128 {
   uint64_t Stops[2] = {0, 0};
   uint64_t Quotes[2] = {0, 0};
+  bool Zero = false;  // a zero byte among them
 };
 
 #if defined(__SSE2__)
-Marks_128 Mark_Bytes(const char* bytes) {
+Marks_128 Mark_Bytes(const char* head, const char* tail) {
   Marks_128 m;
   const __m128i blank = _mm_set1_epi8(32), comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"');
+  __m128i zeros = _mm_setzero_si128();
   for (int chunk = 0; chunk < 8; ++chunk) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * chunk));
+    const char* const bytes = chunk < 6 ? head + 16 * chunk : tail + 16 * (chunk - 6);
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(x, _mm_setzero_si128()));
     const __m128i up_to_32 = _mm_cmpeq_epi8(_mm_min_epu8(x, blank), x);  // unsigned x <= 32
     const __m128i stops = _mm_or_si128(up_to_32, _mm_cmpeq_epi8(x, comma));
     const int shift = 16 * (chunk % 4);
     m.Stops[chunk / 4] |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(stops))} << shift;
     m.Quotes[chunk / 4] |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)))} << shift;
   }
+  m.Zero = _mm_movemask_epi8(zeros) != 0;
   return m;
 }
 #else
@@ -103,7 +108,7 @@ Marks_128 Mark_Bytes(const char* bytes) {
 // byte b (no two products of the multiplication collide).
 inline uint64_t Gather_Highs(uint64_t highs) { return ((highs >> 7) * 0x0102040810204080ull) >> 56; }
 
-Marks_128 Mark_Bytes(const char* bytes) {
+Marks_128 Mark_Bytes(const char* head, const char* tail) {
   constexpr uint64_t Ones = 0x0101010101010101ull;
   constexpr uint64_t Highs = 0x8080808080808080ull;
   auto equal = [](uint64_t word, char c) {
@@ -113,11 +118,12 @@ Marks_128 Mark_Bytes(const char* bytes) {
   Marks_128 m;
   for (int w = 0; w < 16; ++w) {
     uint64_t word;
-    std::memcpy(&word, bytes + 8 * w, 8);
+    std::memcpy(&word, w < 12 ? head + 8 * w : tail + 8 * (w - 12), 8);
     if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
     const uint64_t below_33 = (word - Ones * 33) & ~word & Highs;
     m.Stops[w / 8] |= Gather_Highs(below_33 | equal(word, ',')) << (8 * (w % 8));
     m.Quotes[w / 8] |= Gather_Highs(equal(word, '"')) << (8 * (w % 8));
+    m.Zero = m.Zero || equal(word, '\0') != 0;
   }
   return m;
 }
@@ -142,6 +148,41 @@ constexpr std::array<uint64_t, 2> Regular_Stops = Make_Regular_Stops();
 constexpr std::array<uint64_t, 2> Field_Starts = Make_Field_Starts();
 constexpr size_t Last_Field_Start = Field_Pos[Field_Count - 1] - 1;            // 96
 constexpr size_t Regular_Max = Last_Field_Start + Field_Len[Field_Count - 1];  // 122
+static_assert(Regular_Max - Last_Field_Start <= 32, "the last field fits the marked tail");
+
+}  // namespace
+
+namespace {
+
+// Cells 1 to 15 of a regular record (the record part of Row_Split_Regular's rule), or
+// false, and the cells are then unspecified.
+bool Regular_Record_Cells(std::string_view record, Row_Views& cells) {
+  // Its stops must be those of every field in place, the last field a value followed by
+  // nothing but separators, and no field may start with a double quote or hold a zero.
+  const size_t length = record.size();
+  if (length <= Last_Field_Start || length > Regular_Max) return false;
+  // Its first 96 bytes, and its last 32 (read in place, not copied: a copy read back at
+  // once waits for the copying), which are then moved to byte 96 with blanks after the
+  // record's end, as if it were padded with blanks to 128 bytes.
+  const Marks_128 marks = Mark_Bytes(record.data(), record.data() + length - 32);
+  if (marks.Zero) return false;
+  if (marks.Stops[0] != Regular_Stops[0]) return false;
+  if ((marks.Stops[1] & 0xFFFFFFFFull) != Regular_Stops[1]) return false;
+  if ((marks.Quotes[0] & Field_Starts[0]) | (marks.Quotes[1] & Field_Starts[1] & 0xFFFFFFFFull)) return false;
+  if (record[Last_Field_Start] == '"') return false;
+  const uint32_t last = static_cast<uint32_t>((marks.Stops[1] >> 32) >> (128 - length)) |
+                        (~uint32_t{0} << (length - Last_Field_Start));        // bytes 96 to 127
+  if (last & 1) return false;                                                 // the last field is empty
+  if (static_cast<uint32_t>(last + (last & (0u - last))) != 0) return false;  // a value after the blanks
+
+  const char* const r = record.data();
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((cells[1 + I] = std::string_view(r + Field_Pos[I] - 1, static_cast<size_t>(Field_Len[I]))), ...);
+  }
+  (std::make_index_sequence<Field_Count - 1>{});
+  cells[Field_Count] = std::string_view(r + Last_Field_Start, static_cast<size_t>(std::countr_zero(last)));
+  return true;
+}
 
 }  // namespace
 
@@ -152,32 +193,25 @@ bool Row_Split_Regular(std::string_view text, Row_Views& cells) {
   // The row number: an unquoted item and one separator.
   if (Class_Of(s[0]) != Ordinary || s[0] == '"') return false;
   const size_t number_end = Ordinary_Run_End(s, 0, end);
-  if (number_end + 1 + Last_Field_Start >= end || number_end + 1 + Regular_Max < end) return false;
-  if (Class_Of(s[number_end]) != Separator) return false;
-
-  // The record, padded with blanks to 128 bytes: its stops must be those of every field
-  // in place, the last field a value followed by nothing but separators, and no field
-  // may start with a double quote.
-  const char* const record = s + number_end + 1;
-  const size_t length = end - number_end - 1;
-  alignas(16) char padded[128];
-  std::memcpy(padded, record, length);
-  std::memset(padded + length, ' ', sizeof padded - length);
-  const Marks_128 marks = Mark_Bytes(padded);
-  if (marks.Stops[0] != Regular_Stops[0]) return false;
-  if ((marks.Stops[1] & 0xFFFFFFFFull) != Regular_Stops[1]) return false;
-  if ((marks.Quotes[0] & Field_Starts[0]) | (marks.Quotes[1] & Field_Starts[1])) return false;
-  const uint32_t last = static_cast<uint32_t>(marks.Stops[1] >> 32);          // bytes 96 to 127
-  if (last & 1) return false;                                                 // the last field is empty
-  if (static_cast<uint32_t>(last + (last & (0u - last))) != 0) return false;  // a value after the blanks
-
+  if (number_end >= end || Class_Of(s[number_end]) != Separator) return false;
+  if (!Regular_Record_Cells(text.substr(number_end + 1), cells)) return false;
   cells[0] = std::string_view(s, number_end);
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    ((cells[1 + I] = std::string_view(record + Field_Pos[I] - 1, static_cast<size_t>(Field_Len[I]))), ...);
-  }
-  (std::make_index_sequence<Field_Count - 1>{});
-  cells[Field_Count] = std::string_view(record + Last_Field_Start, static_cast<size_t>(std::countr_zero(last)));
   return true;
+}
+
+void Row_Of_Record(int row, std::string_view record, Row_Buffer& buffer) {
+  buffer.Text.resize(Row_Text_Bytes);
+  buffer.Unquoted.clear();
+  char* const text = buffer.Text.data();
+  // A row number is digits, so the row text is regular exactly when the record is.
+  buffer.Regular = row >= 0 && Regular_Record_Cells(record, buffer.Cells);
+  if (buffer.Regular) {
+    buffer.Row = {};
+    buffer.Cells[0] = std::string_view(text, static_cast<size_t>(std::to_chars(text, text + 16, row).ptr - text));
+  } else {
+    buffer.Row = Make_Row_Text(row, record, text);
+    Row_Split_Views(buffer.Row, buffer.Cells, buffer.Unquoted);
+  }
 }
 
 void Row_Split_Views(std::string_view text, Row_Views& cells, std::string& unquoted) {

@@ -59,7 +59,16 @@ struct Row_Buffer {
   std::string Unquoted;
   Row_Views Cells;
   std::string_view Row;  // the row text the cells were cut from, where the source gives it
+  // The cells are those of a regular record (Row_Split_Regular), cells 1 to 15 at the
+  // record layout's places in one record text. Set only by Row_Of_Record (which then
+  // leaves Row empty); false for a row cut any other way.
+  bool Regular = false;
 };
+
+// The cells of record row `row` into buffer: those that Row_Split_Views gives for its
+// row text (Make_Row_Text), without copying a regular record first (its cells then
+// point into record, which must stay unchanged while they are used).
+void Row_Of_Record(int row, std::string_view record, Row_Buffer& buffer);
 
 // The call table's rows as the report and the CSV read them: in order, each once.
 // Row_Count is the table's row count m (never below 2; row 0 is the title row); Next

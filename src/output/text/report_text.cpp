@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "data/call_record.h"
 #include "data/cp1251.h"
 
 namespace {
@@ -70,6 +71,56 @@ constexpr std::array<Report_Column, 12> Report_Columns = {{
     {14, 7},
     {15, 27},
 }};
+
+// Where a regular record's fields stand in its row line, counted from the blank after
+// the row number: every cell of such a record fits its column's width, so each field
+// has a fixed place. The record's field of column c is field c - 1.
+struct Regular_Place {
+  size_t From;  // in the record
+  size_t Size;
+  size_t To;  // in the line, after the number's blank
+};
+constexpr size_t Regular_Fields = Report_Columns.size() - 2;  // those of a fixed size
+constexpr std::array<Regular_Place, Regular_Fields> Make_Regular_Places() {
+  std::array<Regular_Place, Regular_Fields> places{};
+  size_t to = 0;
+  for (size_t i = 1; i <= Regular_Fields; ++i) {
+    const int field = Report_Columns[i].Column - 1;
+    places[i - 1] = {static_cast<size_t>(Field_Pos[field] - 1), static_cast<size_t>(Field_Len[field]), to};
+    to += Report_Columns[i].Width;
+  }
+  return places;
+}
+constexpr std::array<Regular_Place, Regular_Fields> Regular_Places = Make_Regular_Places();
+// The last column's place and width, and the line's length after the number's blank.
+constexpr size_t Regular_Last_To = Regular_Places.back().To + Report_Columns[Regular_Fields].Width;
+constexpr size_t Regular_Tail = Regular_Last_To + Report_Columns.back().Width;
+static_assert(Report_Columns.back().Column == Col_Count - 1 && Field_Len[Field_Count - 1] <= 27);
+constexpr bool Regular_Fields_Fit() {
+  for (size_t i = 1; i < Report_Columns.size(); ++i)
+    if (static_cast<size_t>(Field_Len[Report_Columns[i].Column - 1]) > Report_Columns[i].Width) return false;
+  return true;
+}
+static_assert(Regular_Fields_Fit(), "a regular record's cells never move the columns after them");
+
+// The row line of a regular row (Row_Buffer::Regular) into line, which holds at least
+// Regular_Line_Max bytes; returns its length. The same bytes as the general way.
+constexpr size_t Regular_Line_Max = 16 + 1 + Regular_Tail;
+size_t Regular_Row_Line(const Row_Views& cells, char* line) {
+  const std::string_view number = cells[0];
+  const size_t number_width = std::max(Report_Columns[0].Width, number.size());
+  std::memset(line, ' ', number_width + 1 + Regular_Tail);
+  std::memcpy(line, number.data(), number.size());
+  char* const p = line + number_width + 1;
+  const char* const record = cells[1].data();  // field 0 starts the record
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (std::memcpy(p + Regular_Places[I].To, record + Regular_Places[I].From, Regular_Places[I].Size), ...);
+  }
+  (std::make_index_sequence<Regular_Fields>{});
+  const std::string_view last = cells[Col_Count - 1];
+  std::memcpy(p + Regular_Last_To, last.data(), last.size());
+  return number_width + 1 + Regular_Tail;
+}
 
 void Append_Padded(std::string& out, std::string_view text, size_t width) {
   out.append(text);
@@ -165,7 +216,12 @@ void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
   std::string s;
   Row_Buffer buffer;
   const Row_Views& cells = buffer.Cells;
+  s.resize(Regular_Line_Max);
   while (rows.Next(buffer)) {
+    if (buffer.Regular) {
+      line(std::string_view(s.data(), Regular_Row_Line(cells, s.data())));
+      continue;
+    }
     size_t length = 1;  // the blank after the number
     for (const Report_Column& c : Report_Columns) length += std::max(c.Width, cells[c.Column].size());
     if (s.size() < length) s.resize(length);

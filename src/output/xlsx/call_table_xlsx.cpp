@@ -123,7 +123,7 @@ void Table_Xlsx_Sheets(Xlsx_Book& book, Row_Source& rows, const Report_Snapshot&
       Start_Call_Sheet(book, ++sheet);
       row = 0;
     }
-    const bool in_place = Row_Cells_In_Place(buffer.Row, buffer.Cells);
+    const bool in_place = buffer.Regular || Row_Cells_In_Place(buffer.Row, buffer.Cells);
     if (!in_place) ++split_rows;
     Call_Row(book, ++row, buffer.Cells, in_place);
   }
