@@ -410,15 +410,17 @@ TEST(Charges, Numbers_Counted_By_Their_Bytes_In_Their_Order) {
   const Charges_Result r = tally.Finish(nullptr);
   ASSERT_EQ(r.Subscribers.size(), subscribers.size());
   auto s = subscribers.begin();
+  // A blank number keeps its place, under its label.
+  const auto shown = [](const std::string& number) { return number.empty() ? No_Number_Label() : number; };
   for (const Subscriber_Charges& c : r.Subscribers) {
-    EXPECT_EQ(c.Number, s->first);
+    EXPECT_EQ(c.Number, shown(s->first));
     EXPECT_EQ(c.Calls, s->second) << s->first;
     ++s;
   }
   ASSERT_EQ(r.Unrated.size(), unrated.size());
   auto u = unrated.begin();
   for (const Unrated_Number& n : r.Unrated) {
-    EXPECT_EQ(n.Number, u->first);
+    EXPECT_EQ(n.Number, shown(u->first));
     EXPECT_EQ(n.Calls, u->second) << u->first;
     ++u;
   }
