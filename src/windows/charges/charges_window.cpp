@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "data/cp1251.h"
 #include "data/settings.h"
 #include "edge/call_table_model.h"
 #include "edge/code_page.h"
