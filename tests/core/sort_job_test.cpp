@@ -152,7 +152,7 @@ struct Sort_Job_Test : ::testing::Test {
   void Load(const std::string& bytes) {
     Write_Day(dir, 2024, 2, 1, bytes);
     view.Start = view.End = Encode_Date(2024, 2, 1);
-    core.Job_Start(jsUpdate);
+    core.Job_Start(jsUpdate, view.Period());
     while (core.Job_State() != jsIdle) core.Job_Tick();
   }
   // Runs a sort job with these grouping columns; returns its ticks and checks the
@@ -307,7 +307,7 @@ TEST_F(Sort_Job_Test, Ending_The_Program_During_A_Sort_Job_Joins_Its_Worker) {
   auto other = std::make_unique<Tariff_Core>(view);
   other->Set_Tariff_Dir(dir.Prefix());
   view.Start = view.End = Encode_Date(2024, 2, 1);
-  other->Job_Start(jsUpdate);
+  other->Job_Start(jsUpdate, view.Period());
   while (other->Job_State() != jsIdle) other->Job_Tick();
   Gate gate;
   gate.Install(other->Sort_Job_Worker(), Sort_Worker::Stage::Started);
