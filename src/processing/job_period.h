@@ -9,5 +9,8 @@ struct Job_Period {
   double First = 0;  // full date-time values
   double Last = 0;
   std::optional<double> Reversed_End;  // the end given, when it lay before the start
-  static Job_Period Of(double start, double end);
+  static Job_Period Of(double start, double end) {
+    if (end < start) return {start, start, end};
+    return {start, end, std::nullopt};
+  }
 };

@@ -92,11 +92,6 @@ std::vector<std::span<const uint8_t>> Tariff_Core::Stored_Now() const {
   return Records.Stored_Bytes();
 }
 
-Job_Period Job_Period::Of(double start, double end) {
-  if (end < start) return {start, start, end};
-  return {start, end, std::nullopt};
-}
-
 void Tariff_Core::Job_Start(Job_Kind kind, const Job_Period& period) {
   if (Reads_Days(kind)) {
     Stat_Reset();

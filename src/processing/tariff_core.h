@@ -1,7 +1,7 @@
 #pragma once
-// The state of the program and the operations on it: the day-file directory, the
-// running job and its period, the statistics, the sort flags and the record store.
-// It reaches the screen only through a Core_View. The state is read through the
+// The state of the records and their jobs, and the operations on it: the day-file
+// directory, the running job and its period, the statistics, the sort flags, the
+// record store and its readers. It reaches the screen only through a Core_View. The state is read through the
 // accessors below and changed only by the core's own operations.
 #include <array>
 #include <chrono>
@@ -97,7 +97,8 @@ class Tariff_Core {
   // it stops its threads and drops its references) and the view's table is reset.
   void Store_Free();
   // The readers told by Store_Free, any number, in the order they were added. A reader
-  // is removed before it is destroyed.
+  // is removed before it is destroyed, and stopped before the core is (the records go
+  // with it).
   void Add_Reader(Store_Reader& reader);
   void Remove_Reader(Store_Reader& reader);
   // The records now, as a reader of the store takes them: while an update or filter job
