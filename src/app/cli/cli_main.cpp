@@ -83,7 +83,7 @@ struct Report_Run {
   bool Streaming;
   std::optional<Cli_Charges> Charges;  // --charges: rated during the counting job
   Day_Sizes Counted;                   // what the counting job found, when streaming
-  Job_Period Period;  // the days the counting job reads, made whole by the core
+  Job_Period Period;                   // the days the counting job reads, made whole by the core
   bool No_Day_Files = false;
   size_t Unreadable = 0;  // day files that exist but could not be read (or not to the end)
 };
@@ -406,7 +406,8 @@ int Written_Status(const Report_Run& run) {
   if (!run.Options.Quiet) {
     // The days the job looked for: the start day alone when the end lies before it.
     QString period = QString::fromStdString(Format_Dd_Mm_Yyyy(run.Period.First));
-    if (run.Period.Last > run.Period.First) period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(run.Period.Last));
+    if (run.Period.Last > run.Period.First)
+      period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(run.Period.Last));
     Tell(run.Err, "no day files in " + run.Core.Tariff_Dir() + " for " + Local(period));
   }
   return Exit_No_Day_Files;

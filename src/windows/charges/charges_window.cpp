@@ -373,8 +373,7 @@ void Charges_Window::Directory_Click() {
 
 // ---------------------------------------------------------------- computing
 
-void Charges_Window::Open(Tariff_Core& core, const Call_Table_Model& table,
-                          std::function<Report_Snapshot()> snapshot) {
+void Charges_Window::Open(Tariff_Core& core, const Call_Table_Model& table, std::function<Report_Snapshot()> snapshot) {
   if (Core != &core) {
     if (Core) Core->Remove_Reader(*this);
     Core = &core;
@@ -418,7 +417,7 @@ void Charges_Window::Recompute() {
   Progress->setValue(0);
   Progress->show();
   Status->setText(Core->Reads_Days() ? QStringLiteral("Расчет по записям, прочитанным к этому моменту...")
-                      : QStringLiteral("Расчет..."));
+                                     : QStringLiteral("Расчет..."));
   Poll_Timer->start();
   Poll();
 }

@@ -384,7 +384,8 @@ void TForm_Main::N43Click() { Table->Find_Next(false); }
 // of the records read so far) cost by the tariff plan.
 void TForm_Main::N32Click() {
   if (!Charges) Charges = new Charges_Window(Config_Path, this);
-  Charges->Open(Tariff, Table->Model(), [this] { return Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock()); });
+  Charges->Open(Tariff, Table->Model(),
+                [this] { return Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock()); });
 }
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
