@@ -22,8 +22,6 @@ namespace {
 // A view that shows nothing.
 class Null_View : public Core_View {
  public:
-  double Period_Start() override { return 0; }
-  double Period_End() override { return 0; }
   void Show_Progress(int, int, int) override {}
   void Set_Job_Running(bool) override {}
   void Show_Stats(const Stat_Captions&) override {}

@@ -83,7 +83,7 @@ void BM_Finish_Tick(benchmark::State& state) {
   core.Set_Tariff_Dir(Tariff_Dir);
   for (auto _ : state) {
     state.PauseTiming();
-    core.Job_Start(jsUpdate);
+    core.Job_Start(jsUpdate, Job_Period::Of(view.Start, view.End));
     core.Job_Tick();
     core.Job_Tick();
     state.ResumeTiming();
@@ -101,7 +101,7 @@ void BM_Sort_Longest_Tick(benchmark::State& state) {
   view.Groups[1] = view.Groups[2] = true;
   Tariff_Core core(view);
   core.Set_Tariff_Dir(Tariff_Dir);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, Job_Period::Of(view.Start, view.End));
   while (core.Job_State() != jsIdle) core.Job_Tick();
   for (auto _ : state) {
     core.Job_Start(jsSort);

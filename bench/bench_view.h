@@ -22,8 +22,6 @@ class Bench_View : public Core_View {
   int Progress = 0;
   int Messages = 0;
 
-  double Period_Start() override { return Start; }
-  double Period_End() override { return End; }
   void Show_Progress(int, int, int position) override { Progress = position; }
   void Set_Job_Running(bool) override {}
   void Show_Stats(const Stat_Captions& captions) override { Captions = captions; }

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   Tariff_Core core(view);
   core.Set_Tariff_Dir(std::string(argv[1]) + "/");
   const long before = Resident_Bytes();
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, Job_Period::Of(view.Start, view.End));
   while (core.Job_State() != jsIdle) core.Job_Tick();
   const long after = Resident_Bytes();
   const long records = core.List().Count;

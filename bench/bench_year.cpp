@@ -60,10 +60,10 @@ struct Job_Figures {
   long Ticks = 0;
 };
 
-Job_Figures Run(Tariff_Core& core, Job_Kind kind, bool sleep_between) {
+Job_Figures Run(Tariff_Core& core, Job_Kind kind, const Job_Period& period, bool sleep_between) {
   Job_Figures f;
   Clock::time_point t0 = Clock::now();
-  core.Job_Start(kind);
+  core.Job_Start(kind, period);
   f.Start_Ms = Ms(Clock::now() - t0);
   while (core.Job_State() != jsIdle) {
     if (sleep_between) std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(Timer_Interval_Ms)));
@@ -131,21 +131,22 @@ int main(int argc, char** argv) {
   Tariff_Core core(view);
   core.Set_Tariff_Dir(dir);
   core.Set_Tick_Budget(Window_Tick_Budget);
+  const Job_Period period = Job_Period::Of(from, to);
 
   auto has = [&](const char* job) { return jobs.find(job) != std::string::npos; };
   if (has("update") || has("sort")) {
-    const Job_Figures f = Run(core, jsUpdate, false);
+    const Job_Figures f = Run(core, jsUpdate, period, false);
     Print("update", f, core.List().Count);
   }
   if (has("sort")) {
     view.Groups[1] = view.Groups[2] = true;  // module, then type
-    const Job_Figures f = Run(core, jsSort, true);
+    const Job_Figures f = Run(core, jsSort, period, true);
     Print("sort", f, core.List().Count);
   }
   if (has("filter")) {
     view.Filter.CB_F_Module = true;
     view.Filter.ME_F_Module = "0.";  // modules 00..09
-    const Job_Figures f = Run(core, jsFilter, false);
+    const Job_Figures f = Run(core, jsFilter, period, false);
     Print("filter", f, core.List().Count);
   }
   std::printf("store %.0f MB, table snapshot %.0f MB\n", static_cast<double>(core.List().Memory_Bytes()) / 1e6,

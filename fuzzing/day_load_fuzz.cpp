@@ -22,8 +22,6 @@ class Minimal_View : public Core_View {
   int Memory_Messages = 0;
   int Other_Messages = 0;
 
-  double Period_Start() override { return 45000; }
-  double Period_End() override { return 45000; }
   void Show_Progress(int, int, int) override {}
   void Set_Job_Running(bool) override {}
   void Show_Stats(const Stat_Captions&) override {}
@@ -81,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Tariff_Core core(view);
   core.Set_Tariff_Dir(dir);
-  core.Job_Start(jsFilter);
+  core.Job_Start(jsFilter, Job_Period::Of(45000, 45000));
   core.Day_Load("20240101");
 
   // The store's invariants.

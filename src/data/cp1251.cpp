@@ -179,3 +179,38 @@ std::string Escape_Control_Bytes(std::string_view bytes) {
   }
   return out;
 }
+
+namespace {
+
+// The weight of a Windows-1251 byte in Cp1251_Less.
+int Collation_Weight(uint8_t byte) {
+  if (byte >= 'A' && byte <= 'Z') return byte + ('a' - 'A');
+  if (byte >= 0xC0) {
+    const int letter = (byte - 0xC0) % 32;             // а..я, А..Я alike
+    return 0x100 + 2 * letter + (letter > 5 ? 2 : 0);  // room for ё after е (letter 5)
+  }
+  if (byte == 0xA8 || byte == 0xB8) return 0x100 + 2 * 5 + 1;  // Ё, ё
+  return byte < 0x80 ? byte : 0x200 + byte;
+}
+
+}  // namespace
+
+bool Cp1251_Less(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int x = Collation_Weight(static_cast<uint8_t>(a[i])), y = Collation_Weight(static_cast<uint8_t>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::string Cp1251_Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    const auto byte = static_cast<uint8_t>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDF)) c = static_cast<char>(byte + 32);
+    if (byte == 0xA8) c = static_cast<char>(0xB8);
+  }
+  return lower;
+}

@@ -16,6 +16,14 @@ size_t Cp1251_Write_Utf8(std::string_view bytes, char* out);
 // The same, appended to out.
 void Cp1251_Append_Utf8(std::string& out, std::string_view bytes);
 
+// Windows-1251 texts in the order a Russian reader expects: letter case aside, Ё
+// beside Е, Latin before Cyrillic; equal so far, the bytes decide.
+bool Cp1251_Less(std::string_view a, std::string_view b);
+
+// The text in lower case, Latin and Cyrillic letters alike (Ё as ё): for finding a
+// name whatever its letter case.
+std::string Cp1251_Lower(std::string_view text);
+
 // The bytes with control bytes (0..31 and 127) written as \xNN, so that text from a
 // day file cannot act on a terminal or break a message's lines.
 std::string Escape_Control_Bytes(std::string_view bytes);

@@ -171,7 +171,7 @@ struct Folded_Needle {
   bool Digits = true;  // only digits: it can stand in a row number
 
   explicit Folded_Needle(std::string_view needle) {
-    const auto& lower = Cp1251_Lower();
+    const auto& lower = Cp1251_Lower_Map();
     Lower.reserve(needle.size());
     for (const char c : needle) {
       const unsigned char b = lower[static_cast<unsigned char>(c)];
@@ -201,7 +201,7 @@ struct Folded_Needle {
  private:
   size_t Find_By_First(std::string_view text) const {
     const size_t length = Lower.size();
-    const auto& lower = Cp1251_Lower();
+    const auto& lower = Cp1251_Lower_Map();
     const char* begin = text.data();
     const size_t starts = text.size() - length + 1;  // places where the needle fits
     size_t best = std::string_view::npos;
@@ -225,7 +225,7 @@ struct Folded_Needle {
 
   size_t Find_Skipping(std::string_view text) const {
     const size_t length = Lower.size();
-    const auto& lower = Cp1251_Lower();
+    const auto& lower = Cp1251_Lower_Map();
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const auto* folded = reinterpret_cast<const unsigned char*>(Lower.data());
     const unsigned char last = folded[length - 1];

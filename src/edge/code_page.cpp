@@ -73,6 +73,6 @@ char16_t Cp1251_Char(unsigned char byte) { return Code_Page().To_Unicode[byte]; 
 
 int Cp1251_Byte(char16_t character) { return Code_Page().From_Unicode[character]; }
 
-const std::array<unsigned char, 256>& Cp1251_Lower() { return Code_Page().Lower; }
+const std::array<unsigned char, 256>& Cp1251_Lower_Map() { return Code_Page().Lower; }
 
 std::string From_1251_To_Local(std::string_view bytes) { return From_1251(bytes).toLocal8Bit().toStdString(); }

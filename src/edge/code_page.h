@@ -26,7 +26,7 @@ int Cp1251_Byte(char16_t character);
 // Byte -> the byte of its lower-case letter (Latin and Cyrillic, Ё and the other
 // Cyrillic letters of the code page included); every other byte maps to itself. For
 // comparing texts without regard to case byte by byte.
-const std::array<unsigned char, 256>& Cp1251_Lower();
+const std::array<unsigned char, 256>& Cp1251_Lower_Map();
 
 // Windows-1251 bytes -> the bytes of the user's locale (a terminal's encoding).
 std::string From_1251_To_Local(std::string_view bytes);

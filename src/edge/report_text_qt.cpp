@@ -94,11 +94,12 @@ void Report_Set_Moment(Report_Snapshot& snapshot, const QDateTime& local) {
   snapshot.Long_Time = To_1251(locale.toString(t, Long_Time_Format(locale)));
 }
 
-Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const QDateTime& moment) {
+Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, double period_start, double period_end,
+                                     const QDateTime& moment) {
   Report_Snapshot snapshot;
   Report_Set_Moment(snapshot, moment);
-  snapshot.Period_Start = view.Period_Start();
-  snapshot.Period_End = view.Period_End();
+  snapshot.Period_Start = period_start;
+  snapshot.Period_End = period_end;
   snapshot.Filter = core.Report_Filter();
   Stat_Counters shown = core.Stats();  // Stat_Texts recomputes the two sums in its copy
   snapshot.Captions = Stat_Texts(shown);

@@ -23,7 +23,8 @@ QString Long_Time_Format(const QLocale& locale);
 void Report_Set_Moment(Report_Snapshot& snapshot, const QDateTime& local);
 
 // The snapshot that "&Отчет" reports: the moment of building, the period of the
-// view's pickers, the filter section and the statistics captions from the core's
+// pickers (or the command line's --from and --to), the filter section and the statistics captions from the core's
 // state (the call table's rows go to the report beside it). The window, the command
 // line and the tests take it here, and only here.
-Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, Core_View& view, const QDateTime& moment);
+Report_Snapshot Report_Take_Snapshot(Tariff_Core& core, double period_start, double period_end,
+                                     const QDateTime& moment);

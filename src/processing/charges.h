@@ -161,14 +161,6 @@ class Charges_Sink : public Record_Sink {
   Charges_Tally Tally;
 };
 
-// Windows-1251 texts in the order a Russian reader expects: letter case aside, Ё
-// beside Е, Latin before Cyrillic; equal so far, the bytes decide.
-bool Cp1251_Less(std::string_view a, std::string_view b);
-
-// The text in lower case, Latin and Cyrillic letters alike (Ё as ё): for finding a
-// name whatever its letter case.
-std::string Cp1251_Lower(std::string_view text);
-
 // The subscriber table's columns, in the order the window and the CSV show them.
 enum Subscriber_Column : int { Sc_Number, Sc_Name, Sc_Department, Sc_Calls, Sc_Seconds, Sc_Cost };
 inline constexpr int Subscriber_Column_Count = 6;

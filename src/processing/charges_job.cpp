@@ -59,6 +59,7 @@ void Charges_Worker::Compute() {
       const size_t from = at;
       at = Call_List::Walk_Bytes(chunk, at, Batch, [&tally](const Record_Slot* slot) { tally.Add(slot->Text()); });
       Done_Bytes.fetch_add(at - from, std::memory_order_relaxed);
+      if (Batch_Hook) Batch_Hook(Cancel);
     }
   }
   if (Cancel.load(std::memory_order_relaxed)) return;

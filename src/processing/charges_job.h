@@ -3,11 +3,12 @@
 // the stored records (the bytes of Call_List::Stored_Bytes, which another thread may
 // walk while the list grows) and orders the subscriber table by each of its columns, so
 // that the window only shows what it hands back. The records must stay in the store
-// until the worker is stopped or its outcome taken: whoever frees the store (the table
-// model's reset comes first) stops the worker before.
+// until the worker is stopped or its outcome taken: its owner is a Store_Reader of the
+// Tariff_Core, which stops it before the store is freed.
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <thread>
@@ -46,6 +47,10 @@ class Charges_Worker {
   uint64_t Bytes_Total() const { return Total_Bytes; }
   // After Done: the thread joined, the outcome moved out (the worker is idle again).
   Charges_Outcome Take();
+
+  // --- test hook ---
+  // Called on the worker's thread after each batch of records, with the cancel flag.
+  std::function<void(const std::atomic<bool>& cancel)> Batch_Hook;
 
  private:
   void Run();

@@ -1,6 +1,8 @@
 #pragma once
 // What the core needs from the screen. The main window implements it; so do the
-// command-line report and the tests. All texts are Windows-1251 bytes.
+// command-line report and the tests. All texts are Windows-1251 bytes. The core pulls
+// from it only what must be live (the filter panel's values, the grouping boxes); a
+// job's period comes to Job_Start as a value.
 #include <array>
 #include <string>
 #include <vector>
@@ -12,10 +14,6 @@
 class Core_View {
  public:
   virtual ~Core_View() = default;
-
-  // Full date-time values of DTP_Start and DTP_End.
-  virtual double Period_Start() = 0;
-  virtual double Period_End() = 0;
 
   // PB_Do: minimum, maximum, position.
   virtual void Show_Progress(int min, int max, int position) = 0;

@@ -62,23 +62,44 @@ void Tariff_Core::Show_Progress() {
 
 void Tariff_Core::Store_Free() {
   Sorter.Join(true);
+  // A reader may remove itself or another while it is told: the list is copied.
+  const std::vector<Store_Reader*> readers = Readers;
+  for (Store_Reader* reader : readers)
+    if (std::ranges::find(Readers, reader) != Readers.end()) reader->Store_Freeing();
+  Table_Filled = false;
   View.Table_Reset();
   std::vector<const Record_Slot*>().swap(Rows);
   Rows_Next = {};
   Call_List_Free(Records);
 }
 
-void Tariff_Core::Job_Start(Job_Kind kind) {
-  if (kind == jsUpdate || kind == jsFilter) {
+void Tariff_Core::Add_Reader(Store_Reader& reader) {
+  if (std::ranges::find(Readers, &reader) == Readers.end()) Readers.push_back(&reader);
+}
+
+void Tariff_Core::Remove_Reader(Store_Reader& reader) { std::erase(Readers, &reader); }
+
+std::vector<const Record_Slot*> Tariff_Core::Read_So_Far() const {
+  std::vector<const Record_Slot*> read;
+  if (!Reads_Days() && !Table_Holds_Records()) return read;
+  read.reserve(static_cast<size_t>(std::max(Records.Count, 0)));
+  Records.Walk([&](const Record_Slot* slot) { read.push_back(slot); });
+  return read;
+}
+
+std::vector<std::span<const uint8_t>> Tariff_Core::Stored_Now() const {
+  if (!Reads_Days() && !Table_Holds_Records()) return {};
+  return Records.Stored_Bytes();
+}
+
+void Tariff_Core::Job_Start(Job_Kind kind, const Job_Period& period) {
+  if (Reads_Days(kind)) {
     Stat_Reset();
-    Day_Cursor = View.Period_Start();
+    Day_Cursor = period.First;
     First_Day = Day_Cursor;
-    Last_Day = View.Period_End();
-    Given_End.reset();
-    if (Last_Day < Day_Cursor) {
-      Given_End = Last_Day;
-      Last_Day = Day_Cursor;
-    }
+    // Made whole again here, for a value built by hand.
+    Last_Day = std::max(period.Last, period.First);
+    Given_End = period.Reversed_End;
     Missing = {};
     Bar_Max = static_cast<int>(std::trunc(Last_Day - Day_Cursor + 1));
     Bar_Position = 0;
@@ -109,7 +130,7 @@ void Tariff_Core::Job_Tick() {
     ~Reset() { Flag = false; }
   } reset{Tick_Running};
 
-  if (State == jsUpdate || State == jsFilter) {
+  if (Reads_Days()) {
     if (Day_Cursor > Last_Day) {
       Job_Finish();
       return;
@@ -180,22 +201,25 @@ void Tariff_Core::Job_Finish() {
         Sort_Order order = Sorter.Take_Order();
         Sorter.Apply(Records, order);
         View.Table_Fill_Rows(Records, std::move(order.Rows));
+        Table_Filled = true;
       }
-    } else if (State == jsUpdate || State == jsFilter) {
+    } else if (Reads_Days()) {
       Collect_Rows();  // also the records of a day whose message box was open at "Остановить"
       if (Rows_Complete)
         View.Table_Fill_Rows(Records, std::move(Rows));
       else
         View.Table_Fill(Records);
+      Table_Filled = true;
       std::vector<const Record_Slot*>().swap(Rows);
       Rows_Next = {};
     } else {
       View.Table_Fill(Records);
+      Table_Filled = true;
     }
   } catch (const std::bad_alloc&) {
     memory_short = true;
   }
-  const bool read_days = State == jsUpdate || State == jsFilter;
+  const bool read_days = Reads_Days();
   if (State == jsFilter) Finished_Filter = View.Filter_Values();
   State = jsIdle;
   ++Job_Serial;

@@ -1,12 +1,13 @@
 #pragma once
-// The state of the program and the operations on it: the day-file directory, the
-// running job and its period, the statistics, the sort flags and the record store.
-// It reaches the screen only through a Core_View. The state is read through the
+// The state of the records and their jobs, and the operations on it: the day-file
+// directory, the running job and its period, the statistics, the sort flags, the
+// record store and its readers. It reaches the screen only through a Core_View. The state is read through the
 // accessors below and changed only by the core's own operations.
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "processing/core_view.h"
 #include "processing/day_problems.h"
 #include "processing/filter.h"
+#include "processing/job_period.h"
 #include "processing/missing_days.h"
 #include "processing/record_sink.h"
 #include "processing/sort_job.h"
 #include "processing/statistics.h"
+#include "processing/store_readers.h"
 
 // What the running job does; held as a signed 32-bit value. The names are used
 // unqualified, but a job kind never turns into a number, nor a number into one.
@@ -64,7 +67,12 @@ class Tariff_Core {
   const std::optional<Read_Failure>& Settings_Problem() const { return Config_Problem; }
 
   // --- jobs ---
-  void Job_Start(Job_Kind kind);
+  // Starts a job; an update or filter job reads the days of `period` (a sort job has
+  // none and ignores it).
+  void Job_Start(Job_Kind kind, const Job_Period& period = {});
+  // True while the running job reads day files (an update or filter job).
+  bool Reads_Days() const { return Reads_Days(State); }
+  static bool Reads_Days(Job_Kind kind) { return kind == jsUpdate || kind == jsFilter; }
   // One step of the running job. A tick that falls due while another tick is
   // still running (a message box of a tick runs a nested event loop) is dropped.
   // An update or filter tick reads one day, and further days while the tick's work
@@ -84,9 +92,23 @@ class Tariff_Core {
   void Set_Tick_Budget(std::chrono::microseconds budget) { Tick_Budget = budget; }
 
   // --- record store ---
-  // Empties the store. The view's table is reset first, since it refers to the
-  // stored records; a running sort job's worker is cancelled and joined before.
+  // Empties the store. Before the records go, a running sort job's worker is
+  // cancelled and joined, every registered reader is told (Store_Reader::Store_Freeing:
+  // it stops its threads and drops its references) and the view's table is reset.
   void Store_Free();
+  // The readers told by Store_Free, any number, in the order they were added. A reader
+  // is removed before it is destroyed, and stopped before the core is (the records go
+  // with it).
+  void Add_Reader(Store_Reader& reader);
+  void Remove_Reader(Store_Reader& reader);
+  // The records now, as a reader of the store takes them: while an update or filter job
+  // runs, those read so far; otherwise those the table shows (none when the table was
+  // not filled since the store was last freed). Read_So_Far gives the records in list
+  // order; Stored_Now the store's bytes (Call_List::Stored_Bytes), for a worker thread
+  // that reads them while the list grows. Both throw std::bad_alloc.
+  bool Table_Holds_Records() const { return Table_Filled && Records.Count > 0; }
+  std::vector<const Record_Slot*> Read_So_Far() const;
+  std::vector<std::span<const uint8_t>> Stored_Now() const;
 
   // --- day loading ---
   // Reads Tariff_Dir + name + ".txt" into the store ("yyyymmdd" name), filtering
@@ -145,6 +167,8 @@ class Tariff_Core {
   int32_t Column_Cursor = 15;
   Call_List Records;
   Sort_Worker Sorter;  // after Records: it is joined before the store goes
+  std::vector<Store_Reader*> Readers;
+  bool Table_Filled = false;  // the view's table took the records since the last Store_Free
   int Bar_Min = 0, Bar_Max = 100, Bar_Position = 0;
   std::chrono::microseconds Tick_Budget{0};
   bool Tick_Running = false;

@@ -100,6 +100,10 @@ TEST_F(Cli_Export, A_Workbook_Appears_When_Complete) {
   const Cli_Run missing = Cli(Args({"--format", "xlsx", "--output", Out.File("no-such-folder/calls.xlsx")}));
   EXPECT_EQ(missing.Status, Exit_Failed);
   EXPECT_NE(missing.Err.find("cannot create file"), std::string::npos) << missing.Err;
+
+  // Without Python and openpyxl the first workbook's cells were not read back: the
+  // test shows as skipped, after everything else it checks.
+  if (skip) GTEST_SKIP() << why;
 }
 
 }  // namespace

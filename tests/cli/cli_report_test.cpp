@@ -57,8 +57,6 @@ class Window_View : public Core_View {
   Filter_Settings Filter;
   std::array<bool, 16> Groups{};
 
-  double Period_Start() override { return Start; }
-  double Period_End() override { return End; }
   void Show_Progress(int, int, int) override {}
   void Set_Job_Running(bool) override {}
   void Show_Stats(const Stat_Captions& c) override { Captions = c; }
@@ -88,7 +86,7 @@ std::string Window_Report(const std::string& dir, const Window_Settings& s) {
   view.End = s.End;
   view.Filter = s.Filter;
   auto run = [&](Job_Kind kind) {
-    core.Job_Start(kind);
+    core.Job_Start(kind, Job_Period::Of(view.Start, view.End));
     while (core.Job_State() != jsIdle) core.Job_Tick();
   };
   run(s.Filter_Job ? jsFilter : jsUpdate);
@@ -96,7 +94,7 @@ std::string Window_Report(const std::string& dir, const Window_Settings& s) {
     for (int c : s.Group) view.Groups[c] = true;
     run(jsSort);
   }
-  const Report_Snapshot snapshot = Report_Take_Snapshot(core, view, s.Moment);
+  const Report_Snapshot snapshot = Report_Take_Snapshot(core, view.Start, view.End, s.Moment);
   Call_Table_Rows rows(view.Table);
   std::string text;
   Report_Build_Lines(snapshot, rows, [&](std::string_view line) {

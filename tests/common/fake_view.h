@@ -10,6 +10,7 @@
 #include "data/record_store.h"
 #include "processing/core_view.h"
 #include "processing/filter.h"
+#include "processing/job_period.h"
 #include "processing/statistics.h"
 
 class Fake_View : public Core_View {
@@ -38,9 +39,10 @@ class Fake_View : public Core_View {
   int Filter_Reads = 0;
   int Group_Reads = 0;
 
+  // The period of a job, as the window takes it from its pickers.
+  Job_Period Period() const { return Job_Period::Of(Start, End); }
+
   // --- Core_View ---
-  double Period_Start() override { return Start; }
-  double Period_End() override { return End; }
   void Show_Progress(int min, int max, int position) override { Progress_Calls.push_back({min, max, position}); }
   void Set_Job_Running(bool running) override { Running_Calls.push_back(running); }
   void Show_Stats(const Stat_Captions& captions) override { Stats_Calls.push_back(captions); }

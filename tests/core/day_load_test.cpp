@@ -88,7 +88,7 @@ TEST_F(Day_Load_Test, Filter_Job_Stores_Only_Passing_Lines_But_Counts_All) {
   Write_Day(dir, 2024, 2, 1, Make_Record(a) + "\r\n" + Make_Record(b) + "\r\n" + Make_Record(c) + "\r\n");
   view.Filter.CB_F_Module = true;
   view.Filter.ME_F_Module = "02";
-  core.Job_Start(jsFilter);  // its ticks are not run: the day is read here
+  core.Job_Start(jsFilter, view.Period());  // its ticks are not run: the day is read here
   core.Day_Load("20240201");
   EXPECT_EQ(core.Stats().Files_Read, 1);
   EXPECT_EQ(core.Stats().Lines_Read, 3);
@@ -180,7 +180,7 @@ TEST_F(Day_Load_Test, One_Message_At_The_End_Of_The_Job) {
   std::filesystem::create_directory(dir.File("20240204.txt"));
   view.Start = Encode_Date(2024, 2, 1);
   view.End = Encode_Date(2024, 2, 5);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   for (int i = 0; i < 10 && core.Job_State() != jsIdle; ++i) {
     EXPECT_TRUE(view.Messages.empty()) << "tick " << i;
     core.Job_Tick();
@@ -201,7 +201,7 @@ TEST_F(Day_Load_Test, One_Message_At_The_End_Of_The_Job) {
   // The next job starts with a clean slate.
   view.Messages.clear();
   view.Start = view.End = Encode_Date(2024, 2, 6);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   for (int i = 0; i < 10 && core.Job_State() != jsIdle; ++i) core.Job_Tick();
   EXPECT_TRUE(core.Problems().Empty());
   EXPECT_TRUE(view.Messages.empty());
@@ -221,7 +221,7 @@ TEST_F(Day_Load_Test, Memory_Failure_Ends_The_File_And_The_Job_Goes_On) {
   view.Start = Encode_Date(2024, 2, 1) + 10.0 / 24;
   view.End = Encode_Date(2024, 2, 2) + 10.0 / 24;
   view.On_Message_Box = [&] { core.Fail_Appends_After(-1); };  // memory is back
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   core.Fail_Appends_After(2);
   for (int i = 0; i < 10 && core.Job_State() != jsIdle; ++i) core.Job_Tick();
   ASSERT_EQ(core.Job_State(), jsIdle);

@@ -47,7 +47,7 @@ struct Job_Test : ::testing::Test {
 TEST_F(Job_Test, N_Days_Take_N_Plus_One_Ticks) {
   Days(1, 5);
   Period(2024, 2, 1, 2024, 2, 5);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   EXPECT_EQ(core.Job_State(), jsUpdate);
   EXPECT_EQ(Run(), 6);
   EXPECT_EQ(core.Stats().Files_Read, 5);
@@ -58,7 +58,7 @@ TEST_F(Job_Test, N_Days_Take_N_Plus_One_Ticks) {
 TEST_F(Job_Test, Three_Days_Progress_And_Running_State) {
   Days(1, 3);
   Period(2024, 2, 1, 2024, 2, 3);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   ASSERT_FALSE(view.Progress_Calls.empty());
   EXPECT_EQ(view.Last_Progress().Max, 3);
   EXPECT_EQ(view.Last_Progress().Position, 0);
@@ -87,7 +87,7 @@ TEST_F(Job_Test, A_Tick_Budget_Reads_Further_Days_In_One_Tick) {
   Days(1, 5);
   Period(2024, 2, 1, 2024, 2, 5);
   core.Set_Tick_Budget(std::chrono::seconds(60));  // five one-line days always fit
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   view.Clear_Records();
   core.Job_Tick();
   EXPECT_EQ(core.Job_State(), jsUpdate);
@@ -105,7 +105,7 @@ TEST_F(Job_Test, A_Tick_Budget_Reads_Further_Days_In_One_Tick) {
 TEST_F(Job_Test, Same_Start_And_End_Day) {
   Days(1, 2);
   view.Start = view.End = Encode_Date(2024, 2, 1) + Ten_Am;
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   EXPECT_EQ(view.Last_Progress().Max, 1);
   core.Job_Tick();
   EXPECT_EQ(core.Job_State(), jsUpdate);
@@ -122,7 +122,7 @@ TEST_F(Job_Test, Same_Start_And_End_Day) {
 TEST_F(Job_Test, End_Before_Start_Reads_Only_The_Start_Day) {
   Days(1, 5);
   Period(2024, 2, 5, 2024, 2, 1);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   EXPECT_EQ(view.Last_Progress().Max, 1);
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(core.Stats().Files_Read, 1);
@@ -132,7 +132,7 @@ TEST_F(Job_Test, End_Before_Start_Reads_Only_The_Start_Day) {
   EXPECT_EQ(*core.Reversed_End(), view.End);
   EXPECT_EQ(core.First_Date(), view.Start);
   Period(2024, 2, 1, 2024, 2, 5);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   Run();
   EXPECT_FALSE(core.Reversed_End());
 }
@@ -144,7 +144,7 @@ TEST_F(Job_Test, Days_Without_A_File) {
   Days(5, 5);
   std::filesystem::create_directory(dir.File(Stamp(2024, 2, 7) + ".txt"));
   Period(2024, 2, 1, 2024, 2, 10);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   Run();
   const Missing_Days& missing = core.Days_Without_File();
   EXPECT_EQ(missing.Days, 7);  // 1, 3-4, 6, 8-10
@@ -154,7 +154,7 @@ TEST_F(Job_Test, Days_Without_A_File) {
   EXPECT_EQ(Day_Range_Text(missing.Latest, "-"), "08.02-10.02.2024");
   // Every day with a file: none; the next job starts afresh.
   Period(2024, 2, 5, 2024, 2, 5);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   Run();
   EXPECT_TRUE(core.Days_Without_File().Empty());
 }
@@ -162,7 +162,7 @@ TEST_F(Job_Test, Days_Without_A_File) {
 TEST_F(Job_Test, Stop_In_The_Middle_Shows_The_Days_Read) {
   Days(1, 10);
   Period(2024, 2, 1, 2024, 2, 10);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   for (int i = 0; i < 4; ++i) core.Job_Tick();
   core.Job_Finish();
   EXPECT_EQ(core.Job_State(), jsIdle);
@@ -179,13 +179,13 @@ TEST_F(Job_Test, Stop_In_The_Middle_Shows_The_Days_Read) {
 TEST_F(Job_Test, Filter_Job_Over_Days_Without_Files) {
   Days(1, 1);
   Period(2024, 2, 1, 2024, 2, 1);
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   Run();
   ASSERT_EQ(view.Table_Rows().size(), 1u);
 
   Period(2024, 3, 1, 2024, 3, 3);
   view.Filter.CB_F_Module = true;
-  core.Job_Start(jsFilter);
+  core.Job_Start(jsFilter, view.Period());
   EXPECT_EQ(core.Job_State(), jsFilter);
   EXPECT_EQ(core.List().Count, 0) << "the store is emptied at the start";
   EXPECT_EQ(Run(), 4);
@@ -232,7 +232,7 @@ TEST_F(Job_Test, Overlapping_Tick_Is_Dropped) {
     cur_inside = core.Cur_Date() - cur;
     files_inside = core.Stats().Files_Read - files;
   };
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   core.Job_Tick();
   ASSERT_EQ(view.Messages.size(), 1u);
   EXPECT_TRUE(in_tick);
@@ -259,9 +259,9 @@ TEST_F(Job_Test, New_Job_Started_During_A_Message_Box_Keeps_Its_Days) {
     once = true;
     core.Job_Finish();
     Period(2024, 2, 10, 2024, 2, 11);
-    core.Job_Start(jsUpdate);
+    core.Job_Start(jsUpdate, view.Period());
   };
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   core.Job_Tick();
   ASSERT_TRUE(once);
   EXPECT_EQ(core.Job_State(), jsUpdate);

@@ -38,7 +38,7 @@ TEST_F(Report_Filter_Test, Follows_The_Filter_Job) {
   EXPECT_EQ(core.Report_Filter(), std::nullopt) << "before any job";
 
   view.Filter = Module("01");
-  core.Job_Start(jsFilter);
+  core.Job_Start(jsFilter, view.Period());
   EXPECT_EQ(core.Report_Filter(), Module("01"));
   core.Job_Tick();
   view.Filter = Module("0.");  // changed while the job runs: the current values count
@@ -57,7 +57,7 @@ TEST_F(Report_Filter_Test, Follows_The_Filter_Job) {
   EXPECT_EQ(core.Report_Filter(), Module("0."));
 
   // The next update job clears them.
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   EXPECT_EQ(core.Report_Filter(), std::nullopt);
   Run();
   EXPECT_EQ(core.Report_Filter(), std::nullopt);
@@ -65,7 +65,7 @@ TEST_F(Report_Filter_Test, Follows_The_Filter_Job) {
 
 TEST_F(Report_Filter_Test, Stopped_Filter_Job_Keeps_Its_Values_Until_The_Next_One) {
   view.Filter = Module("01");
-  core.Job_Start(jsFilter);
+  core.Job_Start(jsFilter, view.Period());
   core.Job_Tick();
   core.Job_Finish();
   view.Filter = Module("02");
@@ -73,7 +73,7 @@ TEST_F(Report_Filter_Test, Stopped_Filter_Job_Keeps_Its_Values_Until_The_Next_On
 
   // A new filter job shows its own current values.
   view.Filter = Filter_Settings{};
-  core.Job_Start(jsFilter);
+  core.Job_Start(jsFilter, view.Period());
   EXPECT_EQ(core.Report_Filter(), Filter_Settings{});
   Run();
   EXPECT_EQ(core.Report_Filter(), Filter_Settings{});

@@ -152,7 +152,7 @@ struct Sort_Job_Test : ::testing::Test {
   void Load(const std::string& bytes) {
     Write_Day(dir, 2024, 2, 1, bytes);
     view.Start = view.End = Encode_Date(2024, 2, 1);
-    core.Job_Start(jsUpdate);
+    core.Job_Start(jsUpdate, view.Period());
     while (core.Job_State() != jsIdle) core.Job_Tick();
   }
   // Runs a sort job with these grouping columns; returns its ticks and checks the
@@ -307,16 +307,27 @@ TEST_F(Sort_Job_Test, Ending_The_Program_During_A_Sort_Job_Joins_Its_Worker) {
   auto other = std::make_unique<Tariff_Core>(view);
   other->Set_Tariff_Dir(dir.Prefix());
   view.Start = view.End = Encode_Date(2024, 2, 1);
-  other->Job_Start(jsUpdate);
+  other->Job_Start(jsUpdate, view.Period());
   while (other->Job_State() != jsIdle) other->Job_Tick();
-  Gate gate;
-  gate.Install(other->Sort_Job_Worker(), Sort_Worker::Stage::Started);
+  // The worker is held until it is cancelled; then it notes that it has seen the cancel
+  // and, a moment later, that it has ended.
+  std::atomic<bool> reached{false}, cancelled{false}, ended{false};
+  other->Sort_Job_Worker().Hook = [&](Sort_Worker::Stage stage, const std::atomic<bool>& cancel) {
+    if (stage != Sort_Worker::Stage::Started) return;
+    reached = true;
+    while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cancelled = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ended = true;
+  };
   view.Groups[1] = true;
   other->Job_Start(jsSort);
   other->Job_Tick();
-  while (!gate.Reached) std::this_thread::yield();
-  other.reset();  // cancels and joins; a worker left running would hang or touch freed memory
-  SUCCEED();
+  while (!reached) std::this_thread::yield();
+  EXPECT_FALSE(cancelled);
+  other.reset();
+  EXPECT_TRUE(cancelled) << "the core's end cancels the worker";
+  EXPECT_TRUE(ended) << "and waits for it: a worker left running would read freed records";
 }
 
 // A failed memory request for the job's vectors (the rows, a column's keys, the list's

@@ -52,7 +52,7 @@ TEST_P(Memory_Failure, Keeps_Records_Before_And_Reads_The_Next_Day) {
   // The operator reads the message; by then memory is there again.
   view.On_Message_Box = [&] { core.Fail_Appends_After(-1); };
 
-  core.Job_Start(c.Kind);
+  core.Job_Start(c.Kind, view.Period());
   core.Fail_Appends_After(c.Fail_After);
   for (int tick = 0; tick < 3; ++tick) core.Job_Tick();
   ASSERT_EQ(core.Job_State(), jsIdle);
@@ -95,7 +95,7 @@ TEST(Memory_Failure_Lasting, One_Message_Per_Day_And_The_Job_Ends) {
   view.End = Encode_Date(2024, 2, 2);
   Tariff_Core core(view);
   core.Set_Tariff_Dir(dir.Prefix());
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   core.Fail_Appends_After(2);
   for (int tick = 0; tick < 3; ++tick) core.Job_Tick();
   EXPECT_EQ(core.Job_State(), jsIdle);
@@ -116,7 +116,7 @@ TEST(Memory_Failure_Read_Buffer, The_Day_Is_Skipped_With_The_Message) {
   view.End = Encode_Date(2024, 2, 3);
   Tariff_Core core(view);
   core.Set_Tariff_Dir(dir.Prefix());
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   core.Job_Tick();
   Day_Lines::Fail_Next_Buffers(1);
   for (int tick = 0; tick < 3; ++tick) core.Job_Tick();

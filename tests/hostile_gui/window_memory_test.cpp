@@ -72,7 +72,7 @@ class Window_Memory : public Window_Workdir_Test, public ::testing::WithParamInt
     Form->show();
     Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 2, 1));
     Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 2, 3));
-    Form->Core().Job_Start(jsUpdate);
+    Form->Core().Job_Start(jsUpdate, Job_Period::Of(Form->Period_Start(), Form->Period_End()));
     while (Form->Core().Job_State() != jsIdle) Form->Core().Job_Tick();
 
     Save_Path = QString::fromStdString(Temp.File("saved.txt"));

@@ -64,7 +64,7 @@ class Window_Messages : public Main_Window_Test {
     Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(y1, m1, d1));
     Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(y2, m2, d2));
     return Boxes_During([&] {
-      Form->Core().Job_Start(jsUpdate);
+      Form->Core().Job_Start(jsUpdate, Job_Period::Of(Form->Period_Start(), Form->Period_End()));
       while (Form->Core().Job_State() != jsIdle) Form->Timer_Do_Timer();
     });
   }
@@ -123,7 +123,7 @@ TEST_F(Window_Messages, A_Day_File_Shortened_While_Read_Is_Told) {
   Child<Date_Picker>(*Form, "DTP_Start")->Set_Value(Encode_Date(2024, 3, 2));
   Child<Date_Picker>(*Form, "DTP_End")->Set_Value(Encode_Date(2024, 3, 2));
   const std::vector<Box_Seen> boxes = Boxes_During([&] {
-    Form->Core().Job_Start(jsUpdate);
+    Form->Core().Job_Start(jsUpdate, Job_Period::Of(Form->Period_Start(), Form->Period_End()));
     Byte_Reader::After_Reads(Shorten_Once);
     while (Form->Core().Job_State() != jsIdle) Form->Timer_Do_Timer();
   });

@@ -283,7 +283,7 @@ TEST(Report_Text, FilterSectionDuringAndAfterAFilterJob) {
 
   view.Filter.CB_F_Module = true;
   view.Filter.ME_F_Module = "01";
-  core.Job_Start(jsFilter);
+  core.Job_Start(jsFilter, view.Period());
   EXPECT_EQ(section_of(), (std::vector<std::string>{"", "Параметры выборки", "модуль: 01   "}));
   view.Filter.ME_F_Module = "02";  // the operator edits while the job runs
   EXPECT_EQ(section_of(), (std::vector<std::string>{"", "Параметры выборки", "модуль: 02   "}));
@@ -292,7 +292,7 @@ TEST(Report_Text, FilterSectionDuringAndAfterAFilterJob) {
   view.Filter.ME_F_Module = "03";  // after the job: the values at its end
   EXPECT_EQ(section_of(), (std::vector<std::string>{"", "Параметры выборки", "модуль: 02   "}));
 
-  core.Job_Start(jsUpdate);
+  core.Job_Start(jsUpdate, view.Period());
   for (int i = 0; i < 10 && core.Job_State() != jsIdle; ++i) core.Job_Tick();
   ASSERT_EQ(core.Job_State(), jsIdle);
   EXPECT_EQ(section_of(), none);

@@ -339,7 +339,7 @@ struct Table_Job : ::testing::Test {
     view.Start = view.End = Encode_Date(2024, 2, 1);
   }
   void Run(Job_Kind kind) {
-    core.Job_Start(kind);
+    core.Job_Start(kind, view.Period());
     for (int i = 0; i < 100 && core.Job_State() != jsIdle; ++i) {
       core.Job_Wait();
       core.Job_Tick();

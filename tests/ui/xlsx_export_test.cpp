@@ -50,7 +50,7 @@ class Xlsx_Export_Window : public Main_Window_Test {
 
     Open_Form();
     Set_Period(Encode_Date(2024, 2, 1), Encode_Date(2024, 2, 1));
-    Form->Core().Job_Start(jsUpdate);
+    Form->Core().Job_Start(jsUpdate, Job_Period::Of(Form->Period_Start(), Form->Period_End()));
     while (Form->Core().Job_State() != jsIdle) Form->Core().Job_Tick();
     Hook(Form->Export_Xlsx());
   }

@@ -83,7 +83,7 @@ struct Report_Run {
   bool Streaming;
   std::optional<Cli_Charges> Charges;  // --charges: rated during the counting job
   Day_Sizes Counted;                   // what the counting job found, when streaming
-  double First_Day = 0, Last_Day = 0;  // the days the counting job looked for
+  Job_Period Period;                   // the days the counting job reads, made whole by the core
   bool No_Day_Files = false;
   size_t Unreadable = 0;  // day files that exist but could not be read (or not to the end)
 };
@@ -92,8 +92,7 @@ struct Report_Run {
 void Run_Job(Tariff_Core& core, Headless_View& view, Progress_Line* progress) {
   int day = 0;
   while (core.Job_State() != jsIdle) {
-    const bool reads_day =
-        (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) && core.Cur_Date() <= core.End_Date();
+    const bool reads_day = core.Reads_Days() && core.Cur_Date() <= core.End_Date();
     core.Job_Wait();
     core.Job_Tick();
     if (progress && reads_day) progress->Show(++day, view.PB_Max, view.Captions[L_Str_Read]);
@@ -186,6 +185,7 @@ Exit Set_Up(Report_Run& run) {
   }
   run.View.Start = Encode_Date(o.From.year(), o.From.month(), o.From.day());
   run.View.End = Encode_Date(o.To.year(), o.To.month(), o.To.day());
+  run.Period = Job_Period::Of(run.View.Start, run.View.End);
   run.View.Filter = o.Filter;
   run.View.Groups = o.Group;
   return std::nullopt;
@@ -212,9 +212,7 @@ Exit Refuse_Output_Over_Input(Report_Run& run) {
     const std::optional<File_Stamp> stamp = *file ? File_Stamp_Of(**file) : std::nullopt;
     if (stamp && stamp->Same_File(*output)) return refuse(std::string(what) + " \"" + **file + '"');
   }
-  // The days the job reads: the start day alone when the end lies before it.
-  const double last = std::max(run.View.Start, run.View.End);
-  for (double day = run.View.Start; day <= last; day += 1) {
+  for (double day = run.Period.First; day <= run.Period.Last; day += 1) {
     const std::string path = Day_File_Name(run.Core.Tariff_Dir(), day);
     const std::optional<File_Stamp> stamp = File_Stamp_Of(path);
     if (stamp && stamp->Same_File(*output)) return refuse("the day file \"" + path + '"');
@@ -274,9 +272,7 @@ Exit Count(Report_Run& run) {
   run.View.Before_Message = [&progress] { progress.Clear(); };
   if (run.Streaming) run.Core.Set_Record_Sink(&run.Counted);
   if (run.Charges) run.Core.Set_Record_Sink(&*run.Charges->Sink);
-  run.Core.Job_Start(run.Options.Any_Filter ? jsFilter : jsUpdate);
-  run.First_Day = run.Core.Cur_Date();
-  run.Last_Day = run.Core.End_Date();
+  run.Core.Job_Start(run.Options.Any_Filter ? jsFilter : jsUpdate, run.Period);
   Run_Job(run.Core, run.View, &progress);
   progress.Clear();
   run.Core.Set_Record_Sink(nullptr);
@@ -337,7 +333,7 @@ Exit Write(Report_Run& run) {
     return std::nullopt;
   }
   const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
-  const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View, moment);
+  const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View.Start, run.View.End, moment);
   if (run.Charges) {
     if (const std::optional<std::string> why = Write_Cli_Charges(*run.Charges, snapshot, o, run.Err, line, run.Book))
       return Not_Made(run, *why);
@@ -388,7 +384,7 @@ void Warn_Of_Missing_Days(const Report_Run& run) {
   const Missing_Days& missing = run.Core.Days_Without_File();
   if (run.Options.Quiet || run.No_Day_Files || missing.Empty()) return;
   const std::string days = std::to_string(missing.Days) + " of " +
-                           std::to_string(static_cast<int64_t>(run.Last_Day - run.First_Day) + 1) + " days";
+                           std::to_string(static_cast<int64_t>(run.Period.Last - run.Period.First) + 1) + " days";
   const std::string named = Local(QString::fromUtf8(missing.Named_Text("\u2013")));
   std::string text = "warning: no day files in " + run.Core.Tariff_Dir() + " for ";
   if (missing.All_Named())
@@ -409,8 +405,9 @@ int Written_Status(const Report_Run& run) {
   if (!run.No_Day_Files) return Exit_Ok;
   if (!run.Options.Quiet) {
     // The days the job looked for: the start day alone when the end lies before it.
-    QString period = QString::fromStdString(Format_Dd_Mm_Yyyy(run.First_Day));
-    if (run.Last_Day > run.First_Day) period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(run.Last_Day));
+    QString period = QString::fromStdString(Format_Dd_Mm_Yyyy(run.Period.First));
+    if (run.Period.Last > run.Period.First)
+      period += u'\u2013' + QString::fromStdString(Format_Dd_Mm_Yyyy(run.Period.Last));
     Tell(run.Err, "no day files in " + run.Core.Tariff_Dir() + " for " + Local(period));
   }
   return Exit_No_Day_Files;

@@ -30,8 +30,6 @@ class Headless_View : public Core_View {
   // Called before a message is written (clears a progress line).
   std::function<void()> Before_Message;
 
-  double Period_Start() override { return Start; }
-  double Period_End() override { return End; }
   void Show_Progress(int min, int max, int position) override;
   void Set_Job_Running(bool running) override { Running = running; }
   void Show_Stats(const Stat_Captions& captions) override { Captions = captions; }

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "data/cp1251.h"
 #include "data/settings.h"
 #include "edge/call_table_model.h"
 #include "edge/code_page.h"
@@ -98,7 +99,10 @@ Charges_Window::Charges_Window(std::string config_path, QWidget* owner)
   Show_Files();
 }
 
-Charges_Window::~Charges_Window() { Worker.Stop(); }
+Charges_Window::~Charges_Window() {
+  Worker.Stop();
+  if (Core) Core->Remove_Reader(*this);
+}
 
 QTableView* Charges_Window::New_Table(Charges_Table_Model* model, const char* name) {
   auto* view = new QTableView(this);
@@ -369,14 +373,16 @@ void Charges_Window::Directory_Click() {
 
 // ---------------------------------------------------------------- computing
 
-void Charges_Window::Open(const Tariff_Core& core, const Call_Table_Model& table,
-                          std::function<Report_Snapshot()> snapshot) {
-  Core = &core;
+void Charges_Window::Open(Tariff_Core& core, const Call_Table_Model& table, std::function<Report_Snapshot()> snapshot) {
+  if (Core != &core) {
+    if (Core) Core->Remove_Reader(*this);
+    Core = &core;
+    Core->Add_Reader(*this);
+  }
   Take_Snapshot = std::move(snapshot);
   if (Table != &table) {
     if (Table) disconnect(Table, nullptr, this, nullptr);
     Table = &table;
-    connect(Table, &QAbstractItemModel::modelAboutToBeReset, this, &Charges_Window::Table_Resetting);
     connect(Table, &QAbstractItemModel::modelReset, this, &Charges_Window::Table_Was_Reset);
   }
   show();
@@ -398,10 +404,8 @@ void Charges_Window::Recompute() {
       Computing_Purpose(),
       [&] {
         // The records of the table, or while an update or filter job reads the days,
-        // those read so far. The table's records are the store's whenever it has any.
-        const bool reading = Core->Job_State() == jsUpdate || Core->Job_State() == jsFilter;
-        std::vector<std::span<const uint8_t>> stored;
-        if (reading || !Table->Snapshot().empty()) stored = Core->List().Stored_Bytes();
+        // those read so far.
+        std::vector<std::span<const uint8_t>> stored = Core->Stored_Now();
         Computed_Snapshot = Take_Snapshot ? Take_Snapshot() : Report_Snapshot{};
         Computed_Plan_Name = To_1251(QFileInfo(Plan_Path).fileName());
         Computed_Directory_Name = Directory ? To_1251(QFileInfo(Directory_Path).fileName()) : std::string();
@@ -412,9 +416,8 @@ void Charges_Window::Recompute() {
   Restart_Pending = false;
   Progress->setValue(0);
   Progress->show();
-  Status->setText(Core->Job_State() == jsUpdate || Core->Job_State() == jsFilter
-                      ? QStringLiteral("Расчет по записям, прочитанным к этому моменту...")
-                      : QStringLiteral("Расчет..."));
+  Status->setText(Core->Reads_Days() ? QStringLiteral("Расчет по записям, прочитанным к этому моменту...")
+                                     : QStringLiteral("Расчет..."));
   Poll_Timer->start();
   Poll();
 }
@@ -427,8 +430,8 @@ void Charges_Window::Stop() {
 
 bool Charges_Window::Computing() const { return Worker.Result() == Charges_Worker::Outcome::Running; }
 
-void Charges_Window::Table_Resetting() {
-  // The store is freed right after the table is emptied: the worker must not read it.
+void Charges_Window::Store_Freeing() {
+  // The worker must not read the records that go.
   if (!Computing()) return;
   Stop();
   Restart_Pending = true;

@@ -8,9 +8,9 @@
 // The plan and the directory are chosen with file dialogs and remembered in the
 // settings file (keys tariffplan and subscribers). The charges are computed by a
 // Charges_Worker over the store's records, while an update or filter job runs over
-// those read so far; the window shows its progress and stays responsive. The worker is
-// stopped whenever the table is reset (the store is freed right after) and when the
-// window closes or goes.
+// those read so far; the window shows its progress and stays responsive. The window is
+// one of the core's store readers: the core stops the worker before it frees the
+// records, and the worker stops when the window closes or goes.
 //
 // "Копировать", "Печать..." and "Сохранить как..." take the charges report as the
 // command line writes it (text), or, saved as .csv, its CSV as the main window's
@@ -31,6 +31,7 @@
 
 #include "output/text/report_text.h"
 #include "processing/charges_job.h"
+#include "processing/store_readers.h"
 #include "windows/shared/page_printer.h"
 
 class QLabel;
@@ -46,7 +47,7 @@ class Charges_Table_Model;
 class Tariff_Core;
 class Xlsx_Export;
 
-class Charges_Window : public QWidget {
+class Charges_Window : public QWidget, public Store_Reader {
   Q_OBJECT
  public:
   // Created hidden; with the main window as owner it stays above it. config_path: the
@@ -58,7 +59,7 @@ class Charges_Window : public QWidget {
   // an update or filter job runs: of the records read so far), with the plan and the
   // directory that the settings name. snapshot gives the report's head (title, moment,
   // period, filter section) at the moment of computing.
-  void Open(const Tariff_Core& core, const Call_Table_Model& table, std::function<Report_Snapshot()> snapshot);
+  void Open(Tariff_Core& core, const Call_Table_Model& table, std::function<Report_Snapshot()> snapshot);
   // Computes again over the records there are now.
   void Recompute();
   // Stops a computation that is running (nothing is shown of it).
@@ -160,9 +161,9 @@ class Charges_Window : public QWidget {
   void Xlsx_Click();
   // The error box, or with warning its warning form.
   void Tell(const QString& message, bool warning = false);
-  // The table's reset: before it the worker stops (the store goes right after); after
-  // it, a table with rows is computed again.
-  void Table_Resetting();
+  // The core frees the records: a running worker stops first. After the table's reset,
+  // a table with rows is computed again.
+  void Store_Freeing() override;
   void Table_Was_Reset();
   // Reads the remembered files (once, at the first Open); their faults are told once the
   // window is up.
@@ -174,7 +175,7 @@ class Charges_Window : public QWidget {
   void With_Report(F&& f) const;
 
   std::string Config_Path;
-  const Tariff_Core* Core = nullptr;
+  Tariff_Core* Core = nullptr;
   const Call_Table_Model* Table = nullptr;
   std::function<Report_Snapshot()> Take_Snapshot;
   bool Remembered_Read = false;

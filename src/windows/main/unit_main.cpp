@@ -84,6 +84,9 @@ TForm_Main::~TForm_Main() {
 
 const Call_Table_Model& TForm_Main::Table_Model() const { return Table->Model(); }
 
+double TForm_Main::Period_Start() const { return Control->Period_Start(); }
+double TForm_Main::Period_End() const { return Control->Period_End(); }
+
 TForm_Print& TForm_Main::Form_Print() {
   if (!Print_Window) Print_Window = new TForm_Print(this);
   return *Print_Window;
@@ -283,7 +286,7 @@ void TForm_Main::Start_Job(Job_Kind kind) {
   Last_Job = kind;
   Show_Status({});
   if (kind != jsSort) Filter->Set_Table_Filtered(kind == jsFilter);
-  Tariff.Job_Start(kind);
+  Tariff.Job_Start(kind, Job_Period::Of(Period_Start(), Period_End()));
 }
 
 void TForm_Main::SB_Update_Click() { Start_Job(jsUpdate); }
@@ -305,7 +308,7 @@ void TForm_Main::SB_Stop_Click() {
 
 bool TForm_Main::Tick_Does_Work() const {
   // A sort job's ticks only show the worker's progress; reading days is the work.
-  return Tariff.Job_State() == jsUpdate || Tariff.Job_State() == jsFilter;
+  return Tariff.Reads_Days();
 }
 
 void TForm_Main::Timer_Do_Timer() {
@@ -335,7 +338,7 @@ void TForm_Main::N21Click() {
   Run_Command(
       QStringLiteral("построения отчета"),
       [&] {
-        const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, *this, Clock());
+        const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock());
         Call_Table_Rows rows(Table->Model());
         Report_Build(snapshot, rows, print);
       },
@@ -350,7 +353,7 @@ void TForm_Main::N22Click() { Export_Csv().Run(Table->Model()); }
 // The table's rows and the statistics as the report would show them now.
 void TForm_Main::N23Click() {
   Export_Xlsx().Run([this](Xlsx_Book& book) {
-    const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, *this, Clock());
+    const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock());
     Call_Table_Rows rows(Table->Model());
     Table_Xlsx_Sheets(book, rows, snapshot);
   });
@@ -381,7 +384,8 @@ void TForm_Main::N43Click() { Table->Find_Next(false); }
 // of the records read so far) cost by the tariff plan.
 void TForm_Main::N32Click() {
   if (!Charges) Charges = new Charges_Window(Config_Path, this);
-  Charges->Open(Tariff, Table->Model(), [this] { return Report_Take_Snapshot(Tariff, *this, Clock()); });
+  Charges->Open(Tariff, Table->Model(),
+                [this] { return Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock()); });
 }
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
@@ -398,9 +402,6 @@ void TForm_Main::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------- Core_View
 
-double TForm_Main::Period_Start() { return Control->Period_Start(); }
-double TForm_Main::Period_End() { return Control->Period_End(); }
-
 void TForm_Main::Show_Progress(int min, int max, int position) { Control->Show_Progress(min, max, position); }
 
 void TForm_Main::Set_Job_Running(bool running) {
@@ -412,7 +413,7 @@ void TForm_Main::Set_Job_Running(bool running) {
     Timer_Do->stop();
   }
   // A job that read days: a reversed period, the days without a file.
-  const bool read_days = Last_Job == jsUpdate || Last_Job == jsFilter;
+  const bool read_days = Tariff_Core::Reads_Days(Last_Job);
   if (!running && read_days) Show_Status(Period_Status(Tariff));
 }
 

@@ -46,6 +46,9 @@ class TForm_Main : public QMainWindow, private Core_View {
   Tariff_Core& Core() { return Tariff; }
   // The call table's rows.
   const Call_Table_Model& Table_Model() const;
+  // Full date-time values of DTP_Start and DTP_End: a job's period, the report's.
+  double Period_Start() const;
+  double Period_End() const;
   // The report window, owned by this one: created when first asked for (the program
   // asks right after creating this window; "&Отчет" when it is still missing).
   TForm_Print& Form_Print();
@@ -175,8 +178,6 @@ class TForm_Main : public QMainWindow, private Core_View {
   void N43Click();
 
   // --- Core_View ---
-  double Period_Start() override;
-  double Period_End() override;
   void Show_Progress(int min, int max, int position) override;
   void Set_Job_Running(bool running) override;
   void Show_Stats(const Stat_Captions& captions) override;

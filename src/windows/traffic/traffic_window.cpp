@@ -235,12 +235,7 @@ std::optional<Traffic_Result> Traffic_Window::Traffic_Now(const Tariff_Core& cor
                                                           double period_start, double period_end) {
   const std::optional<Traffic_Period> period = Traffic_Period_Of(period_start, period_end);
   if (!period) return std::nullopt;
-  if (core.Job_State() == jsUpdate || core.Job_State() == jsFilter) {
-    std::vector<const Record_Slot*> read;
-    read.reserve(static_cast<size_t>(std::max(core.List().Count, 0)));
-    core.List().Walk([&](const Record_Slot* slot) { read.push_back(slot); });
-    return Traffic_Compute(read, *period);
-  }
+  if (core.Reads_Days()) return Traffic_Compute(core.Read_So_Far(), *period);
   return Traffic_Compute(table.Snapshot(), *period);
 }
 
