@@ -98,7 +98,10 @@ Charges_Window::Charges_Window(std::string config_path, QWidget* owner)
   Show_Files();
 }
 
-Charges_Window::~Charges_Window() { Worker.Stop(); }
+Charges_Window::~Charges_Window() {
+  Worker.Stop();
+  Export_Xlsx->Stop();
+}
 
 QTableView* Charges_Window::New_Table(Charges_Table_Model* model, const char* name) {
   auto* view = new QTableView(this);
@@ -457,9 +460,10 @@ void Charges_Window::Poll() {
       Run_Command(
           Computing_Purpose(),
           [this] {
-            // No table refers to the outcome that goes.
+            // No table nor export refers to the outcome that goes.
             for (Charges_Table_Model* model : {Subscriber_Model, Direction_Model, Department_Model, Unrated_Model})
               model->Clear();
+            Export_Xlsx->Stop();
             Has_Outcome = false;
             Outcome = Worker.Take();
             Shown_Snapshot = Computed_Snapshot;
@@ -825,7 +829,8 @@ void Charges_Window::Pdf_Click() {
 
 void Charges_Window::Xlsx_Click() {
   if (!Has_Outcome) return;
-  Export_Xlsx->Run([this](Xlsx_Book& book) {
+  // The shown outcome stays until the export has ended (a new one stops it first).
+  Export_Xlsx->Run([this](Xlsx_Book& book, Export_Progress&) {
     With_Report([&book, this](const Charges_Report& report) { Charges_Xlsx_Sheets(book, Shown_Snapshot, report); });
   });
 }
