@@ -134,15 +134,17 @@ TEST_P(Export_Job_Window, A_Stopped_Export_Leaves_No_File) {
   const struct {
     const char* Way;
     std::function<void(Export_Job&, TForm_Main&)> Stop;
+    bool Told;  // the operator did not stop it: told why there is no file
   } ways[] = {
-      {"button", [](Export_Job& job, TForm_Main&) { job.Box->Stop_Button->click(); }},
-      {"box closed", [](Export_Job& job, TForm_Main&) { job.Box->reject(); }},
+      {"button", [](Export_Job& job, TForm_Main&) { job.Box->Stop_Button->click(); }, false},
+      {"box closed", [](Export_Job& job, TForm_Main&) { job.Box->reject(); }, false},
       // A new update job frees the records the export reads: the table's reset stops
       // and joins it first.
-      {"update job", [](Export_Job&, TForm_Main& form) { form.Core().Job_Start(jsUpdate); }},
+      {"update job", [](Export_Job&, TForm_Main& form) { form.Core().Job_Start(jsUpdate); }, true},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.Way);
+    Errors.clear();
     Child<QAction>(*Form, GetParam().Action)->trigger();
     ASSERT_TRUE(Job().Running());
     way.Stop(Job(), *Form);
@@ -150,8 +152,14 @@ TEST_P(Export_Job_Window, A_Stopped_Export_Leaves_No_File) {
     Tick_To_Idle();
     EXPECT_EQ(Read_File(Path), "old file");
     EXPECT_EQ(Names(), std::vector<std::string>{GetParam().File});
+    if (way.Told) {
+      ASSERT_EQ(Errors.size(), 1u);
+      EXPECT_TRUE(Errors[0].startsWith(QString::fromUtf8("Экспорт прерван: "))) << Errors[0].toStdString();
+      EXPECT_TRUE(Errors[0].contains(QString::fromStdString(GetParam().File)));
+    } else {
+      EXPECT_TRUE(Errors.empty());
+    }
   }
-  EXPECT_TRUE(Errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, Export_Job_Window, testing::ValuesIn(Kinds),

@@ -57,8 +57,9 @@ void Csv_Export::Run(const Call_Table_Model& table) {
         Export_Rows rows(trapped, progress);
         return Save_Table_Csv(rows, path, error, &progress);
       },
-      [this](Export_Job::End end, const QString& error) {
+      [this, path](Export_Job::End end, const QString& error) {
         if (end == Export_Job::End::Failed) Tell(error);
+        if (end == Export_Job::End::Interrupted) Tell(Export_Interrupted_Text(path));
         if (end == Export_Job::End::Out_Of_Memory) Tell(Memory_Short_Text(QStringLiteral("экспорта в CSV")));
       });
 }

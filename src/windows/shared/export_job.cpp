@@ -14,6 +14,11 @@
 
 #include <new>
 
+QString Export_Interrupted_Text(const QString& path) {
+  return QStringLiteral("Экспорт прерван: данные, которые он записывал, изменились. Файл \"%1\" не записан.")
+      .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 Export_Rows::Export_Rows(Row_Source& rows, Export_Progress& progress) : Rows(rows), Progress(progress) {
   Progress.Total.store(rows.Row_Count() > 1 ? rows.Row_Count() - 1 : 0, std::memory_order_relaxed);
 }
@@ -93,6 +98,7 @@ bool Export_Job::Start(const QString& title, const QString& path, Work work, End
   Progress.Stop = false;
   Progress.Rows_Read = false;
   Thread_Done = false;
+  By_Operator = false;
   Outcome = End::Written;
   Error.clear();
   On_End = std::move(ended);
@@ -131,6 +137,7 @@ bool Export_Job::Start(const QString& title, const QString& path, Work work, End
 void Export_Job::Stop() {
   if (!Running()) return;
   Progress.Stop = true;
+  By_Operator = true;
   if (Box) Box->Show_Stopping();
 }
 
@@ -162,6 +169,7 @@ void Export_Job::Poll() {
 // Once the thread is joined: the box goes, then the owner is told.
 void Export_Job::Finish() {
   Poll_Timer->stop();
+  if (Outcome == End::Stopped && !By_Operator) Outcome = End::Interrupted;
   if (Box && Box->isVisible()) {
     const bool active = Box->isActiveWindow() || !QApplication::activeWindow();
     Box->hide();

@@ -28,6 +28,9 @@ class QPushButton;
 class QTimer;
 class QWidget;
 
+// "Экспорт прерван: ..." for a job its owner stopped because what it read changed.
+QString Export_Interrupted_Text(const QString& path);
+
 // What a running job and its thread share.
 struct Export_Progress {
   std::atomic<long> Done{0};   // rows written
@@ -72,7 +75,9 @@ class Export_Job : public QObject {
   Q_OBJECT
  public:
   // How the thread's work ended.
-  enum class End { Written, Failed, Stopped, Out_Of_Memory };
+  // Stopped: by the operator; Interrupted: by the owner (Stop_And_Join) before what it
+  // read changed.
+  enum class End { Written, Failed, Stopped, Interrupted, Out_Of_Memory };
   // The work on the thread: writes the file, true when it is in place, false with the
   // reason in error (or, when the progress says stop, without one). std::bad_alloc
   // ends it as Out_Of_Memory.
@@ -91,8 +96,8 @@ class Export_Job : public QObject {
   bool Running() const { return Thread.joinable(); }
   // "Остановить": the work ends at its next row, the file is not put in place.
   void Stop();
-  // Stops the work and waits for its thread; ended is told Stopped, or how it ended
-  // when it was done already.
+  // Stops the work and waits for its thread; ended is told Interrupted (Stopped after
+  // "Остановить"), or how it ended when it was done already.
   void Stop_And_Join();
   // The one place where the job's reading of the record store ends before the store
   // does: every reset or fill of the table model stops and joins the job first,
@@ -115,6 +120,7 @@ class Export_Job : public QObject {
   Export_Progress Progress;
   std::thread Thread;
   std::atomic<bool> Thread_Done{false};
+  bool By_Operator = false;  // "Остановить" was clicked
   End Outcome = End::Written;
   QString Error;
   Ended On_End;

@@ -49,8 +49,9 @@ void Xlsx_Export::Run(Xlsx_Job_Sheets sheets, const QAbstractItemModel* reads) {
         return Save_Xlsx(
             path, [&](Xlsx_Book& book) { sheets(book, progress); }, error, &progress);
       },
-      [this](Export_Job::End end, const QString& error) {
+      [this, path](Export_Job::End end, const QString& error) {
         if (end == Export_Job::End::Failed) Tell(error);
+        if (end == Export_Job::End::Interrupted) Tell(Export_Interrupted_Text(path));
         if (end == Export_Job::End::Out_Of_Memory)
           Tell(QStringLiteral("Недостаточно памяти для экспорта в Excel. Файл не записан."));
       });
