@@ -95,6 +95,7 @@ class Export_Job_Window : public Main_Window_Test, public testing::WithParamInte
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(Job().Running());
+    QCoreApplication::processEvents();  // what the job's end tells
   }
 
   // Only the file named, nothing left beside it.

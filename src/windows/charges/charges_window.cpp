@@ -463,8 +463,8 @@ void Charges_Window::Poll() {
             // No table nor export refers to the outcome that goes.
             for (Charges_Table_Model* model : {Subscriber_Model, Direction_Model, Department_Model, Unrated_Model})
               model->Clear();
-            Export_Xlsx->Stop();
             Has_Outcome = false;
+            Export_Xlsx->Stop();
             Outcome = Worker.Take();
             Shown_Snapshot = Computed_Snapshot;
             Shown_Plan_Name = Computed_Plan_Name;

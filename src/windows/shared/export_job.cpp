@@ -145,7 +145,7 @@ void Export_Job::Stop_And_Join() {
   if (!Running()) return;
   Progress.Stop = true;
   Thread.join();
-  Finish();
+  Finish(true);
 }
 
 void Export_Job::Stop_When_Reset(const QAbstractItemModel& model) {
@@ -166,8 +166,9 @@ void Export_Job::Poll() {
   Finish();
 }
 
-// Once the thread is joined: the box goes, then the owner is told.
-void Export_Job::Finish() {
+// Once the thread is joined: the box goes, then the owner is told; after a stop by the
+// owner only once the event loop is back, not inside what stopped it (a model's reset).
+void Export_Job::Finish(bool later) {
   Poll_Timer->stop();
   if (Outcome == End::Stopped && !By_Operator) Outcome = End::Interrupted;
   if (Box && Box->isVisible()) {
@@ -176,7 +177,12 @@ void Export_Job::Finish() {
     // The window the box stood in front of takes the keys again (its Escape, its keys).
     if (active && Box->parentWidget()) Box->parentWidget()->window()->activateWindow();
   }
-  const Ended ended = std::move(On_End);
+  Ended ended = std::move(On_End);
   On_End = nullptr;
-  if (ended) ended(Outcome, Error);
+  if (!ended) return;
+  if (later) {
+    QTimer::singleShot(0, this, [ended = std::move(ended), end = Outcome, error = Error] { ended(end, error); });
+  } else {
+    ended(Outcome, Error);
+  }
 }

@@ -115,7 +115,7 @@ class Export_Job : public QObject {
  private:
   void Table_Resetting();
   void Poll();
-  void Finish();
+  void Finish(bool later = false);
 
   Export_Progress Progress;
   std::thread Thread;
