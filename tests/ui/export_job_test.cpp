@@ -1,7 +1,8 @@
 // The main window's exports (CSV and Excel) as jobs on their own thread: the command
 // returns while the file is written, the box shows the progress bar and "Остановить",
 // and an export stopped by the button, by closing its box or by a new update job
-// (the table is reset and its records freed) leaves no file: the old one stays.
+// (the table is reset and its records freed) leaves no file: the old one stays, as it
+// does when memory runs short on the export's thread.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +163,19 @@ TEST_P(Export_Job_Window, A_Stopped_Export_Leaves_No_File) {
       EXPECT_TRUE(Errors.empty());
     }
   }
+}
+
+// A failed memory request on the export's thread ends the export with the memory
+// message once the thread is joined; the old file stays.
+TEST_P(Export_Job_Window, Too_Little_Memory_Is_Told_And_Leaves_No_File) {
+  Job().Before_Work = [](const Export_Progress&) { throw std::bad_alloc(); };
+  Child<QAction>(*Form, GetParam().Action)->trigger();
+  Wait_For_End();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].startsWith(QString::fromUtf8("Недостаточно памяти для экспорта в ")))
+      << Errors[0].toStdString();
+  EXPECT_EQ(Read_File(Path), "old file");
+  EXPECT_EQ(Names(), std::vector<std::string>{GetParam().File});
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, Export_Job_Window, testing::ValuesIn(Kinds),
