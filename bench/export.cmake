@@ -7,3 +7,9 @@ if(TARIFF_GUI)
   target_link_libraries(bench_export PRIVATE tariff_forms)
   target_compile_definitions(bench_export PRIVATE BENCH_EXPORT_WINDOW=1)
 endif()
+# The window while it exports: the event loop's longest gap during the CSV and the
+# workbook of a million rows, written on the export's thread.
+if(TARIFF_GUI)
+  add_executable(bench_export_window ${CMAKE_CURRENT_LIST_DIR}/bench_export_window.cpp)
+  target_link_libraries(bench_export_window PRIVATE tariff_forms tariff_sample tariff_build)
+endif()

@@ -80,6 +80,7 @@ class Window_Memory : public Window_Workdir_Test, public ::testing::WithParamInt
       dialog.selectFile(Save_Path);
       return true;
     };
+    Form->Export_Csv().Job->Wait_For_End = true;
     TForm_Print& print = Form->Form_Print();
     print.Save_Dialog_Run = [this](QFileDialog& dialog) {
       dialog.selectFile(Save_Path);

@@ -214,6 +214,7 @@ TEST_F(Charges_Window_Test, Tables_Hold_The_Core_Charges_Of_The_Table) {
     return true;
   };
   w->Export_Xlsx->Error_Box = [this](const QString& message) { Errors.push_back(message); };
+  w->Export_Xlsx->Job->Wait_For_End = true;
   EXPECT_EQ(w->Xlsx_Button->text(), Q("Экспорт в Excel..."));
   w->Xlsx_Button->click();
   EXPECT_EQ(QFileInfo(offered).fileName(), Q("стоимость.xlsx"));

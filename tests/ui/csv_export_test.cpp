@@ -60,6 +60,7 @@ class Csv_Export_Window : public Main_Window_Test {
       return true;
     };
     Form->Export_Csv().Error_Box = [this](const QString& message) { Errors.push_back(message); };
+    Form->Export_Csv().Job->Wait_For_End = true;
   }
 
   std::string Export(const std::string& name) {

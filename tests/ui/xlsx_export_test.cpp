@@ -64,6 +64,7 @@ class Xlsx_Export_Window : public Main_Window_Test {
       return true;
     };
     command.Error_Box = [this](const QString& message) { Errors.push_back(message); };
+    command.Job->Wait_For_End = true;
   }
 };
 
@@ -190,6 +191,7 @@ TEST_F(Xlsx_Export_Window, Each_Dialog_Starts_In_The_Folder_Last_Used_For_Its_Ki
       {"csv",
        [this](std::function<bool(QFileDialog&)> run) {
          Form->Export_Csv().Dialog_Run = std::move(run);
+         Form->Export_Csv().Job->Wait_For_End = true;
          Child<QAction>(*Form, "N22")->trigger();
        }},
       {"txt",

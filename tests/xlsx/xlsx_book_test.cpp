@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +113,13 @@ TEST(Xlsx_Book, The_File_Appears_Whole_Or_Not_At_All) {
     Xlsx_Book dropped;  // neither closed nor given up
     ASSERT_FALSE(dropped.Open(path));
     Small_Sheet(dropped);
+  }
+  {
+    Xlsx_Book stopped;  // another thread asked it to stop
+    ASSERT_FALSE(stopped.Open(path));
+    Small_Sheet(stopped);
+    const std::atomic<bool> give_up{true};
+    EXPECT_EQ(stopped.Close(&give_up), std::string(std::strerror(ECANCELED)));
   }
   EXPECT_EQ(Read_File(path), "old");
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"book.xlsx"});

@@ -402,9 +402,14 @@ void Xlsx_Book::Number(int row, int column, double value, Xlsx_Style style) {
                row, column);
 }
 
-std::optional<std::string> Xlsx_Book::Close() {
+std::optional<std::string> Xlsx_Book::Close(const std::atomic<bool>* give_up) {
   Handed_On = false;
   if (!Book) return System_Reason(EBADF);
+  const auto given_up = [give_up] { return give_up && give_up->load(std::memory_order_relaxed); };
+  if (given_up()) {
+    Cancel();
+    return System_Reason(ECANCELED);
+  }
   const std::unique_ptr<Workbook> book = std::move(Book);
   if (book->Error != LXW_NO_ERROR) {
     return book->Error_Errno != 0 ? System_Reason(book->Error_Errno)
@@ -417,9 +422,11 @@ std::optional<std::string> Xlsx_Book::Close() {
   book->Book = nullptr;
   if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) throw std::bad_alloc();
   if (error != LXW_NO_ERROR) return saved != 0 ? System_Reason(saved) : std::string(lxw_strerror(error));
+  if (given_up()) return System_Reason(ECANCELED);
   // The parts were packed from temporary files whose writes nobody checked: a part cut
   // short shows here, as the failure of a write (libxlsxwriter keeps no error number).
   if (!Xlsx_Is_Whole(book->Temp_Fd, book->Cells)) return System_Reason(EIO);
+  if (given_up()) return System_Reason(ECANCELED);  // the packed file goes with the book
   std::optional<std::string> failed = book->Put_In_Place();
   Handed_On = failed && book->Handed_On;
   return failed;

@@ -12,6 +12,7 @@
 // encoding), also a temporary directory that runs full while libxlsxwriter spools the
 // rows and the parts there: the finished file is read back (Xlsx_Is_Whole) before it
 // is put in place. Running out of memory is std::bad_alloc. Plain C++.
+#include <atomic>
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
@@ -76,8 +77,10 @@ class Xlsx_Book {
   void Number(int row, int column, double value, Xlsx_Style style);
 
   // Completes the file. Nothing when it is written, the reason when not (the named
-  // file is then as it was).
-  std::optional<std::string> Close();
+  // file is then as it was). A set give_up (another thread's request to stop) gives the
+  // workbook up instead, before the packing and before the file is put in place:
+  // the reason is then ECANCELED's.
+  std::optional<std::string> Close(const std::atomic<bool>* give_up = nullptr);
   // Gives the workbook up: the named file stays as it was.
   void Cancel();
   // After a Close that failed: some of the workbook went to a pipe, device or stream

@@ -101,6 +101,7 @@ Charges_Window::Charges_Window(std::string config_path, QWidget* owner)
 
 Charges_Window::~Charges_Window() {
   Worker.Stop();
+  Export_Xlsx->Stop();
   if (Core) Core->Remove_Reader(*this);
 }
 
@@ -460,10 +461,11 @@ void Charges_Window::Poll() {
       Run_Command(
           Computing_Purpose(),
           [this] {
-            // No table refers to the outcome that goes.
+            // No table nor export refers to the outcome that goes.
             for (Charges_Table_Model* model : {Subscriber_Model, Direction_Model, Department_Model, Unrated_Model})
               model->Clear();
             Has_Outcome = false;
+            Export_Xlsx->Stop();
             Outcome = Worker.Take();
             Shown_Snapshot = Computed_Snapshot;
             Shown_Plan_Name = Computed_Plan_Name;
@@ -828,7 +830,8 @@ void Charges_Window::Pdf_Click() {
 
 void Charges_Window::Xlsx_Click() {
   if (!Has_Outcome) return;
-  Export_Xlsx->Run([this](Xlsx_Book& book) {
+  // The shown outcome stays until the export has ended (a new one stops it first).
+  Export_Xlsx->Run([this](Xlsx_Book& book, Export_Progress&) {
     With_Report([&book, this](const Charges_Report& report) { Charges_Xlsx_Sheets(book, Shown_Snapshot, report); });
   });
 }

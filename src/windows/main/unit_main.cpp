@@ -78,8 +78,10 @@ TForm_Main::~TForm_Main() {
   Closing = true;
   Timer_Do->stop();
   // Its worker may be reading the store, which goes with the core before the child
-  // windows do.
+  // windows do; so may a running export.
   delete Charges;
+  delete Csv;
+  delete Xlsx;
 }
 
 const Call_Table_Model& TForm_Main::Table_Model() const { return Table->Model(); }
@@ -350,13 +352,18 @@ void TForm_Main::N21Click() {
 
 void TForm_Main::N22Click() { Export_Csv().Run(Table->Model()); }
 
-// The table's rows and the statistics as the report would show them now.
+// The table's rows and the statistics as the report would show them now, written on
+// the export's thread (the snapshot goes with it as a value).
 void TForm_Main::N23Click() {
-  Export_Xlsx().Run([this](Xlsx_Book& book) {
-    const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock());
-    Call_Table_Rows rows(Table->Model());
-    Table_Xlsx_Sheets(book, rows, snapshot);
-  });
+  const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock());
+  const Call_Table_Model& model = Table->Model();
+  Export_Xlsx().Run(
+      [snapshot, &model](Xlsx_Book& book, Export_Progress& progress) {
+        Call_Table_Rows table(model);
+        Export_Rows rows(table, progress);
+        Table_Xlsx_Sheets(book, rows, snapshot);
+      },
+      &model);
 }
 
 // The chosen folder is read from the next day file on; the settings keep it.

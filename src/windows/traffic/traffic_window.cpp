@@ -415,5 +415,5 @@ void Traffic_Window::Copy_Click() {
 }
 
 void Traffic_Window::Xlsx_Click() {
-  Export_Xlsx->Run([this](Xlsx_Book& book) { Traffic_Xlsx_Sheets(book, Shown); });
+  Export_Xlsx->Run([shown = Shown](Xlsx_Book& book, Export_Progress&) { Traffic_Xlsx_Sheets(book, shown); });
 }
