@@ -71,7 +71,7 @@ class Export_Job_Window : public Main_Window_Test, public testing::WithParamInte
     Write_File(Days + "20240201.txt", day);
     Open_Form();
     Set_Period(Encode_Date(2024, 2, 1), Encode_Date(2024, 2, 1));
-    Form->Core().Job_Start(jsUpdate);
+    Form->Core().Job_Start(jsUpdate, Job_Period::Of(Form->Period_Start(), Form->Period_End()));
     Tick_To_Idle();
 
     Path = Temp.File(GetParam().File);
@@ -143,7 +143,11 @@ TEST_P(Export_Job_Window, A_Stopped_Export_Leaves_No_File) {
       {"box closed", [](Export_Job& job, TForm_Main&) { job.Box->reject(); }, false},
       // A new update job frees the records the export reads: the table's reset stops
       // and joins it first.
-      {"update job", [](Export_Job&, TForm_Main& form) { form.Core().Job_Start(jsUpdate); }, true},
+      {"update job",
+       [](Export_Job&, TForm_Main& form) {
+         form.Core().Job_Start(jsUpdate, Job_Period::Of(form.Period_Start(), form.Period_End()));
+       },
+       true},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.Way);
