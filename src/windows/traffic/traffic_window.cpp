@@ -1,16 +1,14 @@
 #include "windows/traffic/traffic_window.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -33,8 +31,8 @@
 #include "output/text/traffic_text.h"
 #include "output/xlsx/traffic_xlsx.h"
 #include "processing/tariff_core.h"
+#include "windows/shared/error_box.h"
 #include "windows/shared/memory_guard.h"
-#include "windows/shared/save_folders.h"
 #include "windows/shared/saving_file.h"
 #include "windows/shared/window_keys.h"
 #include "windows/shared/xlsx_export.h"
@@ -359,47 +357,27 @@ QImage Traffic_Window::Image() const {
 
 bool Traffic_Window::Save_Image(const QString& path) {
   const QImage image = Image();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    Tell(Cannot_Create_Text(path, file.errorString()));
-    return false;
-  }
-  if (!image.save(&file, "PNG")) {
-    const QString why = file.error() != QFileDevice::NoError ? file.errorString()
-                                                             : QStringLiteral("Изображение не удалось записать в PNG.");
-    file.cancelWriting();
-    Tell(Cannot_Write_Text(path, why));
-    return false;
-  }
-  if (!file.commit()) {
-    Tell(Cannot_Write_Text(path, file.errorString()));
-    return false;
-  }
-  return true;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QString problem =
+      image.save(&buffer, "PNG")
+          ? Save_Whole(path, [&png](Saving_File& file) { return file.Write(png.constData(), png.size()); })
+          : Cannot_Write_Text(path, QStringLiteral("Изображение не удалось записать в PNG."));
+  if (problem.isEmpty()) return true;
+  Tell(problem);
+  return false;
 }
 
-void Traffic_Window::Tell(const QString& message) {
-  if (Error_Box)
-    Error_Box(Shown_Text(message));
-  else
-    QMessageBox::critical(isVisible() || !parentWidget() ? this : parentWidget(), windowTitle(), Shown_Text(message));
-}
+void Traffic_Window::Tell(const QString& message) { ::Tell(*this, Error_Box, message); }
 
 void Traffic_Window::Save_Click() {
-  QString path;
-  if (Save_Dialog_Run) {
-    path = Save_Dialog_Run();
-  } else {
-    QFileDialog dialog(this, QStringLiteral("Сохранить изображение"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Изображение PNG (*.png)"));
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    Start_In_Save_Folder(dialog, QStringLiteral("png"), QStringLiteral("нагрузка.png"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
-  }
+  const QString path = Ask_Save_Path(this,
+                                     {QStringLiteral("Сохранить изображение"),
+                                      {QStringLiteral("Изображение PNG (*.png)")},
+                                      QStringLiteral("нагрузка.png")},
+                                     Save_Dialog_Run);
   if (path.isEmpty()) return;
-  Note_Save_Folder(path, QStringLiteral("png"));
   Run_Command(
       QStringLiteral("сохранения изображения"),
       [&] {
