@@ -34,6 +34,7 @@
 #include "data/settings.h"
 #include "edge/call_table_model.h"
 #include "edge/failure_text.h"
+#include "windows/charges/charges_files.h"
 #include "windows/charges/charges_window.h"
 #include "windows/main/data_folder.h"
 #include "windows/main/unit_main.h"
@@ -241,10 +242,10 @@ TEST_F(Window_Messages, Chosen_Names_Are_One_Line_Each_And_A_Read_Only_File_Is_K
     Charges_Window* charges = Form->Form_Charges();
     ASSERT_NE(charges, nullptr);
     charges->Error_Box = [&](const QString& text) { told.push_back(text); };
-    charges->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(plan); };
+    charges->Files().Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(plan); };
     const auto choose = [&] {
       Child<QAction>(*Form, "N24")->trigger();
-      charges->Plan_Button->click();
+      Child<QPushButton>(*charges, "Plan_Button")->click();
     };
     const bool ran = c.Read_Only ? As_Ordinary_User(choose) : (choose(), true);
     if (!ran) GTEST_SKIP() << "no ordinary user to choose as";
@@ -273,7 +274,7 @@ TEST_F(Window_Messages, Chosen_Names_Are_One_Line_Each_And_A_Read_Only_File_Is_K
     EXPECT_EQ(Form->Table_Model().rowCount(), 1) << c.Name;
     Child<QAction>(*Form, "N32")->trigger();
     // The label shows the name as the boxes do: a line feed in it written as \x0a.
-    EXPECT_EQ(Form->Form_Charges()->Plan_Label->text(),
+    EXPECT_EQ(Child<QLabel>(*Form->Form_Charges(), "Plan_Label")->text(),
               QStringLiteral("Тарифный план: ") + Shown_Text(QString::fromStdString(plan)))
         << c.Name;
     Form.reset();
