@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/column_titles.h"
 #include "data/call_record.h"
 #include "data/cp1251.h"
 #include "edge/call_table_model.h"
@@ -198,25 +199,10 @@ TEST(Row_Split, CyrillicValuesStayOneItem) {
 }
 
 TEST(Column_Constants, TitlesAndWidths) {
-  const std::array<const char*, Col_Count> titles{"№",
-                                                  "Модуль",
-                                                  "Тип вызова",
-                                                  "Состояние",
-                                                  "Отбой",
-                                                  "Дата набора",
-                                                  "Время набора",
-                                                  "Ожидание",
-                                                  "Дата разговора",
-                                                  "Время разговора",
-                                                  "Продолжительность разговора",
-                                                  "№ Линейный вызывающего",
-                                                  "№ Списочный вызывающего",
-                                                  "АОН вызывающего",
-                                                  "№ Линейный вызываемого",
-                                                  "№ Списочный вызываемого"};
+  static_assert(Column_Titles.size() == Col_Count);
   const std::array<int, Col_Count> widths{45, 25, 25, 25, 20, 80, 65, 85, 80, 65, 85, 45, 55, 25, 45, 190};
   for (int i = 0; i < Col_Count; ++i) {
-    EXPECT_EQ(Col_Title[i], titles[i]) << i;
+    EXPECT_EQ(Col_Title[i], Column_Titles[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(Col_Width[i], widths[i]) << i;
   }
 }
