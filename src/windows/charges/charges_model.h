@@ -39,9 +39,6 @@ class Charges_Table_Model : public QAbstractTableModel {
   int Sort_Column() const { return Sorted_By; }
   Qt::SortOrder Sort_Order() const { return Order; }
 
-  // The ascending order of `rows` rows by `less` (equal rows in data order).
-  static std::vector<uint32_t> Order_Of(size_t rows, const std::function<bool(size_t a, size_t b)>& less);
-
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
