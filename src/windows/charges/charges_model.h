@@ -3,7 +3,8 @@
 // computed elsewhere: the model keeps no text of its own, only the number of rows, a
 // function that writes one cell when a view asks for it, and for each column the rows
 // in ascending order, computed beforehand (by the charges worker), so that a click on
-// a title sorts at once; the descending order is the reverse. A totals row, when there is one, stays the last row whatever the order.
+// a title sorts at once; the descending order is the reverse. A totals row, when there
+// is one, stays the last row whatever the order.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
