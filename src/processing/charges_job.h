@@ -1,9 +1,10 @@
 #pragma once
 // The window's charges, computed away from the user-interface thread: a worker rates
 // the stored records (the bytes of Call_List::Stored_Bytes, which another thread may
-// walk while the list grows) and orders the subscriber table by each of its columns, so
-// that the window only shows what it hands back. The records must stay in the store
-// until the worker is stopped or its outcome taken: its owner is a Store_Reader of the
+// walk while the list grows) and orders the subscribers', the directions', the
+// departments' and the unrated numbers' tables by each of their columns, so that the
+// window only shows what it hands back. The records must stay in the store until the
+// worker is stopped or its outcome taken: its owner is a Store_Reader of the
 // Tariff_Core, which stops it before the store is freed.
 #include <array>
 #include <atomic>
@@ -16,11 +17,26 @@
 
 #include "processing/charges.h"
 
+// The directions' table's columns (prefix, direction, calls, billed minutes, cost) and
+// the departments' (department, subscribers, calls, talk time, cost).
+inline constexpr int Direction_Column_Count = 5;
+inline constexpr int Department_Column_Count = 5;
+
+// The directions (indexes into result.Directions, that is into plan.Rates()) in
+// ascending order of each column, equal rows in the plan's order; the departments
+// likewise, the first column in the result's order (by name, the unknown last).
+// Throw std::bad_alloc.
+std::array<std::vector<uint32_t>, Direction_Column_Count> Direction_Orders(const Charges_Result& result,
+                                                                           const Tariff_Plan& plan);
+std::array<std::vector<uint32_t>, Department_Column_Count> Department_Orders(const Charges_Result& result);
+
 // What the worker hands back: the totals, the tables' orders, and the plan and the
 // directory they were computed with.
 struct Charges_Outcome {
   Charges_Result Result;
   std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Order;
+  std::array<std::vector<uint32_t>, Direction_Column_Count> Direction_Order;
+  std::array<std::vector<uint32_t>, Department_Column_Count> Department_Order;
   std::array<std::vector<uint32_t>, Unrated_Column_Count> Unrated_Order;
   std::shared_ptr<const Tariff_Plan> Plan;
   std::shared_ptr<const Subscriber_Directory> Directory;  // may be null

@@ -28,6 +28,7 @@
 #include "app/cli/cli_main.h"
 #include "app/cli/headless_view.h"
 #include "common/cli_run.h"
+#include "common/column_titles.h"
 #include "common/csv_records.h"
 #include "common/day_files.h"
 #include "data/cp1251.h"
@@ -640,22 +641,7 @@ TEST_F(Cli_Report, Csv_Has_The_Table_Rows_In_Report_Order) {
   const auto records = Csv_Records(csv.Out, ',');
   const auto rows = Row_Lines(report);
   ASSERT_EQ(records.size(), rows.size() + 1);
-  const std::vector<std::string> titles{"№",
-                                        "Модуль",
-                                        "Тип вызова",
-                                        "Состояние",
-                                        "Отбой",
-                                        "Дата набора",
-                                        "Время набора",
-                                        "Ожидание",
-                                        "Дата разговора",
-                                        "Время разговора",
-                                        "Продолжительность разговора",
-                                        "№ Линейный вызывающего",
-                                        "№ Списочный вызывающего",
-                                        "АОН вызывающего",
-                                        "№ Линейный вызываемого",
-                                        "№ Списочный вызываемого"};
+  const std::vector<std::string> titles(Column_Titles.begin(), Column_Titles.end());
   EXPECT_EQ(records[0], titles);
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& r = records[i + 1];

@@ -1,9 +1,12 @@
 #pragma once
 // A test of the main window (Form) in a folder of its own (Window_Workdir_Test): the
-// window is made by Open_Form, which keeps it from ending the application when it
-// closes, and is destroyed before the folder is; the period of its date pickers, an
-// update job ticked to its end, and the table's cells as the window shows them.
+// window is made by Open_Form (Open: also shown, active, at its design size), which keeps it from ending the
+// application when it closes, and is destroyed before the folder is; the period of its date pickers, an update job
+// ticked to its end, and the table's cells as the window shows them.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -28,6 +31,16 @@ class Main_Window_Test : public Window_Workdir_Test {
   void Open_Form() {
     Form = std::make_unique<TForm_Main>();
     Form->Set_Quit_On_Close(false);
+  }
+
+  // The window made, shown and active, its client area at the design size (1016 x 711).
+  void Open() {
+    Open_Form();
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->Set_Client_Size(1016, 711);
+    QApplication::processEvents();
   }
 
   void Set_Period(double start, double end) {

@@ -472,6 +472,17 @@ TEST(Charges, Worker_Over_Stored_Records) {
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return value(a) < value(b); });
     EXPECT_EQ(out.Subscriber_Order[static_cast<size_t>(column)], order) << column;
   }
+  // The directions come ordered too: by cost, equal costs in the plan's order; and the
+  // departments, one order a column.
+  const std::vector<uint32_t>& by_cost = out.Direction_Order[4];
+  ASSERT_EQ(by_cost.size(), plan->Rates().size());
+  for (size_t k = 1; k < by_cost.size(); ++k) {
+    const int64_t x = out.Result.Directions[by_cost[k - 1]].Kopecks, y = out.Result.Directions[by_cost[k]].Kopecks;
+    EXPECT_TRUE(x < y || (x == y && by_cost[k - 1] < by_cost[k])) << k;
+  }
+  EXPECT_NE(by_cost, out.Direction_Order[0]) << "the sample's costs are not in the prefixes' order";
+  for (const std::vector<uint32_t>& order : out.Department_Order)
+    EXPECT_EQ(order.size(), out.Result.Departments.size());
 }
 
 }  // namespace

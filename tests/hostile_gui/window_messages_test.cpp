@@ -4,7 +4,8 @@
 // file that is not a regular file or cannot be read (a warning once the window is open;
 // the default directory is used), the choices it writes there (any name in one line,
 // found again after a restart; a settings file that may not be written is told and
-// left as it is), and negative talk times shown as the core writes them.
+// left as it is), negative talk times shown as the core writes them, and the one error
+// box of the tool windows.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,11 +37,13 @@
 #include "data/settings.h"
 #include "edge/call_table_model.h"
 #include "edge/failure_text.h"
+#include "windows/charges/charges_files.h"
 #include "windows/charges/charges_window.h"
 #include "windows/main/data_folder.h"
 #include "windows/main/unit_main.h"
 #include "windows/report/unit_print.h"
 #include "windows/shared/date_picker.h"
+#include "windows/shared/error_box.h"
 
 using namespace test_files;
 
@@ -241,10 +246,10 @@ TEST_F(Window_Messages, Chosen_Names_Are_One_Line_Each_And_A_Read_Only_File_Is_K
     Charges_Window* charges = Form->Form_Charges();
     ASSERT_NE(charges, nullptr);
     charges->Error_Box = [&](const QString& text) { told.push_back(text); };
-    charges->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(plan); };
+    charges->Files().Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(plan); };
     const auto choose = [&] {
       Child<QAction>(*Form, "N24")->trigger();
-      charges->Plan_Button->click();
+      Child<QPushButton>(*charges, "Plan_Button")->click();
     };
     const bool ran = c.Read_Only ? As_Ordinary_User(choose) : (choose(), true);
     if (!ran) GTEST_SKIP() << "no ordinary user to choose as";
@@ -273,7 +278,7 @@ TEST_F(Window_Messages, Chosen_Names_Are_One_Line_Each_And_A_Read_Only_File_Is_K
     EXPECT_EQ(Form->Table_Model().rowCount(), 1) << c.Name;
     Child<QAction>(*Form, "N32")->trigger();
     // The label shows the name as the boxes do: a line feed in it written as \x0a.
-    EXPECT_EQ(Form->Form_Charges()->Plan_Label->text(),
+    EXPECT_EQ(Child<QLabel>(*Form->Form_Charges(), "Plan_Label")->text(),
               QStringLiteral("Тарифный план: ") + Shown_Text(QString::fromStdString(plan)))
         << c.Name;
     Form.reset();
@@ -296,6 +301,70 @@ TEST_F(Window_Messages, A_Negative_Talk_Time_Is_Shown_With_Its_Sign) {
   const QString report = Form->Form_Print().RE_Print->toPlainText();
   EXPECT_GE(report.count(QStringLiteral("-0:00:00:01")), 2) << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("00:00:00:-1"))) << "the record's own field";
+}
+
+// --- the tool windows' one box ---
+
+// The report, traffic and charges windows tell through one box: modal over the window
+// (over its owner while the window is hidden), with the window's title or the one
+// given, the text plain with its control bytes written out; a hook set in its place
+// takes that text and no box shows.
+TEST(Tool_Window_Box, Plain_Text_Over_The_Window_Or_Its_Owner_Or_To_The_Hook) {
+  QWidget owner;
+  QWidget window(&owner, Qt::Window);
+  window.setWindowTitle(QStringLiteral("Стоимость звонков"));
+  owner.show();
+  const QString message = QStringLiteral("Файл \"a\x1b.csv\" <b>не</b> прочитан");
+  const QString shown = QStringLiteral("Файл \"a\\x1b.csv\" <b>не</b> прочитан");
+  const struct {
+    const char* What;
+    bool Visible;
+    Box_Form Form;
+    QMessageBox::Icon Icon;
+    const QWidget* Over;
+    QString Title;
+  } cases[] = {
+      {"an error over the window", true, {}, QMessageBox::Critical, &window, QStringLiteral("Стоимость звонков")},
+      {"a warning over the owner of a hidden window",
+       false,
+       {true, {}},
+       QMessageBox::Warning,
+       &owner,
+       QStringLiteral("Стоимость звонков")},
+      {"a title of its own",
+       true,
+       {false, QStringLiteral("Отчет")},
+       QMessageBox::Critical,
+       &window,
+       QStringLiteral("Отчет")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    window.setVisible(c.Visible);
+    const QWidget* over = nullptr;
+    Qt::TextFormat format = Qt::AutoText;
+    const std::vector<Box_Seen> boxes = Boxes_During([&] {
+      QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          over = box->parentWidget();
+          format = box->textFormat();
+        }
+      });
+      Tell(window, {}, message, c.Form);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, shown);
+    EXPECT_EQ(boxes[0].Title, c.Title);
+    EXPECT_EQ(boxes[0].Icon, c.Icon);
+    EXPECT_EQ(over, c.Over);
+    EXPECT_EQ(format, Qt::PlainText);
+  }
+  std::vector<QString> told;
+  EXPECT_TRUE(Boxes_During([&] {
+                Tell(
+                    window, [&](const QString& text) { told.push_back(text); }, message);
+              }).empty());
+  EXPECT_EQ(told, std::vector<QString>{shown});
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct Paging_Case {
   std::vector<std::vector<int>> Pages;
 };
 
-TEST(Pager, RepeatsTitlesAndKeepsThemWithARow) {
+TEST(Pager, Repeats_Titles_And_Keeps_Them_With_A_Row) {
   const Paging_Case cases[] = {
       {"an empty text has one empty page", 0, 3, {}, {{}}},
       {"without a table, lines go on", 5, 2, {}, {{0, 1}, {2, 3}, {4}}},
@@ -128,7 +128,7 @@ struct Report_Pages : testing::Test {
 
 // "Сохранить как PDF...": A4 pages with margins, every page numbered, the column titles
 // of the table at the top of every page it goes on to. The name may be Cyrillic.
-TEST_F(Report_Pages, PdfHasMarginsPageNumbersAndTheHeadingsOnEveryPage) {
+TEST_F(Report_Pages, Pdf_Has_Margins_Page_Numbers_And_The_Headings_On_Every_Page) {
   Build(250);
   const QString pdf = Path(QString::fromUtf8("отчёт за неделю.pdf"));
   Form.Save_Pdf->Dialog_Run = [&](QFileDialog& dialog) {
@@ -157,7 +157,7 @@ TEST_F(Report_Pages, PdfHasMarginsPageNumbersAndTheHeadingsOnEveryPage) {
 
 // The print dialog's tab "Оформление" chooses the layout: unchecked at first (the whole
 // printable area, nothing added), then as chosen last.
-TEST_F(Report_Pages, ThePrintDialogChoosesTheLaidOutPages) {
+TEST_F(Report_Pages, The_Print_Dialog_Chooses_The_Laid_Out_Pages) {
   Build(250);
   Form.Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   Form.Printer->setOutputFormat(QPrinter::PdfFormat);
@@ -192,7 +192,7 @@ TEST_F(Report_Pages, ThePrintDialogChoosesTheLaidOutPages) {
 
 // Texts the pages must take too: an empty report (one page, "стр. 1 из 1"), a line of
 // control bytes, a line far wider than the page (printed smaller, cut at the margin).
-TEST_F(Report_Pages, OddTextsStillMakeWholePdfFiles) {
+TEST_F(Report_Pages, Odd_Texts_Still_Make_Whole_Pdf_Files) {
   const QString pdf = Path("odd.pdf");
   EXPECT_EQ(Form.Write_Pdf_File(pdf), QString());
   Pdf_Read read = Read_Pdf(pdf, true);
@@ -215,7 +215,7 @@ TEST_F(Report_Pages, OddTextsStillMakeWholePdfFiles) {
 
 // A FIFO where the PDF goes is replaced by the complete file, as every saved file
 // replaces what stood there (nothing waits for a reader).
-TEST_F(Report_Pages, AFifoInThePlaceIsReplacedByTheWholeFile) {
+TEST_F(Report_Pages, A_Fifo_In_The_Place_Is_Replaced_By_The_Whole_File) {
   Build(3);
   const QString pdf = Path("fifo.pdf");
   ASSERT_EQ(mkfifo(QFile::encodeName(pdf).constData(), 0600), 0);

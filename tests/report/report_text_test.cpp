@@ -51,7 +51,7 @@ Row_Cells Full_Row(const std::string& number) {
           "12.05.2006", "14:00:07", "00:00:01:05", W("АК123"), "4567890", "7",          W("ИК045"), "84951234567"};
 }
 
-TEST(Pad_Right, PadsAndNeverShortens) {
+TEST(Pad_Right, Pads_And_Never_Shortens) {
   EXPECT_EQ(Pad_Right("", 3), "   ");
   EXPECT_EQ(Pad_Right("ab", 4), "ab  ");
   EXPECT_EQ(Pad_Right("abcd", 4), "abcd");
@@ -60,7 +60,7 @@ TEST(Pad_Right, PadsAndNeverShortens) {
   EXPECT_EQ(Pad_Right(W("вн"), 3), W("вн") + " ");  // one byte per character
 }
 
-TEST(Report_Text, BeforeAnyJob) {
+TEST(Report_Text, Before_Any_Job) {
   const auto lines = Lines(Snapshot());
   const std::vector<std::string> expected = {
       "Тарификация АТСКЭ \"Эльтор\"",
@@ -88,13 +88,13 @@ TEST(Report_Text, BeforeAnyJob) {
   for (int i = 5; i <= 9; ++i) EXPECT_EQ(bytes[i].find('0'), 23u) << i;
 }
 
-TEST(Report_Text, LiteralTextsAreWindows1251) {
+TEST(Report_Text, Literal_Texts_Are_Windows1251) {
   const auto bytes = Byte_Lines(Snapshot());
   EXPECT_EQ(bytes[0], "\xD2\xE0\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xFF \xC0\xD2\xD1\xCA\xDD \"\xDD\xEB\xFC\xF2\xEE\xF0\"");
   EXPECT_EQ(bytes[11].substr(0, 1), "\xB9");  // "№"
 }
 
-TEST(Report_Text, StatisticsLinesInPanelOrder) {
+TEST(Report_Text, Statistics_Lines_In_Panel_Order) {
   Stat_Counters stats;
   stats.Inner_Count = 3;
   stats.Inner_Time = 30 + 40 + 50;
@@ -114,7 +114,7 @@ TEST(Report_Text, StatisticsLinesInPanelOrder) {
   EXPECT_EQ(lines[9], "всего соединений:      17        продолжительность: 1:01:03:05");
 }
 
-TEST(Report_Text, CountOfTenCharactersOrMoreIsFollowedDirectly) {
+TEST(Report_Text, Count_Of_Ten_Characters_Or_More_Is_Followed_Directly) {
   Report_Snapshot s = Snapshot();
   s.Captions[L_Inner] = "1234567890";
   s.Captions[L_Str_Find] = "12345678901";
@@ -123,7 +123,7 @@ TEST(Report_Text, CountOfTenCharactersOrMoreIsFollowedDirectly) {
   EXPECT_EQ(lines[9], "всего соединений:      12345678901продолжительность: 0:00:00:00");
 }
 
-TEST(Report_Text, MomentAtMidnightIsOnlyTheDate) {
+TEST(Report_Text, Moment_At_Midnight_Is_Only_The_Date) {
   Report_Snapshot s = Snapshot();
   s.Built_At = Civil_Date_Time{2006, 5, 2, 0, 0, 0, 999};  // milliseconds do not count
   s.Long_Time = "0:00:00";
@@ -132,7 +132,7 @@ TEST(Report_Text, MomentAtMidnightIsOnlyTheDate) {
   EXPECT_EQ(Lines(s)[1], "02.05.2006 0:00:00");  // the caller's long time text
 }
 
-TEST(Report_Text, PeriodAsSetEvenWhenEndIsBeforeStart) {
+TEST(Report_Text, Period_As_Set_Even_When_End_Is_Before_Start) {
   Report_Snapshot s = Snapshot();
   s.Period_Start = Encode_Date(2006, 5, 12) + 0.75;  // time of day is not shown
   s.Period_End = Encode_Date(2006, 5, 1) + 0.25;
@@ -198,11 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "время звонка: 08:00:00-18:00:00   продолжительность: 00:00:00:10-00:01:00:00"}}),
     [](const testing::TestParamInfo<Filter_Case>& info) { return std::string(info.param.Name); });
 
-TEST(Report_Text, NoFilterSectionWithoutFilterValues) {
+TEST(Report_Text, No_Filter_Section_Without_Filter_Values) {
   for (const auto& line : Lines(Snapshot())) EXPECT_NE(line, "Параметры выборки");
 }
 
-TEST(Report_Text, RowLinesUseTheReportColumns) {
+TEST(Report_Text, Row_Lines_Use_The_Report_Columns) {
   Table_Rows table = {Full_Row("1"), Full_Row("1234567"), Full_Row("2")};
   table[2][10] = "00:00:00:00:0000";  // 16 characters in a column of 13
   const auto lines = Lines(Snapshot(), table);
@@ -224,7 +224,7 @@ TEST(Report_Text, RowLinesUseTheReportColumns) {
 
 // A regular record is written by its fields' fixed places: the same line as from its
 // cells, for numbers of any width and records of every kind.
-TEST(Report_Text, RecordsGiveTheLinesOfTheirCells) {
+TEST(Report_Text, Records_Give_The_Lines_Of_Their_Cells) {
   test_files::Record_Fields f;
   f.Type = "ис";
   const std::string regular = test_files::Make_Record(f);
@@ -250,7 +250,7 @@ TEST(Report_Text, RecordsGiveTheLinesOfTheirCells) {
   EXPECT_EQ(lines, Byte_Lines(Snapshot(), cells));
 }
 
-TEST(Report_Text, CellsAreTakenAsTheyStand) {
+TEST(Report_Text, Cells_Are_Taken_As_They_Stand) {
   Row_Cells row{};
   row[0] = " 5";
   row[1] = "a b";
@@ -263,7 +263,7 @@ TEST(Report_Text, CellsAreTakenAsTheyStand) {
 
 // The filter section follows the core's Report_Filter: the current values while a
 // filter job runs, the values at its end once it has ended, none after an update job.
-TEST(Report_Text, FilterSectionDuringAndAfterAFilterJob) {
+TEST(Report_Text, Filter_Section_During_And_After_A_Filter_Job) {
   test_files::Temp_Dir dir;
   Fake_View view;
   view.Start = Encode_Date(2006, 5, 1);
@@ -298,7 +298,7 @@ TEST(Report_Text, FilterSectionDuringAndAfterAFilterJob) {
   EXPECT_EQ(section_of(), none);
 }
 
-TEST(Report_Set_Moment, DateTimeAndLongTimeWithoutZone) {
+TEST(Report_Set_Moment, Date_Time_And_Long_Time_Without_Zone) {
   Report_Snapshot s;
   const QDateTime local(QDate(2006, 5, 12), QTime(14, 30, 5, 120));
   Report_Set_Moment(s, local);
@@ -320,7 +320,7 @@ TEST(Report_Set_Moment, DateTimeAndLongTimeWithoutZone) {
 
 // The moment line is written in Russian formats under every locale: the locale's
 // own when it is Russian, Russian otherwise; the hours without a leading zero.
-TEST(Report_Set_Moment, RussianLongTimeUnderEveryLocale) {
+TEST(Report_Set_Moment, Russian_Long_Time_Under_Every_Locale) {
   const QLocale saved;
   const struct {
     const char* locale;
@@ -346,7 +346,7 @@ TEST(Report_Set_Moment, RussianLongTimeUnderEveryLocale) {
   QLocale::setDefault(saved);
 }
 
-TEST(Report_Set_Moment, LongTimeFormatDropsTheZoneAndKeepsOtherLocales) {
+TEST(Report_Set_Moment, Long_Time_Format_Drops_The_Zone_And_Keeps_Other_Locales) {
   const struct {
     QLocale locale;
     const char* format;

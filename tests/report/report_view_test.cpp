@@ -112,7 +112,7 @@ struct View_Fixture : testing::Test {
 
 using Report_View_Test = View_Fixture;
 
-TEST_F(Report_View_Test, FreshReportEqualsTheBuiltLinesAndStartsAtTheTop) {
+TEST_F(Report_View_Test, Fresh_Report_Equals_The_Built_Lines_And_Starts_At_The_Top) {
   EXPECT_EQ(View_Lines(*View), Fresh);
   EXPECT_EQ(View->Caret(), (Text_Pos{0, 0}));
   EXPECT_FALSE(View->Has_Selection());
@@ -218,7 +218,7 @@ const Edit_Case Edit_Cases[] = {
 
 class Report_Edit : public View_Fixture, public testing::WithParamInterface<Edit_Case> {};
 
-TEST_P(Report_Edit, SavesTheEditedText) {
+TEST_P(Report_Edit, Saves_The_Edited_Text) {
   GetParam().Act(View);
   std::vector<std::string> expected = Fresh;
   GetParam().Expect(expected);
@@ -230,7 +230,7 @@ TEST_P(Report_Edit, SavesTheEditedText) {
 INSTANTIATE_TEST_SUITE_P(Cases, Report_Edit, testing::ValuesIn(Edit_Cases),
                          [](const testing::TestParamInfo<Edit_Case>& i) { return std::string(i.param.Name); });
 
-TEST_F(Report_View_Test, TypedCharactersWithoutAWindows1251ByteAreRefused) {
+TEST_F(Report_View_Test, Typed_Characters_Without_A_Windows1251_Byte_Are_Refused) {
   QSignalSpy refused(View, &Report_View::Input_Refused);
   View->Set_Caret({13, 0});
   const char* refused_texts[] = {"中", "ĉ", "😀"};
@@ -247,7 +247,7 @@ TEST_F(Report_View_Test, TypedCharactersWithoutAWindows1251ByteAreRefused) {
   EXPECT_EQ(View->Text_Lines().Line(13).substr(0, 2), "\x88\xA8");
 }
 
-TEST_F(Report_View_Test, ShiftEndAndMouseDragSelectExactlyThatText) {
+TEST_F(Report_View_Test, Shift_End_And_Mouse_Drag_Select_Exactly_That_Text) {
   Form.show();
   View->Set_Caret({0, 4});
   Key(View, Qt::Key_End, Qt::ShiftModifier);
@@ -283,7 +283,7 @@ struct Move_Case {
   Text_Pos Anchor;
 };
 
-TEST_F(Report_View_Test, KeysMoveTheCaretAsInAPlainEditor) {
+TEST_F(Report_View_Test, Keys_Move_The_Caret_As_In_A_Plain_Editor) {
   Rows_Table big{1000};
   Build(big, Form);
   const int last = View->Line_Count() - 1;
@@ -325,7 +325,7 @@ TEST_F(Report_View_Test, KeysMoveTheCaretAsInAPlainEditor) {
   }
 }
 
-TEST_F(Report_View_Test, SelectAllOfAMillionRowsCopiesTheWholeReport) {
+TEST_F(Report_View_Test, Select_All_Of_A_Million_Rows_Copies_The_Whole_Report) {
   Rows_Table big{1000000};
   Build(big, Form);
   ASSERT_EQ(View->Line_Count(), 13 + 1000000);
@@ -343,7 +343,7 @@ TEST_F(Report_View_Test, SelectAllOfAMillionRowsCopiesTheWholeReport) {
   QApplication::clipboard()->clear();
 }
 
-TEST_F(Report_View_Test, TheNextReportDiscardsTheEditsAndTheirUndo) {
+TEST_F(Report_View_Test, The_Next_Report_Discards_The_Edits_And_Their_Undo) {
   View->Set_Caret({13, 0});
   Type(View, "edited");
   Key(View, Qt::Key_Return);
@@ -354,7 +354,7 @@ TEST_F(Report_View_Test, TheNextReportDiscardsTheEditsAndTheirUndo) {
   EXPECT_EQ(View_Lines(*View), Fresh);
 }
 
-TEST_F(Report_View_Test, EmptyTextHasNothingToSelectOrSave) {
+TEST_F(Report_View_Test, Empty_Text_Has_Nothing_To_Select_Or_Save) {
   View->Clear();
   View->Built();
   EXPECT_TRUE(View->Is_Empty());
@@ -371,7 +371,7 @@ TEST_F(Report_View_Test, EmptyTextHasNothingToSelectOrSave) {
   EXPECT_FALSE(Form.EditSelectAll1->isEnabled());
 }
 
-TEST_F(Report_View_Test, ScrollBarsShowOnlyWhileTheTextNeedsThem) {
+TEST_F(Report_View_Test, Scroll_Bars_Show_Only_While_The_Text_Needs_Them) {
   // Sixteen lines of at most 110 characters fit the window.
   EXPECT_EQ(View->verticalScrollBar()->maximum(), 0);
   EXPECT_EQ(View->horizontalScrollBar()->maximum(), 0);

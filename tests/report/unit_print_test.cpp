@@ -112,7 +112,7 @@ struct Form_Fixture : testing::Test {
 
 using Report_Window = Form_Fixture;
 
-TEST_F(Report_Window, CreatedHiddenWithItsStoredSettings) {
+TEST_F(Report_Window, Created_Hidden_With_Its_Stored_Settings) {
   EXPECT_FALSE(Form.isVisible());
   EXPECT_EQ(Form.windowTitle(), QString::fromUtf8("Тарификация АТСКЭ \"Эльтор\". Отчет"));
   EXPECT_EQ(Form.parentWidget(), &Owner);
@@ -152,7 +152,7 @@ TEST_F(Report_Window, CreatedHiddenWithItsStoredSettings) {
   EXPECT_EQ(Form.RE_Print->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
-TEST_F(Report_Window, BuildShowsTheReportAndCloseOnlyHides) {
+TEST_F(Report_Window, Build_Shows_The_Report_And_Close_Only_Hides) {
   Fake_Table table;
   Build(Snapshot(), table, Form);
   ASSERT_TRUE(Form.isVisible());
@@ -178,7 +178,7 @@ TEST_F(Report_Window, BuildShowsTheReportAndCloseOnlyHides) {
 
 // Above its owner only: not a stay-on-top window, so that a window opened later (the
 // traffic window, a dialog) is not hidden behind it.
-TEST_F(Report_Window, StaysAboveTheMainWindowWithoutBlockingIt) {
+TEST_F(Report_Window, Stays_Above_The_Main_Window_Without_Blocking_It) {
   EXPECT_FALSE(Form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(Form.windowType(), Qt::Dialog);  // transient for its owner on every window system
   EXPECT_TRUE(Form.windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
@@ -205,7 +205,7 @@ TEST_F(Report_Window, StaysAboveTheMainWindowWithoutBlockingIt) {
   EXPECT_LE(Form.size().height(), 656);
 }
 
-TEST_F(Report_Window, MenusUseTheWindowFont) {
+TEST_F(Report_Window, Menus_Use_The_Window_Font) {
   const QFont expected(QStringLiteral("MS Sans Serif"), 8);
   QWidget* const widgets[] = {&Form, Form.menuBar(), Form.M_File, Form.M_Edit, Form.PopupMenu1};
   for (QWidget* w : widgets) {
@@ -216,7 +216,7 @@ TEST_F(Report_Window, MenusUseTheWindowFont) {
   EXPECT_EQ(QFontInfo(Form.M_File->font()).pixelSize(), QFontInfo(Form.font()).pixelSize());
 }
 
-TEST_F(Report_Window, CopyNeedsASelectionAndSelectAllNeedsText) {
+TEST_F(Report_Window, Copy_Needs_A_Selection_And_Select_All_Needs_Text) {
   EXPECT_FALSE(Form.EditSelectAll1->isEnabled());
   EXPECT_FALSE(Form.EditCopy1->isEnabled());
   Fake_Table table;
@@ -236,7 +236,7 @@ TEST_F(Report_Window, CopyNeedsASelectionAndSelectAllNeedsText) {
   EXPECT_FALSE(Form.EditCopy1->isEnabled());
 }
 
-TEST_F(Report_Window, SaveAsWritesWindows1251WithCrLfAndReplacesOnTheSameName) {
+TEST_F(Report_Window, Save_As_Writes_Windows1251_With_CR_LF_And_Replaces_On_The_Same_Name) {
   Fake_Table table;
   const Report_Snapshot s = Snapshot();
   Build(s, table, Form);
@@ -274,7 +274,7 @@ TEST_F(Report_Window, SaveAsWritesWindows1251WithCrLfAndReplacesOnTheSameName) {
   EXPECT_EQ(Read_File(Path("report.txt")), QByteArray("old"));
 }
 
-TEST_F(Report_Window, SaveThatCannotCreateTheFileShowsWhy) {
+TEST_F(Report_Window, Save_That_Cannot_Create_The_File_Shows_Why) {
   Fake_Table table;
   Build(Snapshot(), table, Form);
   ASSERT_TRUE(QDir(Dir.path()).mkdir("folder"));
@@ -292,7 +292,7 @@ TEST_F(Report_Window, SaveThatCannotCreateTheFileShowsWhy) {
   EXPECT_TRUE(QDir(Path("folder")).isEmpty());
 }
 
-TEST_F(Report_Window, WriteFailureKeepsTheOldFile) {
+TEST_F(Report_Window, Write_Failure_Keeps_The_Old_File) {
   Fake_Table table;
   table.Empty = false;
   table.Rows = 2000;  // about 220 KB
@@ -322,7 +322,7 @@ TEST_F(Report_Window, WriteFailureKeepsTheOldFile) {
 
 // A printer that cannot be used (here a PDF file in a folder that does not exist) is
 // told in a Russian sentence; nothing is written.
-TEST_F(Report_Window, UnusablePrinterIsToldInRussian) {
+TEST_F(Report_Window, Unusable_Printer_Is_Told_In_Russian) {
   Fake_Table table;
   Build(Snapshot(), table, Form);
   QPrinter printer(QPrinter::HighResolution);
@@ -334,7 +334,7 @@ TEST_F(Report_Window, UnusablePrinterIsToldInRussian) {
   EXPECT_FALSE(QFileInfo::exists(Path("missing")));
 }
 
-TEST_F(Report_Window, PrintsToPdfAsOneJobOfFullPages) {
+TEST_F(Report_Window, Prints_To_Pdf_As_One_Job_Of_Full_Pages) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
     GTEST_SKIP() << "pdftotext or pdfinfo is not installed";
   Fake_Table table;
@@ -379,7 +379,7 @@ TEST_F(Report_Window, PrintsToPdfAsOneJobOfFullPages) {
   EXPECT_EQ(page_count, (int(expected.size()) + per_page[0] - 1) / per_page[0]);
 }
 
-TEST_F(Report_Window, PrintCommandPrintsOnlyOnOk) {
+TEST_F(Report_Window, Print_Command_Prints_Only_On_Ok) {
   Fake_Table table;
   Build(Snapshot(), table, Form);
   Form.Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -51,7 +51,7 @@ std::string Record(const std::string& module, const std::string& list_out = "456
                       " 7 ИК045 84951234567               ");
 }
 
-TEST(Call_Table_Model, StartStateIsTitleRowAndOneEmptyRow) {
+TEST(Call_Table_Model, Start_State_Is_Title_Row_And_One_Empty_Row) {
   Call_Table_Model model;
   model.Table_Setup();
   EXPECT_TRUE(model.Is_Set_Up());
@@ -66,7 +66,7 @@ TEST(Call_Table_Model, StartStateIsTitleRowAndOneEmptyRow) {
   EXPECT_EQ(model.Memory_Bytes(), 0u);
 }
 
-TEST(Call_Table_Model, OneRecordGivesRowCountTwoNumberedOne) {
+TEST(Call_Table_Model, One_Record_Gives_Row_Count_Two_Numbered_One) {
   Call_List list;
   Call_List_Add(list, Record("A1"));
   Call_Table_Model model;
@@ -82,7 +82,7 @@ TEST(Call_Table_Model, OneRecordGivesRowCountTwoNumberedOne) {
   EXPECT_EQ(notices.resets + notices.changes, 1);
 }
 
-TEST(Call_Table_Model, EmptyRecordShowsOnlyItsNumber) {
+TEST(Call_Table_Model, Empty_Record_Shows_Only_Its_Number) {
   Call_List list;
   Call_List_Add(list, "");
   Call_Table_Model model;
@@ -92,7 +92,7 @@ TEST(Call_Table_Model, EmptyRecordShowsOnlyItsNumber) {
   for (int c = 1; c < Col_Count; ++c) EXPECT_EQ(row[c], "") << c;
 }
 
-TEST(Call_Table_Model, RecordOf127CharactersIsSplitInFull) {
+TEST(Call_Table_Model, Record_Of_127_Characters_Is_Split_In_Full) {
   // A complete record whose last value is 31 characters long reaches position 127;
   // the store keeps 127 characters of a longer line, and only those reach the table.
   const std::string record = Record("A1").substr(0, 96) + std::string(31, '9');
@@ -110,7 +110,7 @@ TEST(Call_Table_Model, RecordOf127CharactersIsSplitInFull) {
   }
 }
 
-TEST(Call_Table_Model, ResetThenFillFromAnEmptyStoreLeavesOneEmptyRow) {
+TEST(Call_Table_Model, Reset_Then_Fill_From_An_Empty_Store_Leaves_One_Empty_Row) {
   Call_List list;
   for (int i = 0; i < 3; ++i) Call_List_Add(list, Record("A" + std::to_string(i)));
   Call_Table_Model model;
@@ -131,7 +131,7 @@ TEST(Call_Table_Model, ResetThenFillFromAnEmptyStoreLeavesOneEmptyRow) {
   Expect_Empty_Row_1(model);
 }
 
-TEST(Call_Table_Model, EmptyStoreKeepsWhatTheTableShows) {
+TEST(Call_Table_Model, Empty_Store_Keeps_What_The_Table_Shows) {
   Call_List filled, empty;
   Call_List_Add(filled, Record("B7"));
   Call_Table_Model model;
@@ -141,7 +141,7 @@ TEST(Call_Table_Model, EmptyStoreKeepsWhatTheTableShows) {
   EXPECT_EQ(model.Cell_Text(1, 1), "B7");
 }
 
-TEST(Call_Table_Model, AfterASortRowsAreRenumberedInTheNewOrder) {
+TEST(Call_Table_Model, After_A_Sort_Rows_Are_Renumbered_In_The_New_Order) {
   // Module keys 20, 10, 20, 10 in R1..R4 (the calling list number tells them apart).
   Call_List list;
   const std::vector<std::pair<std::string, std::string>> records{
@@ -176,7 +176,7 @@ TEST(Call_Table_Model, AfterASortRowsAreRenumberedInTheNewOrder) {
   }
 }
 
-TEST(Call_Table_Model, DisplayTextIsDecodedFromWindows1251) {
+TEST(Call_Table_Model, Display_Text_Is_Decoded_From_Windows1251) {
   Call_List list;
   Call_List_Add(list, Record("A1", "4567890", "вх"));
   Call_Table_Model model;
@@ -189,7 +189,7 @@ TEST(Call_Table_Model, DisplayTextIsDecodedFromWindows1251) {
   EXPECT_FALSE(model.data(model.index(0, 2), Qt::EditRole).isValid());
 }
 
-TEST(Call_Table_Model, FindRowLooksInRecordsAndNumbersWithoutRegardToCase) {
+TEST(Call_Table_Model, Find_Row_Looks_In_Records_And_Numbers_Without_Regard_To_Case) {
   Call_List list;
   Call_List_Add(list, Record("A1"));
   Call_List_Add(list, Record("B2", "1112223", "вх"));
@@ -236,7 +236,7 @@ TEST(Call_Table_Model, FindRowLooksInRecordsAndNumbersWithoutRegardToCase) {
 
 // A sorted table's rows lie all over the store; a search that reads the store in its own
 // order must find the rows that a search through the table's rows alone finds.
-TEST(Call_Table_Model, FindRowOverAShuffledTableFindsWhatThePlainSearchFinds) {
+TEST(Call_Table_Model, Find_Row_Over_A_Shuffled_Table_Finds_What_The_Plain_Search_Finds) {
   Call_List list;
   const int count = 3 * Call_Table_Model::Find_Probe_Rows;
   for (int i = 0; i < count; ++i) {
@@ -274,7 +274,7 @@ TEST(Call_Table_Model, FindRowOverAShuffledTableFindsWhatThePlainSearchFinds) {
   }
 }
 
-TEST(Call_Table_Model, ReadsBackThroughTheReportInterface) {
+TEST(Call_Table_Model, Reads_Back_Through_The_Report_Interface) {
   Call_List list;
   for (int i = 0; i < 12; ++i) Call_List_Add(list, Record("M" + std::to_string(i % 10)));
   Call_Table_Model model;
@@ -350,7 +350,7 @@ struct Table_Job : ::testing::Test {
 
 // The snapshot's memory request fails: the memory message, the job ends, the store
 // keeps every record and the table what it showed; the next job fills it.
-TEST_F(Table_Job, SnapshotMemoryFailureEndsTheJobWithNothingLost) {
+TEST_F(Table_Job, Snapshot_Memory_Failure_Ends_The_Job_With_Nothing_Lost) {
   view.Model.Fail_Fills_After(0);
   Run(jsUpdate);
   EXPECT_EQ(view.Messages, std::vector<std::string>{Memory_Message()});
@@ -366,7 +366,7 @@ TEST_F(Table_Job, SnapshotMemoryFailureEndsTheJobWithNothingLost) {
 
 // While the sort job's worker writes the new order into the store, the table (and so
 // a report built meanwhile) shows the rows as they stood before the job.
-TEST_F(Table_Job, TableShowsTheOldOrderUntilTheSortJobEnds) {
+TEST_F(Table_Job, Table_Shows_The_Old_Order_Until_The_Sort_Job_Ends) {
   Run(jsUpdate);
   const std::vector<std::string> before = view.Shown();
   ASSERT_EQ(before, (std::vector<std::string>{"1 2 b", "2 3 c", "3 1 a"}));

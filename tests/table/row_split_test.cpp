@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/column_titles.h"
 #include "data/call_record.h"
 #include "data/cp1251.h"
 #include "edge/call_table_model.h"
@@ -50,13 +51,13 @@ Cells Expected_Of(const std::array<std::string, Field_Count>& fields) {
   return cells;
 }
 
-TEST(Row_Split, CompleteRecordShowsFieldIInColumnIPlusOne) {
+TEST(Row_Split, Complete_Record_Shows_Field_I_In_Column_I_Plus_One) {
   const std::string record = Make_Record(Regular_Fields);
   ASSERT_EQ(record.size(), 122u);
   Expect_Cells(Row_Split("5 " + record), Expected_Of(Regular_Fields), "complete record");
 }
 
-TEST(Row_Split, BlankFieldShiftsTheFollowingValuesLeft) {
+TEST(Row_Split, Blank_Field_Shifts_The_Following_Values_Left) {
   auto fields = Regular_Fields;
   fields[F_State] = " ";
   Cells want = Expected_Of(fields);
@@ -69,7 +70,7 @@ TEST(Row_Split, BlankFieldShiftsTheFollowingValuesLeft) {
   EXPECT_EQ(cells[15], "");                           // column 15 stays empty
 }
 
-TEST(Row_Split, InnerBlankPushesRightAndTheSeventeenthItemIsLost) {
+TEST(Row_Split, Inner_Blank_Pushes_Right_And_The_Seventeenth_Item_Is_Lost) {
   auto fields = Regular_Fields;
   fields[F_Dial_Date] = "15.12 2026";
   Cells want{"5", "A1", Utf8_To_1251("ис"), "+", "1", "15.12", "2026"};
@@ -80,7 +81,7 @@ TEST(Row_Split, InnerBlankPushesRightAndTheSeventeenthItemIsLost) {
 
 // Whether the cells of a row are its record's fields in their columns: padding and
 // short last fields keep them in place; anything that shifts a value does not.
-TEST(Row_Split, CellsInPlaceOnlyWhenEveryFieldIsItsOwnCell) {
+TEST(Row_Split, Cells_In_Place_Only_When_Every_Field_Is_Its_Own_Cell) {
   const auto with = [](int field, const std::string& value) {
     auto fields = Regular_Fields;
     fields[field] = value;
@@ -115,7 +116,7 @@ TEST(Row_Split, CellsInPlaceOnlyWhenEveryFieldIsItsOwnCell) {
   }
 }
 
-TEST(Row_Split, ItemsAfterTheSixteenthAreDropped) {
+TEST(Row_Split, Items_After_The_Sixteenth_Are_Dropped) {
   std::string text;
   Cells want;
   for (int i = 1; i <= 20; ++i) {
@@ -193,30 +194,15 @@ INSTANTIATE_TEST_SUITE_P(Worked_Examples, Row_Split_Cases,
                            return name;
                          });
 
-TEST(Row_Split, CyrillicValuesStayOneItem) {
+TEST(Row_Split, Cyrillic_Values_Stay_One_Item) {
   Expect_Cells(Row_Split(Utf8_To_1251("5 ис АК123")), {"5", Utf8_To_1251("ис"), Utf8_To_1251("АК123")}, "Cyrillic");
 }
 
-TEST(Column_Constants, TitlesAndWidths) {
-  const std::array<const char*, Col_Count> titles{"№",
-                                                  "Модуль",
-                                                  "Тип вызова",
-                                                  "Состояние",
-                                                  "Отбой",
-                                                  "Дата набора",
-                                                  "Время набора",
-                                                  "Ожидание",
-                                                  "Дата разговора",
-                                                  "Время разговора",
-                                                  "Продолжительность разговора",
-                                                  "№ Линейный вызывающего",
-                                                  "№ Списочный вызывающего",
-                                                  "АОН вызывающего",
-                                                  "№ Линейный вызываемого",
-                                                  "№ Списочный вызываемого"};
+TEST(Column_Constants, Titles_And_Widths) {
+  static_assert(Column_Titles.size() == Col_Count);
   const std::array<int, Col_Count> widths{45, 25, 25, 25, 20, 80, 65, 85, 80, 65, 85, 45, 55, 25, 45, 190};
   for (int i = 0; i < Col_Count; ++i) {
-    EXPECT_EQ(Col_Title[i], titles[i]) << i;
+    EXPECT_EQ(Col_Title[i], Column_Titles[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(Col_Width[i], widths[i]) << i;
   }
 }
@@ -270,7 +256,7 @@ Row_Cells Reference_Split(std::string_view text) {
   return cells;
 }
 
-TEST(Row_Split, AgreesWithTheRuleOnRandomTexts) {
+TEST(Row_Split, Agrees_With_The_Rule_On_Random_Texts) {
   const char alphabet[] = {'a', 'b', ' ', ' ', ',', '"', '\t', '\0', '\xC0', '\x1f'};
   uint64_t state = 12345;
   auto next = [&state] {
@@ -293,7 +279,7 @@ TEST(Row_Split, AgreesWithTheRuleOnRandomTexts) {
 // after the last field's value or text after them): cutting by fixed positions, where
 // it applies, gives the cells of cutting by scanning, and Row_Split_Views gives them
 // in every case, also for a row put together from its number and record.
-TEST(Row_Split, FixedPositionsAgreeWithScanning) {
+TEST(Row_Split, Fixed_Positions_Agree_With_Scanning) {
   uint64_t state = 777;
   auto next = [&state] {
     state = state * 6364136223846793005ull + 1442695040888963407ull;

@@ -41,15 +41,6 @@ void Type(QWidget* widget, const QString& text) {
 
 class Call_Grid_Test : public Main_Window_Test {
  protected:
-  void Open() {
-    Open_Form();
-    Form->show();
-    QApplication::setActiveWindow(Form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    Form->Set_Client_Size(1016, 711);
-    QApplication::processEvents();
-  }
-
   // One day of these records (one each), read by an update job.
   void Open_With(const std::vector<Record_Fields>& records) {
     std::string bytes;

@@ -1,7 +1,9 @@
 // The window "Стоимость звонков": opened from the main window's menu with the files the
-// settings remember, its tables against the core's charges of the table's records,
-// sorting, finding, a plan chosen (remembered, the other settings kept) or refused,
-// the records read so far during a job, saving, the export to Excel, and Escape.
+// settings remember, its tables against the core's charges of the table's records
+// (the expected texts written out here from the core's figures), sorting, finding, a
+// plan chosen (remembered, the other settings kept) or refused, the records read so far
+// during a job, saving, the export to Excel, and Escape. Its parts' controls are found
+// by their object names.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -37,7 +39,10 @@
 #include "edge/code_page.h"
 #include "output/text/charges_text.h"
 #include "sample_days.h"
+#include "windows/charges/charges_commands.h"
+#include "windows/charges/charges_files.h"
 #include "windows/charges/charges_model.h"
+#include "windows/charges/charges_tables.h"
 #include "windows/charges/charges_window.h"
 #include "windows/main/unit_main.h"
 #include "windows/shared/date_picker.h"
@@ -50,6 +55,19 @@ namespace charges_window_test {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Kopecks as the window writes rubles: "1 234,56" (a blank between thousands).
+QString Rubles(int64_t kopecks) {
+  QString rubles = QString::number(kopecks / 100);
+  for (qsizetype at = rubles.size() - 3; at > 0; at -= 3) rubles.insert(at, u' ');
+  return rubles + QStringLiteral(",%1").arg(kopecks % 100, 2, 10, QChar(u'0'));
+}
+
+Charges_Table_Model& Model(Charges_Window& w, const char* name) { return *Child<Charges_Table_Model>(w, name); }
+QTabWidget& Tabs(Charges_Window& w) { return *Child<QTabWidget>(w, "Tabs"); }
+QTableView& Subscriber_View(Charges_Window& w) { return *Child<QTableView>(w, "Subscriber_View"); }
+QPushButton& Button(Charges_Window& w, const char* name) { return *Child<QPushButton>(w, name); }
+QLabel& Label(Charges_Window& w, const char* name) { return *Child<QLabel>(w, name); }
 
 // The sample days' called numbers: long distance 8 and ten digits, city numbers of seven
 // digits from 2 to 7. No default rate: the numbers from 6 on fit no rate.
@@ -135,119 +153,146 @@ TEST_F(Charges_Window_Test, Tables_Hold_The_Core_Charges_Of_The_Table) {
   const Charges_Result expected = Charges_Compute(records, *plan, &*directory.Directory);
   ASSERT_GT(expected.Unrated_Calls, 0);
   ASSERT_GT(expected.Departments.size(), 2u);
-  const Charges_Report report{expected, *plan, &*directory.Directory, "plan.csv", "subscribers.csv"};
+  const auto name_of = [&](const Subscriber_Charges& e) {
+    return e.Entry >= 0 ? directory.Directory->Entries()[static_cast<size_t>(e.Entry)].Name : std::string();
+  };
+  const auto department_of = [&](const Subscriber_Charges& e) {
+    return e.Entry >= 0 ? directory.Directory->Entries()[static_cast<size_t>(e.Entry)].Department : std::string();
+  };
 
   // Subscribers: one row each in the order of their numbers, then the totals.
-  const Charges_Table_Model& s = *w->Subscriber_Model;
+  const Charges_Table_Model& s = Model(*w, "Subscriber_Model");
   ASSERT_EQ(s.rowCount(), static_cast<int>(expected.Subscribers.size()) + 1);
+  int named = 0;
   for (size_t i = 0; i < expected.Subscribers.size(); ++i) {
     const Subscriber_Charges& e = expected.Subscribers[i];
     const int row = static_cast<int>(i);
     ASSERT_EQ(s.index(row, Sc_Number).data().toString(), From_1251(e.Number)) << i;
-    EXPECT_EQ(s.index(row, Sc_Name).data().toString(), From_1251(Subscriber_Name(report, e))) << i;
+    EXPECT_EQ(s.index(row, Sc_Name).data().toString(), From_1251(name_of(e))) << i;
+    named += e.Entry >= 0;
     EXPECT_EQ(s.index(row, Sc_Calls).data().toString(), QString::number(e.Calls)) << i;
-    EXPECT_EQ(s.index(row, Sc_Cost).data().toString(), From_1251(Rubles_Text(e.Kopecks, Money_Form::Russian))) << i;
+    EXPECT_EQ(s.index(row, Sc_Cost).data().toString(), Rubles(e.Kopecks)) << i;
   }
+  EXPECT_GT(named, 0);
   const int totals = s.rowCount() - 1;
   EXPECT_EQ(s.index(totals, Sc_Calls).data().toString(), QString::number(expected.Calls));
-  EXPECT_EQ(s.index(totals, Sc_Cost).data().toString(), From_1251(Rubles_Text(expected.Kopecks, Money_Form::Russian)));
-  EXPECT_TRUE(s.index(totals, Sc_Cost).data().toString().contains(u',')) << "the Russian form";
+  EXPECT_EQ(s.index(totals, Sc_Cost).data().toString(), Rubles(expected.Kopecks));
+  ASSERT_GE(expected.Kopecks, 100000) << "a blank between thousands is shown";
+  EXPECT_TRUE(s.index(totals, Sc_Cost).data().toString().contains(u' '));
 
   // Directions, departments, the numbers without a rate.
-  ASSERT_EQ(w->Direction_Model->rowCount(), static_cast<int>(plan->Rates().size()) + 1);
-  EXPECT_EQ(w->Direction_Model->index(1, 4).data().toString(),
-            From_1251(Rubles_Text(expected.Directions[1].Kopecks, Money_Form::Russian)));
-  EXPECT_EQ(w->Department_Model->rowCount(), static_cast<int>(expected.Departments.size()) + 1);
-  EXPECT_TRUE(w->Tabs->isTabEnabled(2));
-  ASSERT_EQ(w->Unrated_Model->rowCount(), static_cast<int>(expected.Unrated.size()) + 1);
-  EXPECT_EQ(w->Unrated_Model->index(0, 0).data().toString(), From_1251(expected.Unrated[0].Number));
-  EXPECT_EQ(w->Tabs->tabText(3), Q("Без тарифа (%1)").arg(expected.Unrated_Calls));
+  const Charges_Table_Model& directions = Model(*w, "Direction_Model");
+  ASSERT_EQ(directions.rowCount(), static_cast<int>(plan->Rates().size()) + 1);
+  EXPECT_EQ(directions.index(1, 4).data().toString(), Rubles(expected.Directions[1].Kopecks));
+  EXPECT_EQ(Model(*w, "Department_Model").rowCount(), static_cast<int>(expected.Departments.size()) + 1);
+  EXPECT_TRUE(Tabs(*w).isTabEnabled(2));
+  const Charges_Table_Model& unrated = Model(*w, "Unrated_Model");
+  ASSERT_EQ(unrated.rowCount(), static_cast<int>(expected.Unrated.size()) + 1);
+  EXPECT_EQ(unrated.index(0, 0).data().toString(), From_1251(expected.Unrated[0].Number));
+  EXPECT_EQ(Tabs(*w).tabText(3), Q("Без тарифа (%1)").arg(expected.Unrated_Calls));
 
   // A click on a title sorts by it, the totals row stays last; again, the other way.
-  QHeaderView* header = w->Subscriber_View->horizontalHeader();
+  QHeaderView* header = Subscriber_View(*w).horizontalHeader();
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                     QPoint(header->sectionViewportPosition(Sc_Cost) + 5, header->height() / 2));
   const auto cost_at = [&](int row) { return expected.Subscribers[static_cast<size_t>(s.Data_Row(row))].Kopecks; };
   const int64_t first = cost_at(0), last = cost_at(totals - 1);
   EXPECT_NE(first, last);
-  w->Subscriber_View->sortByColumn(Sc_Cost, first < last ? Qt::DescendingOrder : Qt::AscendingOrder);
+  Subscriber_View(*w).sortByColumn(Sc_Cost, first < last ? Qt::DescendingOrder : Qt::AscendingOrder);
   EXPECT_GE(cost_at(0), cost_at(1));
   for (int row = 1; row < totals; ++row) ASSERT_LE(cost_at(row), cost_at(row - 1)) << row;
   EXPECT_EQ(s.index(totals, Sc_Calls).data().toString(), QString::number(expected.Calls));
+  // The directions by cost, as the worker ordered them.
+  Child<QTableView>(*w, "Direction_View")->sortByColumn(4, Qt::AscendingOrder);
+  for (int row = 1; row < directions.rowCount() - 1; ++row)
+    ASSERT_LE(expected.Directions[static_cast<size_t>(directions.Data_Row(row - 1))].Kopecks,
+              expected.Directions[static_cast<size_t>(directions.Data_Row(row))].Kopecks)
+        << row;
 
   // Finding a name (letter case aside) and a number's start.
   const Subscriber_Entry& someone = directory.Directory->Entries()[1];
-  const int found = w->Find_Next(From_1251(someone.Name).toUpper());
+  const int found = w->Tables().Find_Next(From_1251(someone.Name).toUpper());
   ASSERT_GE(found, 0);
-  EXPECT_EQ(w->Subscriber_View->currentIndex().row(), found);
+  EXPECT_EQ(Subscriber_View(*w).currentIndex().row(), found);
   EXPECT_EQ(s.index(found, Sc_Number).data().toString(), From_1251(someone.Number));
-  EXPECT_EQ(w->Find_Next(From_1251(someone.Number).left(6)) >= 0, true);
-  EXPECT_EQ(w->Find_Next(Q("нет такого")), -1);
+  EXPECT_EQ(w->Tables().Find_Next(From_1251(someone.Number).left(6)) >= 0, true);
+  EXPECT_EQ(w->Tables().Find_Next(Q("нет такого")), -1);
 
-  // Saved as CSV: the core's records, ";" between fields, UTF-8 with a byte-order mark.
-  std::string csv = "\xEF\xBB\xBF";
-  Charges_Csv_Records(report, Charges_Csv_Form::Spreadsheet, ';',
-                      [&](std::string_view record) { csv += Cp1251_To_Utf8(record) + "\r\n"; });
-  ASSERT_TRUE(w->Save_Report(QString::fromStdString(Work + "charges.csv")));
+  // Saved as CSV, as the main window's CSV for a spreadsheet under Russian settings:
+  // Russian titles, ";" between fields, the cost with a decimal comma, UTF-8 with a
+  // byte-order mark; one record a subscriber.
+  std::string csv = "\xEF\xBB\xBFАбонент;Имя;Отдел;Звонков;Время, с;Стоимость, руб.\r\n";
+  for (const Subscriber_Charges& e : expected.Subscribers) {
+    char figures[80];
+    std::snprintf(figures, sizeof figures, ";%lld;%lld;%lld,%02lld\r\n", static_cast<long long>(e.Calls),
+                  static_cast<long long>(e.Seconds), static_cast<long long>(e.Kopecks / 100),
+                  static_cast<long long>(e.Kopecks % 100));
+    csv +=
+        Cp1251_To_Utf8(e.Number) + ";" + Cp1251_To_Utf8(name_of(e)) + ";" + Cp1251_To_Utf8(department_of(e)) + figures;
+  }
+  ASSERT_TRUE(w->Commands().Save_Report(QString::fromStdString(Work + "charges.csv")));
   EXPECT_EQ(Read_File(Work + "charges.csv"), csv);
-  // As the main window's CSV, for a spreadsheet under Russian settings: Russian titles,
-  // the cost with a decimal comma.
-  EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBFАбонент;Имя;Отдел;Звонков;Время, с;Стоимость, руб.\r\n"))
-      << csv.substr(0, 80);
-  const Subscriber_Charges& one = expected.Subscribers[0];
-  char cost[32];
-  std::snprintf(cost, sizeof cost, ";%lld;%lld,%02lld\r\n", static_cast<long long>(one.Seconds),
-                static_cast<long long>(one.Kopecks / 100), static_cast<long long>(one.Kopecks % 100));
-  EXPECT_NE(csv.find(cost), std::string::npos) << cost;
   // Saved as text: the report as the command line writes it, Windows-1251 with CR LF.
-  ASSERT_TRUE(w->Save_Report(QString::fromStdString(Work + "charges.txt")));
+  ASSERT_TRUE(w->Commands().Save_Report(QString::fromStdString(Work + "charges.txt")));
   const std::string text = Read_File(Work + "charges.txt");
   EXPECT_NE(text.find(W("Тарифный план: plan.csv\r\n")), std::string::npos);
   EXPECT_NE(text.find(W("Без тарифа: звонков ") + std::to_string(expected.Unrated_Calls)), std::string::npos);
-  EXPECT_EQ(w->Report_Lines().size(), static_cast<qsizetype>(std::count(text.begin(), text.end(), '\n')));
+  EXPECT_EQ(w->Commands().Report_Lines().size(), static_cast<qsizetype>(std::count(text.begin(), text.end(), '\n')));
 
-  // Exported to Excel: the sections as sheets, amounts as numbers (read back by openpyxl).
+  // Escape closes it.
+  QTest::keyClick(&Subscriber_View(*w), Qt::Key_Escape);
+  EXPECT_FALSE(w->isVisible());
+}
+
+// "Экспорт в Excel...": the sections as sheets, amounts as numbers (read back by
+// openpyxl; without it the test shows as skipped).
+TEST_F(Charges_Window_Test, Excel_Export_Holds_The_Sections_As_Sheets) {
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  const std::vector<const Record_Slot*>& records = Form->Table_Model().Snapshot();
+  Write_Directory(records);
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Shown(), nullptr);
+  const Charges_Result& expected = w->Shown()->Result;
+  ASSERT_EQ(expected.Kopecks, Charges_Compute(records, *Plan_Of(Work + "plan.csv"), &*w->Shown()->Directory).Kopecks);
+
   QString offered;
-  w->Export_Xlsx->Dialog_Run = [&](QFileDialog& dialog) {
+  w->Commands().Export_Xlsx->Dialog_Run = [&](QFileDialog& dialog) {
     offered = dialog.selectedFiles().value(0);
     dialog.selectFile(QString::fromStdString(Work + "charges.xlsx"));
     return true;
   };
-  w->Export_Xlsx->Error_Box = [this](const QString& message) { Errors.push_back(message); };
-  w->Export_Xlsx->Job->Wait_For_End = true;
-  EXPECT_EQ(w->Xlsx_Button->text(), Q("Экспорт в Excel..."));
-  w->Xlsx_Button->click();
+  w->Commands().Export_Xlsx->Error_Box = [this](const QString& message) { Errors.push_back(message); };
+  w->Commands().Export_Xlsx->Job->Wait_For_End = true;
+  EXPECT_EQ(Button(*w, "Xlsx_Button").text(), Q("Экспорт в Excel..."));
+  Button(*w, "Xlsx_Button").click();
   EXPECT_EQ(QFileInfo(offered).fileName(), Q("стоимость.xlsx"));
   EXPECT_TRUE(Errors.empty());
   std::string why;
   bool skip = false;
-  if (const auto sheets = Xlsx_Read(Work + "charges.xlsx", why, skip)) {
-    std::vector<std::string> names;
-    for (const Xlsx_Sheet& sheet : *sheets) names.push_back(sheet.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Абоненты", "Направления", "Отделы", "Итого", "Без тарифа"}));
-    const Xlsx_Sheet& subscribers = (*sheets)[0];
-    ASSERT_EQ(subscribers.Rows.size(), expected.Subscribers.size() + 2);
-    for (size_t i = 0; i < expected.Subscribers.size(); ++i) {  // numbers as text, in order
-      const std::string number = Cp1251_To_Utf8(expected.Subscribers[i].Number);
-      if (!number.empty()) {
-        ASSERT_EQ(subscribers.Rows[i + 1][0], (std::pair<std::string, std::string>{"text", number})) << i;
-      }
+  const auto sheets = Xlsx_Read(Work + "charges.xlsx", why, skip);
+  if (skip) GTEST_SKIP() << why;
+  ASSERT_TRUE(sheets.has_value()) << why;
+  std::vector<std::string> names;
+  for (const Xlsx_Sheet& sheet : *sheets) names.push_back(sheet.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Абоненты", "Направления", "Отделы", "Итого", "Без тарифа"}));
+  const Xlsx_Sheet& subscribers = (*sheets)[0];
+  ASSERT_EQ(subscribers.Rows.size(), expected.Subscribers.size() + 2);
+  for (size_t i = 0; i < expected.Subscribers.size(); ++i) {  // numbers as text, in order
+    const std::string number = Cp1251_To_Utf8(expected.Subscribers[i].Number);
+    if (!number.empty()) {
+      ASSERT_EQ(subscribers.Rows[i + 1][0], (std::pair<std::string, std::string>{"text", number})) << i;
     }
-    const auto& total = subscribers.Rows.back();
-    EXPECT_EQ(total[0].second, "Итого");
-    ASSERT_EQ(total.size(), 6u);
-    EXPECT_EQ(total[5].first, "number");
-    double rubles = -1;  // the text as openpyxl gives it, whatever the locale
-    std::from_chars(total[5].second.data(), total[5].second.data() + total[5].second.size(), rubles);
-    EXPECT_EQ(std::llround(rubles * 100), expected.Kopecks);
-    EXPECT_EQ((*sheets)[4].Rows.size(), expected.Unrated.size() + 2);
-  } else {
-    EXPECT_TRUE(skip) << why;
   }
-
-  // Escape closes it.
-  QTest::keyClick(w->Subscriber_View, Qt::Key_Escape);
-  EXPECT_FALSE(w->isVisible());
+  const auto& total = subscribers.Rows.back();
+  EXPECT_EQ(total[0].second, "Итого");
+  ASSERT_EQ(total.size(), 6u);
+  EXPECT_EQ(total[5].first, "number");
+  double rubles = -1;  // the text as openpyxl gives it, whatever the locale
+  std::from_chars(total[5].second.data(), total[5].second.data() + total[5].second.size(), rubles);
+  EXPECT_EQ(std::llround(rubles * 100), expected.Kopecks);
+  EXPECT_EQ((*sheets)[4].Rows.size(), expected.Unrated.size() + 2);
 }
 
 TEST_F(Charges_Window_Test, A_Chosen_Plan_Is_Remembered_A_Faulty_One_Refused) {
@@ -257,13 +302,15 @@ TEST_F(Charges_Window_Test, A_Chosen_Plan_Is_Remembered_A_Faulty_One_Refused) {
   Charges_Window* w = Open();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Shown(), nullptr);
-  EXPECT_TRUE(w->Status->text().contains(Q("Выберите тарифный план")));
-  EXPECT_FALSE(w->Tabs->isTabEnabled(2) && w->Department_Model->rowCount() > 0);
+  EXPECT_TRUE(Label(*w, "Status").text().contains(Q("Выберите тарифный план")));
+  EXPECT_FALSE(Tabs(*w).isTabEnabled(2) && Model(*w, "Department_Model").rowCount() > 0);
 
   // Chosen in the dialog: loaded, computed, remembered beside the other lines.
   Write_File(Work + "other.csv", std::string(Plan_Text) + ";Прочие;1;60;0;0\r\n");
-  w->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + "other.csv"); };
-  w->Plan_Button->click();
+  w->Files().Open_Dialog_Run = [&](const QString&, const QString&) {
+    return QString::fromStdString(Work + "other.csv");
+  };
+  Button(*w, "Plan_Button").click();
   Wait(*w);
   ASSERT_NE(w->Shown(), nullptr);
   EXPECT_EQ(w->Shown()->Result.Unrated_Calls, 0) << "the default rate fits the rest";
@@ -274,8 +321,8 @@ TEST_F(Charges_Window_Test, A_Chosen_Plan_Is_Remembered_A_Faulty_One_Refused) {
 
   // A faulty plan is told with its lines and changes nothing.
   Write_File(Work + "bad.csv", "h\n8;a;1,23456;60;0;0\n8;b;1;0;0;0\n");
-  w->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + "bad.csv"); };
-  w->Plan_Button->click();
+  w->Files().Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + "bad.csv"); };
+  Button(*w, "Plan_Button").click();
   ASSERT_EQ(Errors.size(), 1u);
   EXPECT_TRUE(Errors[0].contains(Q("строка 2: цена за минуту \"1,23456\": больше 4 знаков после запятой")))
       << Errors[0].toStdString();
@@ -315,8 +362,8 @@ TEST_F(Charges_Window_Test, Files_Without_Rows_Line_Ends_And_Control_Bytes) {
     SCOPED_TRACE(c.What);
     Errors.clear();
     Write_File(Work + c.Name, c.Text);
-    w->Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + c.Name); };
-    (c.Plan ? w->Plan_Button : w->Directory_Button)->click();
+    w->Files().Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + c.Name); };
+    Button(*w, c.Plan ? "Plan_Button" : "Directory_Button").click();
     Wait(*w);
     ASSERT_EQ(Errors.size(), *c.Told ? 1u : 0u);
     if (*c.Told) {
@@ -324,10 +371,10 @@ TEST_F(Charges_Window_Test, Files_Without_Rows_Line_Ends_And_Control_Bytes) {
       EXPECT_FALSE(Errors[0].contains(Q("строка 0")));
       EXPECT_TRUE(std::none_of(Errors[0].begin(), Errors[0].end(), [](QChar ch) { return ch < u' ' && ch != u'\n'; }));
     }
-    const QLabel* label = c.Plan ? w->Plan_Label : w->Directory_Label;
+    const QLabel* label = &Label(*w, c.Plan ? "Plan_Label" : "Directory_Label");
     EXPECT_EQ(label->text().contains(QString::fromStdString(c.Name)), c.Loaded) << label->text().toStdString();
   }
-  EXPECT_EQ(w->Plan_Label->textFormat(), Qt::PlainText);  // a name with "<b>" in it is no markup
+  EXPECT_EQ(Label(*w, "Plan_Label").textFormat(), Qt::PlainText);  // a name with "<b>" in it is no markup
   // The plan read with CR line ends is the plan: the same charges.
   ASSERT_NE(w->Shown(), nullptr);
   EXPECT_EQ(w->Shown()->Result.Kopecks, kopecks);
@@ -382,19 +429,19 @@ TEST_F(Charges_Window_Test, Pdf_And_Print_Repeat_Each_Tables_Titles) {
 
   const QString pdf = QString::fromStdString(Work + "стоимость за март.pdf");
   QString offered;
-  w->Save_Pdf->Dialog_Run = [&](QFileDialog& dialog) {
+  w->Commands().Save_Pdf->Dialog_Run = [&](QFileDialog& dialog) {
     offered = dialog.selectedFiles().value(0);
     dialog.selectFile(pdf);
     return true;
   };
-  EXPECT_EQ(w->Pdf_Button->text(), Q("Сохранить как PDF..."));
-  w->Pdf_Button->click();
+  EXPECT_EQ(Button(*w, "Pdf_Button").text(), Q("Сохранить как PDF..."));
+  Button(*w, "Pdf_Button").click();
   EXPECT_EQ(QFileInfo(offered).fileName(), Q("стоимость.pdf"));
   ASSERT_TRUE(Errors.empty()) << Errors[0].toStdString();
 
   // The tables: from the line after a section's caption to its totals row.
   QStringList text;
-  for (const QString& line : w->Report_Lines()) text << line.simplified();
+  for (const QString& line : w->Commands().Report_Lines()) text << line.simplified();
   std::vector<Text_Table_Span> tables;
   for (const char* caption : {"Абоненты", "Направления", "Отделы", "Без тарифа: звонков"}) {
     int at = 0;
@@ -415,17 +462,17 @@ TEST_F(Charges_Window_Test, Pdf_And_Print_Repeat_Each_Tables_Titles) {
   expect_laid_out(pdf);
 
   const QString printed = QString::fromStdString(Work + "printed.pdf");
-  w->Print_Dialog_Run = [&](QPrinter& printer) {
+  w->Commands().Print_Dialog_Run = [&](QPrinter& printer) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(printed);
     printer.setPageSize(QPageSize(QPageSize::A4));
     return true;
   };
-  EXPECT_EQ(w->Print_Layout, Page_Layout::Laid_Out);
-  w->Print_Button->click();
+  EXPECT_EQ(w->Commands().Print_Layout, Page_Layout::Laid_Out);
+  Button(*w, "Print_Button").click();
   expect_laid_out(printed);
-  w->Print_Layout = Page_Layout::Full_Area;
-  w->Print_Button->click();
+  w->Commands().Print_Layout = Page_Layout::Full_Area;
+  Button(*w, "Print_Button").click();
   for (const Pdf_Page& page : Read_Pdf(printed, false).Page_Texts)
     EXPECT_FALSE(page.Body.back().startsWith(Q("стр. ")));
   EXPECT_TRUE(Errors.empty());

@@ -52,12 +52,7 @@ class Main_Window : public Main_Window_Test {
  protected:
   // The window at its designed client size, shown and active.
   void Open() {
-    Open_Form();
-    Form->show();
-    QApplication::setActiveWindow(Form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    Form->Set_Client_Size(1016, 711);
-    QApplication::processEvents();
+    Main_Window_Test::Open();
     ASSERT_EQ(Form->centralWidget()->height(), 711);
   }
 

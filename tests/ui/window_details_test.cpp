@@ -55,15 +55,6 @@ class Window_Details : public Main_Window_Test {
     Main_Window_Test::TearDown();
   }
 
-  void Open() {
-    Open_Form();
-    Form->show();
-    QApplication::setActiveWindow(Form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    Form->Set_Client_Size(1016, 711);
-    QApplication::processEvents();
-  }
-
   // Three days of records, read by an update job driven tick by tick.
   void Open_With_Records(int per_day = 3) {
     std::string bytes;

@@ -2,8 +2,6 @@
 
 #include <QFont>
 
-#include <algorithm>
-#include <numeric>
 #include <utility>
 
 Charges_Table_Model::Charges_Table_Model(QObject* parent) : QAbstractTableModel(parent) {}
@@ -39,13 +37,6 @@ int64_t Charges_Table_Model::Data_Row(int row) const {
   const std::vector<uint32_t>& order = Orders[static_cast<size_t>(Sorted_By)];
   if (order.size() != Rows) return static_cast<int64_t>(r);
   return order[Order == Qt::AscendingOrder ? r : Rows - 1 - r];
-}
-
-std::vector<uint32_t> Charges_Table_Model::Order_Of(size_t rows, const std::function<bool(size_t a, size_t b)>& less) {
-  std::vector<uint32_t> order(rows);
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return less(a, b); });
-  return order;
 }
 
 int Charges_Table_Model::rowCount(const QModelIndex& parent) const {

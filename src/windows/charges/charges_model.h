@@ -2,9 +2,9 @@
 // The tables of the charges window as item models over totals that are
 // computed elsewhere: the model keeps no text of its own, only the number of rows, a
 // function that writes one cell when a view asks for it, and for each column the rows
-// in ascending order, computed beforehand (with many subscribers, by the charges
-// worker), so that a click on a title sorts at once; the descending order is the
-// reverse. A totals row, when there is one, stays the last row whatever the order.
+// in ascending order, computed beforehand (by the charges worker), so that a click on
+// a title sorts at once; the descending order is the reverse. A totals row, when there
+// is one, stays the last row whatever the order.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
@@ -38,9 +38,6 @@ class Charges_Table_Model : public QAbstractTableModel {
   size_t Data_Rows() const { return Rows; }
   int Sort_Column() const { return Sorted_By; }
   Qt::SortOrder Sort_Order() const { return Order; }
-
-  // The ascending order of `rows` rows by `less` (equal rows in data order).
-  static std::vector<uint32_t> Order_Of(size_t rows, const std::function<bool(size_t a, size_t b)>& less);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -115,48 +115,6 @@ Data_Folder& TForm_Main::Folder_Command() {
 
 // ---------------------------------------------------------------- building
 
-void TForm_Main::Add_Menu(const char* name, const QString& title, std::initializer_list<Menu_Item> items) {
-  QMenu* menu = menuBar()->addMenu(title);
-  menu->setObjectName(QString::fromLatin1(name));
-  for (const Menu_Item& item : items) {
-    QAction* action = menu->addAction(item.Text);
-    action->setObjectName(QString::fromLatin1(item.Name));
-    action->setShortcut(item.Keys);
-    connect(action, &QAction::triggered, this, item.Handler);
-  }
-}
-
-void TForm_Main::Build_Menu() {
-  Add_Menu("N1", QStringLiteral("&Файл"),
-           {{"N21", QStringLiteral("&Отчет"), &TForm_Main::N21Click},
-            {"N22", QStringLiteral("&Экспорт в CSV..."), &TForm_Main::N22Click},
-            {"N23", QStringLiteral("Экспорт в &Excel..."), &TForm_Main::N23Click},
-            {"N24", QStringLiteral("&Папка с данными..."), &TForm_Main::N24Click},
-            {"N20", QStringLiteral("&Выход"), &TForm_Main::N20Click}});
-  Add_Menu("N40", QStringLiteral("&Правка"),
-           {{"N41", QStringLiteral("&Найти..."), &TForm_Main::N41Click, QKeySequence(Qt::CTRL | Qt::Key_F)},
-            {"N42", QStringLiteral("Найти &далее"), &TForm_Main::N42Click, QKeySequence(Qt::Key_F3)},
-            {"N43", QStringLiteral("Найти &ранее"), &TForm_Main::N43Click, QKeySequence(Qt::SHIFT | Qt::Key_F3)}});
-  // The jobs of the four speed buttons, with their keys; each command is enabled as
-  // its button is. The stop key also stops (Escape only while a job runs, so that
-  // it is left to the edits and the search bar otherwise).
-  Add_Menu("N50", QStringLiteral("&Задание"),
-           {{"N51", QStringLiteral("&Обновить"), &TForm_Main::SB_Update_Click, QKeySequence(Qt::Key_F5)},
-            {"N52", QStringLiteral("&Фильтр"), &TForm_Main::SB_Filter_Click, QKeySequence(Qt::Key_F6)},
-            {"N53", QStringLiteral("&Сортировать"), &TForm_Main::SB_Sort_Click, QKeySequence(Qt::Key_F7)},
-            {"N54", QStringLiteral("О&становить"), &TForm_Main::SB_Stop_Click, QKeySequence(Qt::Key_Escape)}});
-  findChild<QAction*>(QStringLiteral("N54"))->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Stop)});
-  Show_Job_Keys(false);
-  Add_Menu("N30", QStringLiteral("&Анализ"),
-           {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click},
-            {"N32", QStringLiteral("&Стоимость звонков..."), &TForm_Main::N32Click}});
-}
-
-void TForm_Main::Show_Job_Keys(bool running) {
-  for (const char* name : {"N51", "N52", "N53"}) findChild<QAction*>(QString::fromLatin1(name))->setEnabled(!running);
-  findChild<QAction*>(QStringLiteral("N54"))->setEnabled(running);
-}
-
 void TForm_Main::Build_Panels() {
   Control = new Control_Box(Client);
   connect(Control, &Control_Box::Update_Clicked, this, &TForm_Main::SB_Update_Click);
@@ -217,16 +175,6 @@ void TForm_Main::showEvent(QShowEvent* event) {
   // After the window has been drawn, from the event loop.
   if (Tariff.Settings_Problem())
     QMetaObject::invokeMethod(this, &TForm_Main::Tell_Settings_Problem, Qt::QueuedConnection);
-}
-
-void TForm_Main::Tell_Settings_Problem() {
-  const std::optional<Read_Failure>& problem = Tariff.Settings_Problem();
-  if (!problem) return;
-  const QString name = QDir::toNativeSeparators(QFileInfo(QFile::decodeName(Config_Path.c_str())).absoluteFilePath());
-  Show_Box(QMessageBox::Warning, QStringLiteral("Предупреждение"),
-           QStringLiteral("Не удалось прочитать файл настроек \"%1\": %2.\nИспользуется каталог файлов данных по "
-                          "умолчанию: %3")
-               .arg(name, Read_Failure_Reason(*problem), File_Name_Text(Tariff.Tariff_Dir())));
 }
 
 void TForm_Main::Layout_Panels() {
@@ -440,31 +388,3 @@ void TForm_Main::Table_Fill_Rows(const Call_List& list, std::vector<const Record
 
 Filter_Settings TForm_Main::Filter_Values() { return Filter->Filter_Values(); }
 std::array<bool, 16> TForm_Main::Group_Checks() { return Group->Group_Checks(); }
-
-void TForm_Main::Message_Box(const std::string& text) {
-  Show_Box(QMessageBox::Critical, QStringLiteral("Error"), From_1251(text));
-}
-
-void TForm_Main::Show_Day_Problems(const Day_Problems& problems) {
-  const Day_Problems_Text text = Day_Problems_Texts(problems);
-  Show_Box(QMessageBox::Warning, QStringLiteral("Предупреждение"), text.Text, text.Full);
-}
-
-// ---------------------------------------------------------------- message boxes
-
-void TForm_Main::Show_Box(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& details) {
-  if (Closing) return;
-  QMessageBox box(icon, title, Shown_Text(text), QMessageBox::Ok, this);
-  if (!details.isEmpty()) box.setDetailedText(Shown_Text(details));
-  // A box of a long tick waits for the operator under the normal cursor.
-  const bool waiting = QApplication::overrideCursor() != nullptr;
-  if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  Active_Box = &box;
-  box.exec();
-  Active_Box = nullptr;
-  if (waiting) QApplication::restoreOverrideCursor();
-}
-
-void TForm_Main::Tell_Memory_Short(const QString& message) {
-  Show_Box(QMessageBox::Critical, QStringLiteral("Ошибка"), message);
-}

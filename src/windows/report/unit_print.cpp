@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
@@ -23,10 +22,10 @@
 #include <vector>
 
 #include "edge/failure_text.h"
+#include "windows/shared/error_box.h"
 #include "windows/shared/memory_guard.h"
 #include "windows/shared/save_folders.h"
 #include "windows/shared/saving_file.h"
-#include "windows/shared/wait_cursor.h"
 #include "windows/shared/window_fonts.h"
 #include "windows/shared/window_keys.h"
 
@@ -213,10 +212,7 @@ void TForm_Print::Fit_Frame() {
 }
 
 void TForm_Print::Show_Error(const QString& message) {
-  if (Error_Box)
-    Error_Box(Shown_Text(message));
-  else
-    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), Shown_Text(message));
+  Tell(*this, Error_Box, message, {false, QGuiApplication::applicationDisplayName()});
 }
 
 void TForm_Print::EditSelectAll1Execute() { RE_Print->Select_All(); }
@@ -295,21 +291,10 @@ void TForm_Print::FileSaveAs1Accept() {
 
 bool TForm_Print::Save_Text(const QString& path) {
   QString message;
-  {
-    const Wait_Cursor wait;
-    Saving_File file(path);
-    if (!file.Open()) {
-      message = Cannot_Create_Text(path, file.Reason());
-    } else {
-      // A file that is not complete is not put in place: an old one stays.
-      Run_Command(
-          QStringLiteral("сохранения отчета"),
-          [&] {
-            if (!Write_Lines(file) || !file.Commit()) message = Cannot_Write_Text(path, file.Reason());
-          },
-          [&](const QString& text) { message = text; });
-    }
-  }
+  Run_Command(
+      QStringLiteral("сохранения отчета"),
+      [&] { message = Save_Whole(path, [this](Saving_File& file) { return Write_Lines(file); }); },
+      [&](const QString& text) { message = text; });
   // The wait cursor is gone before the error box shows.
   if (message.isEmpty()) return true;
   Show_Error(message);

@@ -8,11 +8,21 @@
 
 #include "edge/failure_text.h"
 #include "windows/shared/save_folders.h"
+#include "windows/shared/wait_cursor.h"
 
 namespace {
 std::atomic<int> Failing_Writes{0};
 
 QString Full_Name(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+// The suffix of a name filter: "txt" of "Текст (*.txt)".
+QString Filter_Suffix(const QString& filter) {
+  const qsizetype at = filter.indexOf(QStringLiteral("*."));
+  if (at < 0) return {};
+  qsizetype end = at + 2;
+  while (end < filter.size() && filter[end].isLetterOrNumber()) ++end;
+  return filter.mid(at + 2, end - at - 2);
+}
 }  // namespace
 
 QString Cannot_Create_Text(const QString& path, const QString& reason) {
@@ -78,4 +88,33 @@ QString Ask_Export_Path(QFileDialog& dialog, QString& last_name, const std::func
   if (!path.isEmpty()) last_name = path;
   Note_Save_Folder(path, dialog.defaultSuffix());
   return path;
+}
+
+QString Ask_Save_Path(QWidget* parent, const Save_Question& question, const std::function<QString()>& run) {
+  const QString kind = Filter_Suffix(question.Filters.value(0));
+  QString path;
+  if (run) {
+    path = run();
+  } else {
+    QFileDialog dialog(parent, question.Title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(question.Filters);
+    dialog.setDefaultSuffix(kind);
+    Start_In_Save_Folder(dialog, kind, question.Name);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) { dialog.setDefaultSuffix(Filter_Suffix(filter)); });
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
+  }
+  if (!path.isEmpty()) Note_Save_Folder(path, kind);
+  return path;
+}
+
+QString Save_Whole(const QString& path, const std::function<bool(Saving_File& file)>& write) {
+  const Wait_Cursor wait;
+  Saving_File file(path);
+  if (!file.Open()) return Cannot_Create_Text(path, file.Reason());
+  // A file that is not complete is not put in place: an old one stays.
+  if (!write(file) || !file.Commit()) return Cannot_Write_Text(path, file.Reason());
+  return {};
 }

@@ -5,6 +5,7 @@
 // taken at the step that failed (a full disk: "No space left on device").
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -46,3 +47,20 @@ class Saving_File {
   QSaveFile File;
   QString Why;
 };
+
+// A tool window's "Сохранить как..." (the report's text, the charges, the traffic's
+// picture): its dialog's title, name filters (the first chosen; choosing one makes its
+// suffix the default), and the name offered, in the last folder of its suffix.
+struct Save_Question {
+  QString Title;
+  QStringList Filters;  // "Текст (*.txt)": the suffix is what follows "*."
+  QString Name;
+};
+// The file the operator chooses, its folder noted as the one of its kind; empty when
+// cancelled. run, when set, stands in for the dialog (tests) and returns the name.
+QString Ask_Save_Path(QWidget* parent, const Save_Question& question, const std::function<QString()>& run);
+
+// Writes the file at path whole with write (false: a write failed, the file's Reason()
+// says why), under a wait cursor; what went wrong in the operator's words (empty: the
+// new file is in place, an old one replaced).
+QString Save_Whole(const QString& path, const std::function<bool(Saving_File& file)>& write);

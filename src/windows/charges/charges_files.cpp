@@ -1,0 +1,219 @@
+#include "windows/charges/charges_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+#include "data/settings.h"
+#include "edge/code_page.h"
+#include "edge/failure_text.h"
+#include "windows/shared/memory_guard.h"
+#include "windows/shared/wait_cursor.h"
+
+namespace {
+
+// The settings keys of the plan and the directory.
+constexpr const char* Plan_Key = "tariffplan";
+constexpr const char* Directory_Key = "subscribers";
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+// The file system's bytes of a name, as the core opens files.
+std::string File_Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The faults of a plan or directory file as the message box lists them (at most 20).
+QString Faults_Text(const QString& path, const std::optional<Read_Failure>& failure,
+                    const std::vector<Sheet_Error>& errors) {
+  if (failure)
+    return QStringLiteral("Не удается прочитать файл \"%1\". %2").arg(Native(path), Read_Failure_Reason(*failure));
+  QStringList lines;
+  lines << QStringLiteral("В файле \"%1\" ошибки, он не загружен:").arg(Native(path));
+  constexpr size_t Shown_Faults = 20;
+  for (size_t i = 0; i < errors.size() && i < Shown_Faults; ++i)
+    lines << (errors[i].Line > 0 ? QStringLiteral("строка %1: %2").arg(errors[i].Line).arg(From_1251(errors[i].Reason))
+                                 : From_1251(errors[i].Reason));
+  if (errors.size() > Shown_Faults) lines << QStringLiteral("... и еще %1").arg(errors.size() - Shown_Faults);
+  return lines.join(u'\n');
+}
+
+// The warning of a directory without a subscriber (it is loaded all the same).
+QString Empty_Directory_Text(const QString& path) {
+  return QStringLiteral(
+             "В справочнике абонентов \"%1\" нет ни одного абонента (файл пуст или в нем только "
+             "заголовок): стоимость считается без имен и отделов.")
+      .arg(Native(path));
+}
+
+// Remembers a file under its key (any name: Setting_Of_Name); what keeps it from being
+// remembered (a settings file that cannot be written, or that the user may not), or
+// nothing.
+QString Remember(const std::string& config, const char* key, const QString& path) {
+  if (const int error = Write_Setting(config, key, Setting_Of_Name(File_Bytes(path))); error != 0)
+    return QStringLiteral("Выбор не запомнен: не удается записать файл настроек \"%1\". %2")
+        .arg(Native(QString::fromLocal8Bit(config)), System_Reason(error));
+  return {};
+}
+
+// A plan or a directory as read: the file, or its faults' text (and a directory
+// without a subscriber's warning).
+template <class File>
+struct Read_File {
+  std::shared_ptr<const File> Loaded;
+  QString Fault, Warning;
+};
+
+Read_File<Tariff_Plan> Read_Plan(const QString& path) {
+  Plan_Read read = Read_Tariff_Plan(File_Bytes(path));
+  if (!read.Plan) return {nullptr, Faults_Text(path, read.Failure, read.Errors), {}};
+  return {std::make_shared<const Tariff_Plan>(std::move(*read.Plan)), {}, {}};
+}
+
+Read_File<Subscriber_Directory> Read_Directory(const QString& path) {
+  Directory_Read read = Read_Subscriber_Directory(File_Bytes(path));
+  if (!read.Directory) return {nullptr, Faults_Text(path, read.Failure, read.Errors), {}};
+  const QString warning = read.Directory->Entries().empty() ? Empty_Directory_Text(path) : QString();
+  return {std::make_shared<const Subscriber_Directory>(std::move(*read.Directory)), {}, warning};
+}
+
+}  // namespace
+
+Charges_Files::Charges_Files(std::string config_path, Charges_Tell tell, QWidget* parent)
+    : QWidget(parent), Config_Path(std::move(config_path)), Tell(std::move(tell)) {
+  auto* files = new QGridLayout(this);
+  files->setContentsMargins(0, 0, 0, 0);
+  Plan_Label = new QLabel(this);
+  Plan_Label->setObjectName(QStringLiteral("Plan_Label"));
+  Directory_Label = new QLabel(this);
+  Directory_Label->setObjectName(QStringLiteral("Directory_Label"));
+  for (QLabel* label : {Plan_Label, Directory_Label}) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextFormat(Qt::PlainText);  // a file's name is no markup
+  }
+  Plan_Button = new QPushButton(QStringLiteral("Тарифный план..."), this);
+  Plan_Button->setObjectName(QStringLiteral("Plan_Button"));
+  Directory_Button = new QPushButton(QStringLiteral("Справочник абонентов..."), this);
+  Directory_Button->setObjectName(QStringLiteral("Directory_Button"));
+  files->addWidget(Plan_Label, 0, 0);
+  files->addWidget(Plan_Button, 0, 1);
+  files->addWidget(Directory_Label, 1, 0);
+  files->addWidget(Directory_Button, 1, 1);
+  files->setColumnStretch(0, 1);
+  connect(Plan_Button, &QPushButton::clicked, this, [this] { Choose(true); });
+  connect(Directory_Button, &QPushButton::clicked, this, [this] { Choose(false); });
+  Show_Files();
+}
+
+void Charges_Files::Load_Remembered() {
+  if (Remembered_Read) return;
+  Remembered_Read = true;
+  QStringList faults;
+  QString warning;
+  Run_Command(
+      QStringLiteral("чтения тарифного плана"),
+      [&] {
+        const auto remembered = [this](const char* key) {
+          const std::optional<std::string> value = Read_Setting(Config_Path, key);
+          return value ? QFile::decodeName(QByteArray::fromStdString(Name_Of_Setting(*value))) : QString();
+        };
+        const QString plan = remembered(Plan_Key), directory = remembered(Directory_Key);
+        if (!plan.isEmpty()) {
+          Read_File<Tariff_Plan> read = Read_Plan(plan);
+          Plan_File = plan;
+          Plan_Loaded = std::move(read.Loaded);
+          if (!read.Fault.isEmpty()) faults << read.Fault;
+        }
+        if (!directory.isEmpty()) {
+          Read_File<Subscriber_Directory> read = Read_Directory(directory);
+          Directory_File = directory;
+          Directory_Loaded = std::move(read.Loaded);
+          if (!read.Fault.isEmpty()) faults << read.Fault;
+          warning = read.Warning;
+        }
+      },
+      [&faults](const QString& message) { faults << message; });
+  Show_Files();
+  // Told once the window is up, over it.
+  if (!faults.isEmpty() || !warning.isEmpty())
+    QTimer::singleShot(0, this, [this, faults, warning] {
+      for (const QString& fault : faults) Tell(fault, false);
+      if (!warning.isEmpty()) Tell(warning, true);
+    });
+}
+
+void Charges_Files::Show_Files() {
+  const auto shown = [](const QString& path, bool loaded, const QString& none) {
+    if (path.isEmpty()) return none;
+    return Shown_Text(Native(path)) + (loaded ? QString() : QStringLiteral(" (не загружен: ошибки)"));
+  };
+  Plan_Label->setText(QStringLiteral("Тарифный план: ") +
+                      shown(Plan_File, Plan_Loaded != nullptr, QStringLiteral("не выбран")));
+  Directory_Label->setText(QStringLiteral("Справочник абонентов: ") +
+                           shown(Directory_File, Directory_Loaded != nullptr, QStringLiteral("не выбран")));
+}
+
+bool Charges_Files::Load_Plan(const QString& path) {
+  Read_File<Tariff_Plan> read;
+  const bool read_through = Run_Command(
+      QStringLiteral("чтения тарифного плана"),
+      [&] {
+        const Wait_Cursor wait;
+        read = Read_Plan(path);
+      },
+      [this](const QString& message) { Tell(message, false); });
+  if (!read_through) return false;
+  if (!read.Loaded) {
+    Tell(read.Fault, false);
+    return false;
+  }
+  Plan_File = path;
+  Plan_Loaded = std::move(read.Loaded);
+  Show_Files();
+  if (const QString problem = Remember(Config_Path, Plan_Key, path); !problem.isEmpty()) Tell(problem, false);
+  if (Loaded) Loaded();
+  return true;
+}
+
+bool Charges_Files::Load_Directory(const QString& path) {
+  Read_File<Subscriber_Directory> read;
+  const bool read_through = Run_Command(
+      QStringLiteral("чтения справочника абонентов"),
+      [&] {
+        const Wait_Cursor wait;
+        read = Read_Directory(path);
+      },
+      [this](const QString& message) { Tell(message, false); });
+  if (!read_through) return false;
+  if (!read.Loaded) {
+    Tell(read.Fault, false);
+    return false;
+  }
+  Directory_File = path;
+  if (!read.Warning.isEmpty()) Tell(read.Warning, true);
+  Directory_Loaded = std::move(read.Loaded);
+  Show_Files();
+  if (const QString problem = Remember(Config_Path, Directory_Key, path); !problem.isEmpty()) Tell(problem, false);
+  if (Loaded) Loaded();
+  return true;
+}
+
+void Charges_Files::Choose(bool plan) {
+  const QString title = plan ? QStringLiteral("Тарифный план") : QStringLiteral("Справочник абонентов");
+  const QString& current = plan ? Plan_File : Directory_File;
+  const QString path = Open_Dialog_Run
+                           ? Open_Dialog_Run(title, current)
+                           : QFileDialog::getOpenFileName(parentWidget(), title, current,
+                                                          QStringLiteral("Таблицы CSV (*.csv *.txt);;Все файлы (*)"));
+  if (path.isEmpty()) return;
+  if (plan)
+    Load_Plan(path);
+  else
+    Load_Directory(path);
+}
