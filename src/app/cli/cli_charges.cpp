@@ -47,6 +47,11 @@ std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& er
     faulty =
         Tell_Faults(*options.Subscribers, "subscriber directory", directory->Failure, directory->Errors, err) || faulty;
   }
+  std::optional<Calendar_Read> calendar;
+  if (options.Calendar) {
+    calendar = Read_Days_Off(*options.Calendar);
+    faulty = Tell_Faults(*options.Calendar, "days-off calendar", calendar->Failure, calendar->Errors, err) || faulty;
+  }
   if (faulty) {
     Tell(err, "no charges report was made");
     return Exit_Bad_Arguments;
@@ -61,7 +66,8 @@ std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& er
       Tell(err, "warning: the subscriber directory \"" + *options.Subscribers +
                     "\" lists no subscriber (empty, or its header only); the charges are made without names");
   }
-  c.Sink.emplace(c.Plan);
+  if (calendar) c.Calendar = std::move(*calendar->Calendar);
+  c.Sink.emplace(c.Plan, c.Calendar ? &*c.Calendar : nullptr);
   return std::nullopt;
 }
 

@@ -208,7 +208,8 @@ Exit Refuse_Output_Over_Input(Report_Run& run) {
     if (settings && settings->Same_File(*output)) return refuse("the settings file \"config.ini\"");
   }
   for (const auto& [file, what] :
-       {std::pair{&o.Charges, "the tariff plan"}, std::pair{&o.Subscribers, "the subscriber directory"}}) {
+       {std::pair{&o.Charges, "the tariff plan"}, std::pair{&o.Subscribers, "the subscriber directory"},
+        std::pair{&o.Calendar, "the days-off calendar"}}) {
     const std::optional<File_Stamp> stamp = *file ? File_Stamp_Of(**file) : std::nullopt;
     if (stamp && stamp->Same_File(*output)) return refuse(std::string(what) + " \"" + **file + '"');
   }

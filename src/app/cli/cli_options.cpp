@@ -272,6 +272,8 @@ constexpr auto Options = std::to_array<Cli_Option>({
      Set_File<&Cli_Options::Charges>},
     {"subscribers", "FILE", "with --charges: names and departments of the subscribers",
      Set_File<&Cli_Options::Subscribers>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
+    {"calendar", "FILE", "with --charges: the days off and working days of the production calendar",
+     Set_File<&Cli_Options::Calendar>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
     {"help", nullptr, "show this usage and exit", Set_Switch<&Cli_Options::Help>},

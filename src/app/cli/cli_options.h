@@ -40,6 +40,7 @@ struct Cli_Options {
   bool Traffic = false;                    // --traffic: the traffic report instead of the call report
   std::optional<std::string> Charges;      // --charges PLAN (the bytes given): the charges report
   std::optional<std::string> Subscribers;  // --subscribers FILE (the bytes given): the charges' directory
+  std::optional<std::string> Calendar;     // --calendar FILE (the bytes given): the charges' days off
 };
 
 // Reads the arguments (without the program name; each as the bytes the program was

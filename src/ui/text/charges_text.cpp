@@ -34,6 +34,10 @@ struct Charges_Texts {
   std::array<std::string, 5> Direction_Titles = {Utf8_To_1251("Префикс"), Utf8_To_1251("Направление"),
                                                  Utf8_To_1251("Звонков"), Utf8_To_1251("Минут"),
                                                  Utf8_To_1251("Стоимость, руб.")};
+  std::array<std::string, 8> Banded_Direction_Titles = {
+      Utf8_To_1251("Префикс"),     Utf8_To_1251("Направление"), Utf8_To_1251("Дни"),   Utf8_To_1251("Время"),
+      Utf8_To_1251("Действует с"), Utf8_To_1251("Звонков"),     Utf8_To_1251("Минут"), Utf8_To_1251("Стоимость, руб.")};
+  std::string Undated = Utf8_To_1251("  из них время звонка не распознано (не тарифицированы): ");
   std::array<std::string, 5> Department_Titles = {Utf8_To_1251("Отдел"), Utf8_To_1251("Абонентов"),
                                                   Utf8_To_1251("Звонков"), Utf8_To_1251("Время"),
                                                   Utf8_To_1251("Стоимость, руб.")};
@@ -205,11 +209,17 @@ void Direction_Lines(const Charges_Report& report, const std::function<void(std:
   line(t.Directions);
   int64_t billed = 0;
   for (const Direction_Charges& d : r.Directions) billed += d.Billed_Seconds;
-  Text_Table table(t.Direction_Titles.data(), t.Direction_Titles.size(), 2);
+  // A banded plan's lines differ by their days, time and date too: those come after
+  // the direction.
+  const bool banded = report.Plan.Banded();
+  const size_t bands = banded ? 3 : 0;
+  Text_Table table(banded ? t.Banded_Direction_Titles.data() : t.Direction_Titles.data(), 5 + bands, 2 + bands);
   const auto cell = [&](size_t row, size_t column) -> std::string {
     const Direction_Charges& d = r.Directions[row];
     const Tariff_Rate& rate = report.Plan.Rates()[row];
-    switch (column) {
+    if (column >= 2 && column < 2 + bands)
+      return column == 2 ? rate.Days_Text : column == 3 ? rate.Time_Text : rate.Valid_From_Text;
+    switch (column - bands) {
       case 0:
         return Prefix_Text(rate);
       case 1:
@@ -222,10 +232,11 @@ void Direction_Lines(const Charges_Report& report, const std::function<void(std:
         return Rubles_Text(d.Kopecks, Money_Form::Russian);
     }
   };
+  std::vector<std::string> totals = {t.Totals, "", Count(r.Rated_Calls), Minutes_Text(billed),
+                                     Rubles_Text(r.Kopecks, Money_Form::Russian)};
+  totals.insert(totals.begin() + 2, bands, std::string());
   table.Measure(r.Directions.size(), cell);
-  table.Lines(r.Directions.size(), cell,
-              {t.Totals, "", Count(r.Rated_Calls), Minutes_Text(billed), Rubles_Text(r.Kopecks, Money_Form::Russian)},
-              line);
+  table.Lines(r.Directions.size(), cell, totals, line);
 }
 
 void Department_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line) {
@@ -264,6 +275,7 @@ void Unrated_Lines(const Charges_Report& report, const std::function<void(std::s
   }
   line(Utf8_To_1251("Без тарифа: звонков ") + Count(r.Unrated_Calls) + Utf8_To_1251(", номеров ") +
        Count(static_cast<int64_t>(r.Unrated.size())) + t.Unrated_Hint);
+  if (r.Undated_Calls > 0) line(t.Undated + Count(r.Undated_Calls));
   Text_Table table(t.Unrated_Titles.data(), t.Unrated_Titles.size(), 1);
   int64_t most = 0;
   for (const Unrated_Number& u : r.Unrated) {

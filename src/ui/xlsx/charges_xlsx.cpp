@@ -85,6 +85,10 @@ constexpr std::array<double, 6> Subscriber_Widths{12, 30, 24, 10, 12, 16};
 constexpr std::array<std::string_view, 5> Direction_Titles{"Префикс", "Направление", "Звонков", "Минут",
                                                            "Стоимость, руб."};
 constexpr std::array<double, 5> Direction_Widths{14, 30, 10, 12, 16};
+// A banded plan's lines differ by their days, time and date too.
+constexpr std::array<std::string_view, 8> Banded_Direction_Titles{
+    "Префикс", "Направление", "Дни", "Время", "Действует с", "Звонков", "Минут", "Стоимость, руб."};
+constexpr std::array<double, 8> Banded_Direction_Widths{14, 30, 16, 13, 12, 10, 12, 16};
 constexpr std::array<std::string_view, 5> Department_Titles{"Отдел", "Абонентов", "Звонков", "Время",
                                                             "Стоимость, руб."};
 constexpr std::array<double, 5> Department_Widths{30, 11, 10, 12, 16};
@@ -109,9 +113,12 @@ void Subscribers_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_
   book.Number(row, 5, Rubles(r.Kopecks), Xlsx_Style::Hundredths);
 }
 
-void Directions_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_rows) {
+template <size_t N>
+void Direction_Rows(Xlsx_Book& book, const Charges_Report& report, int sheet_rows,
+                    const std::array<std::string_view, N>& titles, const std::array<double, N>& widths) {
   const Charges_Result& r = report.Result;
-  Table_Sheets table(book, "Направления", Direction_Titles, Direction_Widths, sheet_rows);
+  const int bands = static_cast<int>(N) - 5;
+  Table_Sheets table(book, "Направления", titles, widths, sheet_rows);
   int64_t billed = 0;
   for (size_t i = 0; i < r.Directions.size(); ++i) {
     const Direction_Charges& d = r.Directions[i];
@@ -120,15 +127,27 @@ void Directions_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_r
     // The default rate's prefix is a word, the others digits kept as text.
     book.Text_1251(row, 0, Prefix_Text(rate), rate.Prefix.empty() ? Xlsx_Style::General : Xlsx_Style::Text);
     book.Text_1251(row, 1, rate.Name, Xlsx_Style::General);
-    Count(book, row, 2, d.Calls);
-    book.Number(row, 3, static_cast<double>(d.Billed_Seconds) / 60, Xlsx_Style::Hundredths);
-    book.Number(row, 4, Rubles(d.Kopecks), Xlsx_Style::Hundredths);
+    if (bands > 0) {
+      book.Text_1251(row, 2, rate.Days_Text, Xlsx_Style::General);
+      book.Text_1251(row, 3, rate.Time_Text, Xlsx_Style::Text);
+      book.Text_1251(row, 4, rate.Valid_From_Text, Xlsx_Style::Text);
+    }
+    Count(book, row, 2 + bands, d.Calls);
+    book.Number(row, 3 + bands, static_cast<double>(d.Billed_Seconds) / 60, Xlsx_Style::Hundredths);
+    book.Number(row, 4 + bands, Rubles(d.Kopecks), Xlsx_Style::Hundredths);
     billed += d.Billed_Seconds;
   }
   const int row = table.Totals();
-  Count(book, row, 2, r.Rated_Calls);
-  book.Number(row, 3, static_cast<double>(billed) / 60, Xlsx_Style::Hundredths);
-  book.Number(row, 4, Rubles(r.Kopecks), Xlsx_Style::Hundredths);
+  Count(book, row, 2 + bands, r.Rated_Calls);
+  book.Number(row, 3 + bands, static_cast<double>(billed) / 60, Xlsx_Style::Hundredths);
+  book.Number(row, 4 + bands, Rubles(r.Kopecks), Xlsx_Style::Hundredths);
+}
+
+void Directions_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_rows) {
+  if (report.Plan.Banded())
+    Direction_Rows(book, report, sheet_rows, Banded_Direction_Titles, Banded_Direction_Widths);
+  else
+    Direction_Rows(book, report, sheet_rows, Direction_Titles, Direction_Widths);
 }
 
 void Departments_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_rows) {
