@@ -1,7 +1,7 @@
 // Rates by day and hour: a hand-computed table of call moments against a plan with
 // bands across midnight, weekday sets, working days and days off with and without a
 // calendar, a price change at midnight of its date; the new cells' faults and those of
-// the days-off calendar.
+// the days-off calendar; two periods compared.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "common/day_files.h"
+#include "data/date_time.h"
 #include "data/days_off.h"
+#include "data/subscriber_directory.h"
 #include "data/tariff_plan.h"
 #include "processing/charges.h"
+#include "processing/charges_compare.h"
 
 using namespace test_files;
 
@@ -199,6 +202,62 @@ TEST(Rate_Bands, Calendar_File) {
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(Read_Days_Off(folder).Failure.has_value());
   EXPECT_TRUE(Read_Days_Off(folder + "/none.csv").Failure.has_value());
+}
+
+// Each period rated by its own days: the same calls before and after a price change.
+TEST(Rate_Bands, Comparison_Of_Two_Periods) {
+  const Plan_Read plan = Parse_Tariff_Plan("h\n8;old;1,00;60;0;0\n8;new;1,50;60;0;0;;;01.04.2026\n");
+  ASSERT_TRUE(plan.Plan.has_value());
+  Subscriber_Directory directory;
+  directory.Add({"2000001", "a", W("Склад"), 2});
+  directory.Add({"2000002", "b", W("Бухгалтерия"), 3});
+  const auto tally = [&](const char* date, std::vector<const char*> callers) {
+    Charges_Tally t(*plan.Plan);
+    for (const char* caller : callers) {
+      Record_Fields f;
+      f.Type = "ис";
+      f.List_Out = caller;
+      f.List_In = "83430000000";
+      f.Talk_Date = date;
+      f.Talk_Dur = "00:00:01:00";
+      t.Add(Make_Record(f));
+    }
+    return t.Finish(&directory);
+  };
+  // April: 2000001 twice, 2000003 once; March: 2000001 once, 2000002 once.
+  const Charges_Result april = tally("10.04.2026", {"2000001", "2000001", "2000003"});
+  const Charges_Result march = tally("10.03.2026", {"2000001", "2000002"});
+  const Charges_Comparison c = Compare_Charges(april, march);
+  ASSERT_EQ(c.Subscribers.size(), 3u);
+  const struct {
+    const char* Name;
+    int64_t Calls, Kopecks, Other_Calls, Other_Kopecks;
+    std::optional<int64_t> Tenths;
+  } expected[] = {{"2000001", 2, 300, 1, 100, 2000}, {"2000002", 0, 0, 1, 100, -1000}, {"2000003", 1, 150, 0, 0, {}}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c.Subscribers[i].Name, expected[i].Name);
+    EXPECT_EQ(c.Subscribers[i].Calls, expected[i].Calls);
+    EXPECT_EQ(c.Subscribers[i].Kopecks, expected[i].Kopecks);
+    EXPECT_EQ(c.Subscribers[i].Other_Calls, expected[i].Other_Calls);
+    EXPECT_EQ(c.Subscribers[i].Other_Kopecks, expected[i].Other_Kopecks);
+    EXPECT_EQ(c.Subscribers[i].Change_Tenths_Percent(), expected[i].Tenths);
+  }
+  // Departments by name, the subscribers the directory does not know last.
+  ASSERT_EQ(c.Departments.size(), 3u);
+  EXPECT_EQ(c.Departments[0].Name, W("Бухгалтерия"));
+  EXPECT_EQ(c.Departments[0].Other_Kopecks, 100);
+  EXPECT_EQ(c.Departments[1].Name, W("Склад"));
+  EXPECT_FALSE(c.Departments[2].Listed);
+  EXPECT_EQ(c.Departments[2].Kopecks, 150);
+  EXPECT_EQ(c.Totals.Change_Kopecks(), 250);
+  EXPECT_EQ(c.Totals.Change_Tenths_Percent(), 1250);
+  // One third more rounds to 33.3 %, two thirds less to -66.7 %.
+  EXPECT_EQ((Compared_Charges{"", -1, true, 1, 400, 1, 300}.Change_Tenths_Percent()), 333);
+  EXPECT_EQ((Compared_Charges{"", -1, true, 1, 100, 1, 300}.Change_Tenths_Percent()), -667);
+  const int64_t first = *Parse_Dd_Mm_Yyyy("01.03.2026"), last = *Parse_Dd_Mm_Yyyy("31.03.2026");
+  EXPECT_EQ(Previous_Period(first, last).First, *Parse_Dd_Mm_Yyyy("29.01.2026"));
+  EXPECT_EQ(Previous_Period(first, last).Last, *Parse_Dd_Mm_Yyyy("28.02.2026"));
 }
 
 }  // namespace
