@@ -34,7 +34,17 @@ struct Cli_Charges {
   std::optional<Days_Off_Calendar> Calendar;  // --calendar; without, Monday to Friday are worked
   std::string Plan_Name, Directory_Name;      // the files' names, Windows-1251
   std::optional<Charges_Sink> Sink;           // made once the plan is in place
+  // --compare-from: the other period's charges, rated by a second reading.
+  std::optional<Charges_Result> Other;
+  std::string Other_Period;  // "дд.мм.гггг–дд.мм.гггг" (Windows-1251)
 };
+
+// With --compare-from: reads the other period's day files in `dir` (the filter of the
+// options applies) and rates them into charges.Other. A day file that cannot be read
+// is told on err; returns why no report can be made when memory ran short or a day
+// file changed while it was read.
+std::optional<std::string> Count_Cli_Comparison(Cli_Charges& charges, const Cli_Options& options,
+                                                const std::string& dir, std::ostream& err);
 
 // Reads --charges, --subscribers and --calendar into charges (nothing happens without --charges).
 // Returns the exit status when a file cannot be read or has faults, which are written

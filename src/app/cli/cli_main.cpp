@@ -426,6 +426,10 @@ int Run_Phases(Report_Run& run, const std::function<void()>& after_counting,
   if (const Exit failed = Open_Output(run)) return *failed;
   if (core_ready) core_ready(run.Core);
   if (const Exit failed = Count(run)) return *failed;
+  if (run.Charges)
+    if (const std::optional<std::string> why =
+            Count_Cli_Comparison(*run.Charges, run.Options, run.Core.Tariff_Dir(), run.Err))
+      return Not_Made(run, *why);
   if (run.Options.Any_Group)
     if (const Exit failed = Sort(run)) return *failed;
   if (after_counting) after_counting();

@@ -219,7 +219,7 @@ void Direction_Lines(const Charges_Report& report, const std::function<void(std:
     const Tariff_Rate& rate = report.Plan.Rates()[row];
     if (column >= 2 && column < 2 + bands)
       return column == 2 ? rate.Days_Text : column == 3 ? rate.Time_Text : rate.Valid_From_Text;
-    switch (column - bands) {
+    switch (column < 2 ? column : column - bands) {
       case 0:
         return Prefix_Text(rate);
       case 1:
@@ -287,6 +287,60 @@ void Unrated_Lines(const Charges_Report& report, const std::function<void(std::s
       r.Unrated.size(),
       [&](size_t row, size_t column) { return column == 0 ? r.Unrated[row].Number : Count(r.Unrated[row].Calls); },
       {t.Totals, Count(r.Unrated_Calls)}, line);
+}
+
+// The comparison's tables: subscribers (with names and departments when there is a
+// directory) and departments, this period's calls and cost, the other's, the change.
+void Comparison_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line,
+                      const std::function<void(const std::function<void()>&)>& table) {
+  const Charges_Comparison& c = *report.Comparison;
+  const auto numbers = [](const Compared_Charges& row) {
+    return std::vector<std::string>{Count(row.Calls),
+                                    Rubles_Text(row.Kopecks, Money_Form::Russian),
+                                    Count(row.Other_Calls),
+                                    Rubles_Text(row.Other_Kopecks, Money_Form::Russian),
+                                    Rubles_Text(row.Change_Kopecks(), Money_Form::Russian),
+                                    Percent_Change_Text(row.Change_Tenths_Percent())};
+  };
+  static const std::vector<std::string> number_titles = {
+      Utf8_To_1251("Звонков"),         Utf8_To_1251("Стоимость, руб."),
+      Utf8_To_1251("Звонков там"),     Utf8_To_1251("Стоимость там, руб."),
+      Utf8_To_1251("Изменение, руб."), Utf8_To_1251("Изменение, %")};
+  const auto section = [&](const std::string& title, std::vector<std::string> titles,
+                           const std::vector<Compared_Charges>& rows, auto texts) {
+    table([&] {
+      line(title);
+      const size_t text_columns = titles.size();
+      titles.insert(titles.end(), number_titles.begin(), number_titles.end());
+      Text_Table t(titles.data(), titles.size(), text_columns);
+      const auto cell = [&](size_t row, size_t column) -> std::string {
+        if (column < text_columns) return texts(rows[row])[column];
+        return numbers(rows[row])[column - text_columns];
+      };
+      std::vector<std::string> totals = numbers(c.Totals);
+      totals.insert(totals.begin(), text_columns, std::string());
+      totals[0] = Charges_Words().Totals;
+      t.Measure(rows.size(), cell);
+      t.Lines(rows.size(), cell, totals, line);
+    });
+  };
+  line(Utf8_To_1251("Сравнение с периодом ") + report.Other_Period);
+  line("");
+  const auto subscriber = [&](const Compared_Charges& row) {
+    const Subscriber_Entry* entry =
+        report.Directory && row.Entry >= 0 ? &report.Directory->Entries()[static_cast<size_t>(row.Entry)] : nullptr;
+    return std::vector<std::string>{row.Name, entry ? entry->Name : std::string()};
+  };
+  section(Charges_Words().Subscribers, {Utf8_To_1251("Абонент"), Utf8_To_1251("Имя")}, c.Subscribers, subscriber);
+  if (!report.Directory) return;
+  line("");
+  const auto department = [](const Compared_Charges& row) {
+    Department_Charges d;
+    d.Name = row.Name;
+    d.Listed = row.Listed;
+    return std::vector<std::string>{Department_Text(d)};
+  };
+  section(Charges_Words().Departments, {Utf8_To_1251("Отдел")}, c.Departments, department);
 }
 
 void Total_Lines(const Charges_Result& r, const std::function<void(std::string_view)>& line) {
@@ -365,6 +419,10 @@ void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& r
     line("");
     table([&] { Department_Lines(report, line); });
   }
+  if (report.Comparison) {
+    line("");
+    Comparison_Lines(report, line, table);
+  }
   line("");
   Total_Lines(report.Result, line);
   line("");
@@ -372,6 +430,46 @@ void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& r
   if (report.Result.Unconverted_Calls > 0) {
     line("");
     line(t.Unconverted + Count(report.Result.Unconverted_Calls));
+  }
+}
+
+std::string Percent_Change_Text(const std::optional<int64_t>& tenths) {
+  if (!tenths) return {};
+  const uint64_t size = *tenths < 0 ? 0 - static_cast<uint64_t>(*tenths) : static_cast<uint64_t>(*tenths);
+  return (*tenths > 0   ? "+"
+          : *tenths < 0 ? "-"
+                        : "") +
+         std::to_string(size / 10) + ',' + static_cast<char>('0' + size % 10);
+}
+
+void Comparison_Csv_Records(const Charges_Report& report, char separator,
+                            const std::function<void(std::string_view)>& record) {
+  static constexpr std::array<std::string_view, 9> titles = {
+      "subscriber", "name", "department", "calls", "cost", "other_calls", "other_cost", "change", "change_percent"};
+  std::string s;
+  for (size_t c = 0; c < titles.size(); ++c) {
+    if (c > 0) s += separator;
+    Csv_Field(s, titles[c], separator);
+  }
+  record(s);
+  for (const Compared_Charges& row : report.Comparison->Subscribers) {
+    const Subscriber_Entry* entry =
+        report.Directory && row.Entry >= 0 ? &report.Directory->Entries()[static_cast<size_t>(row.Entry)] : nullptr;
+    s.clear();
+    Csv_Field(s, row.Name, separator);
+    s += separator;
+    Csv_Field(s, entry ? std::string_view(entry->Name) : std::string_view(), separator);
+    s += separator;
+    Csv_Field(s, entry ? std::string_view(entry->Department) : std::string_view(), separator);
+    std::string percent = Percent_Change_Text(row.Change_Tenths_Percent());
+    std::replace(percent.begin(), percent.end(), ',', '.');
+    for (const std::string& cell : {Count(row.Calls), Rubles_Text(row.Kopecks, Money_Form::Plain),
+                                    Count(row.Other_Calls), Rubles_Text(row.Other_Kopecks, Money_Form::Plain),
+                                    Rubles_Text(row.Change_Kopecks(), Money_Form::Plain), percent}) {
+      s += separator;
+      s += cell;
+    }
+    record(s);
   }
 }
 

@@ -92,6 +92,10 @@ constexpr std::array<double, 8> Banded_Direction_Widths{14, 30, 16, 13, 12, 10, 
 constexpr std::array<std::string_view, 5> Department_Titles{"Отдел", "Абонентов", "Звонков", "Время",
                                                             "Стоимость, руб."};
 constexpr std::array<double, 5> Department_Widths{30, 11, 10, 12, 16};
+constexpr std::array<std::string_view, 9> Compared_Titles{
+    "Абонент",         "Имя",         "Отдел", "Звонков", "Стоимость, руб.", "Звонков там", "Стоимость там, руб.",
+    "Изменение, руб.", "Изменение, %"};
+constexpr std::array<double, 9> Compared_Widths{12, 30, 24, 10, 16, 12, 20, 16, 13};
 constexpr std::array<std::string_view, 2> Unrated_Titles{"Номер", "Звонков"};
 constexpr std::array<double, 2> Unrated_Widths{28, 10};
 
@@ -201,6 +205,34 @@ void Totals_Sheet(Xlsx_Book& book, const Report_Snapshot& snapshot, const Charge
   book.Number(row, 1, Rubles(r.Kopecks), Xlsx_Style::Hundredths);
 }
 
+// The comparison: a subscriber of either period a row, the other period's calls and
+// cost and the change (the percent empty where the other period had no calls).
+void Comparison_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_rows) {
+  const Charges_Comparison& c = *report.Comparison;
+  Table_Sheets table(book, "Сравнение", Compared_Titles, Compared_Widths, sheet_rows);
+  const auto numbers = [&](int row, const Compared_Charges& x) {
+    Count(book, row, 3, x.Calls);
+    book.Number(row, 4, Rubles(x.Kopecks), Xlsx_Style::Hundredths);
+    Count(book, row, 5, x.Other_Calls);
+    book.Number(row, 6, Rubles(x.Other_Kopecks), Xlsx_Style::Hundredths);
+    book.Number(row, 7, Rubles(x.Change_Kopecks()), Xlsx_Style::Hundredths);
+    if (const std::optional<int64_t> tenths = x.Change_Tenths_Percent())
+      book.Number(row, 8, static_cast<double>(*tenths) / 10, Xlsx_Style::Hundredths);
+  };
+  for (const Compared_Charges& x : c.Subscribers) {
+    const int row = table.Next();
+    const Subscriber_Entry* entry =
+        report.Directory && x.Entry >= 0 ? &report.Directory->Entries()[static_cast<size_t>(x.Entry)] : nullptr;
+    book.Text_1251(row, 0, x.Name);
+    if (entry) {
+      book.Text_1251(row, 1, entry->Name, Xlsx_Style::General);
+      book.Text_1251(row, 2, entry->Department, Xlsx_Style::General);
+    }
+    numbers(row, x);
+  }
+  numbers(table.Totals(), c.Totals);
+}
+
 void Unrated_Sheet(Xlsx_Book& book, const Charges_Result& r, int sheet_rows) {
   Table_Sheets table(book, "Без тарифа", Unrated_Titles, Unrated_Widths, sheet_rows);
   for (const Unrated_Number& u : r.Unrated) {
@@ -219,6 +251,7 @@ void Charges_Xlsx_Sheets(Xlsx_Book& book, const Report_Snapshot& snapshot, const
   Subscribers_Sheet(book, report, sheet_rows);
   Directions_Sheet(book, report, sheet_rows);
   if (report.Directory) Departments_Sheet(book, report, sheet_rows);
+  if (report.Comparison) Comparison_Sheet(book, report, sheet_rows);
   Totals_Sheet(book, snapshot, report);
   Unrated_Sheet(book, report.Result, sheet_rows);
 }
