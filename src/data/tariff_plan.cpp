@@ -199,7 +199,7 @@ class Rate_Reader {
 }  // namespace
 
 int Tariff_Plan::Overlapping(const Tariff_Rate& rate) const {
-  for (int32_t other = Rate_Of_Prefix(rate.Prefix); other >= 0; other = Chain[static_cast<size_t>(other)]) {
+  for (int32_t other = Rate_Of_Prefix(rate.Prefix); other >= 0; other = Bands[static_cast<size_t>(other)].Next) {
     const Tariff_Rate& o = All[static_cast<size_t>(other)];
     if (o.Valid_From != rate.Valid_From || (o.Days & rate.Days) == 0) continue;
     for (const auto& [from, to] : Day_Parts(rate))
@@ -222,15 +222,27 @@ bool Tariff_Plan::Add(Tariff_Rate rate) {
   }
   // Into the node's chain, the latest valid-from first; of one date, in the plan's order.
   const auto index = static_cast<int32_t>(All.size());
-  Chain.push_back(-1);
+  Bands.push_back({rate.Valid_From, rate.Start, rate.End, -1, rate.Days});
   int32_t* link = &Nodes[static_cast<size_t>(node)].Rate;
-  while (*link >= 0 && All[static_cast<size_t>(*link)].Valid_From >= rate.Valid_From)
-    link = &Chain[static_cast<size_t>(*link)];
-  Chain.back() = *link;
+  while (*link >= 0 && Bands[static_cast<size_t>(*link)].Valid_From >= rate.Valid_From)
+    link = &Bands[static_cast<size_t>(*link)].Next;
+  Bands.back().Next = *link;
   *link = index;
   Any_Banded = Any_Banded || rate.Banded();
   All.push_back(std::move(rate));
   return true;
+}
+
+int Tariff_Plan::Rate_Of_Each_Node(std::string_view number, const Call_Moment& moment) const {
+  int32_t node = 0, best = Admitted(Nodes[0].Rate, moment);
+  for (char c : number) {
+    const unsigned digit = static_cast<unsigned char>(c) - 48u;
+    if (digit > 9) break;
+    node = Nodes[static_cast<size_t>(node)].Next[digit];
+    if (node == 0) break;
+    if (const int32_t rate = Admitted(Nodes[static_cast<size_t>(node)].Rate, moment); rate >= 0) best = rate;
+  }
+  return best;
 }
 
 int Tariff_Plan::Rate_Of_Prefix(std::string_view prefix) const {

@@ -57,14 +57,7 @@ struct Tariff_Rate {
   static constexpr int64_t Always = INT64_MIN;
   // Whether days, time or a date narrow it.
   bool Banded() const { return Days != Every_Day || Start != End || Valid_From != Always; }
-  bool Admits(const Call_Moment& moment) const;
 };
-
-inline bool Tariff_Rate::Admits(const Call_Moment& moment) const {
-  if ((Days >> moment.Day_State & 1u) == 0 || moment.Day < Valid_From) return false;
-  if (Start == End) return true;
-  return Start < End ? moment.Second >= Start && moment.Second < End : moment.Second >= Start || moment.Second < End;
-}
 
 class Tariff_Plan {
  public:
@@ -80,15 +73,25 @@ class Tariff_Plan {
   // The index of the rate of that number at that moment (see above), or -1 when none
   // fits and there is no default rate for it.
   int Rate_Of(std::string_view number, const Call_Moment& moment) const {
-    int32_t node = 0, best = Admitted(Nodes[0].Rate, moment);
+    // The nodes of the number's prefixes that have lines, deepest last; then the
+    // deepest with a line for the moment.
+    std::array<int32_t, 32> path;
+    size_t depth = 0;
+    int32_t node = 0;
+    if (Nodes[0].Rate >= 0) path[depth++] = Nodes[0].Rate;
     for (char c : number) {
       const unsigned digit = static_cast<unsigned char>(c) - 48u;
       if (digit > 9) break;
       node = Nodes[static_cast<size_t>(node)].Next[digit];
       if (node == 0) break;
-      if (const int32_t rate = Admitted(Nodes[static_cast<size_t>(node)].Rate, moment); rate >= 0) best = rate;
+      const int32_t first = Nodes[static_cast<size_t>(node)].Rate;
+      if (first < 0) continue;
+      if (depth == path.size()) return Rate_Of_Each_Node(number, moment);  // no number is that long
+      path[depth++] = first;
     }
-    return best;
+    while (depth > 0)
+      if (const int32_t rate = Admitted(path[--depth], moment); rate >= 0) return rate;
+    return -1;
   }
   // The index of the first rate of exactly this prefix (the latest valid-from), or -1.
   int Rate_Of_Prefix(std::string_view prefix) const;
@@ -97,20 +100,36 @@ class Tariff_Plan {
   // A tree of the prefixes by their digits; node 0 is the empty prefix, and a child
   // 0 means none.
   // A child 0 means none. Rate is the first of the node's rates, the latest valid-from
-  // first; Chain[rate] the next of them, -1 after the last.
+  // first; Bands[rate].Next the next of them, -1 after the last.
   struct Node {
     std::array<int32_t, 10> Next{};
     int32_t Rate = -1;
   };
+  // Rate_Of looking at every node of the number's path on the way down.
+  int Rate_Of_Each_Node(std::string_view number, const Call_Moment& moment) const;
   // The first rate of the chain from `rate` that admits the moment, or -1.
   int32_t Admitted(int32_t rate, const Call_Moment& moment) const {
-    for (; rate >= 0; rate = Chain[static_cast<size_t>(rate)])
-      if (All[static_cast<size_t>(rate)].Admits(moment)) return rate;
+    for (; rate >= 0; rate = Bands[static_cast<size_t>(rate)].Next)
+      if (Bands[static_cast<size_t>(rate)].Admits(moment)) return rate;
     return -1;
   }
+  // A rate's days, time and valid-from beside the next of its chain, apart from the
+  // rest of the rate so that the chains are read from a few cache lines.
+  struct Band {
+    int64_t Valid_From = Tariff_Rate::Always;
+    int32_t Start = 0, End = 0;
+    int32_t Next = -1;
+    uint16_t Days = Tariff_Rate::Every_Day;
+    bool Admits(const Call_Moment& moment) const {
+      if ((Days >> moment.Day_State & 1u) == 0 || moment.Day < Valid_From) return false;
+      if (Start == End) return true;
+      return Start < End ? moment.Second >= Start && moment.Second < End
+                         : moment.Second >= Start || moment.Second < End;
+    }
+  };
   std::vector<Node> Nodes{Node{}};
   std::vector<Tariff_Rate> All;
-  std::vector<int32_t> Chain;
+  std::vector<Band> Bands;  // by rate
   bool Any_Banded = false;
 };
 

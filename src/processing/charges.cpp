@@ -117,25 +117,29 @@ Charges_Tally::Charges_Tally(const Tariff_Plan& plan, const Days_Off_Calendar* c
       Directions(plan.Rates().size()),
       Places(1 << 14) {}
 
-std::optional<int64_t> Charges_Tally::Day_Of(std::string_view date) {
-  if (Have_Last && date.size() == Last_Date.size() && std::memcmp(date.data(), Last_Date.data(), date.size()) == 0)
-    return Last_Day;
-  const std::optional<int64_t> day = Parse_Dd_Mm_Yyyy(date);
-  if (day) {
+bool Charges_Tally::Day_Of(std::string_view date, int64_t& day, uint8_t& state) {
+  if (!Have_Last || date.size() != Last_Date.size() || std::memcmp(date.data(), Last_Date.data(), date.size()) != 0) {
+    const std::optional<int64_t> parsed = Parse_Dd_Mm_Yyyy(date);
+    if (!parsed) return false;
     std::memcpy(Last_Date.data(), date.data(), Last_Date.size());
-    Last_Day = *day;
+    Last_Day = *parsed;
+    Last_State = Calendar.Moment(*parsed, 0).Day_State;
     Have_Last = true;
   }
-  return day;
+  day = Last_Day;
+  state = Last_State;
+  return true;
 }
 
 std::optional<Call_Moment> Charges_Tally::Moment_Of(std::string_view record) {
   for (const auto& [date_field, time_field] :
        {std::pair{F_Talk_Date, F_Talk_Time}, std::pair{F_Dial_Date, F_Dial_Time}}) {
     const std::optional<int32_t> second = Parse_Hh_Mm_Ss(Field_Text(record, time_field));
-    if (!second) continue;
-    if (const std::optional<int64_t> day = Day_Of(Field_Text(record, date_field)))
-      return Calendar.Moment(*day, *second);
+    Call_Moment moment;
+    if (second && Day_Of(Field_Text(record, date_field), moment.Day, moment.Day_State)) {
+      moment.Second = *second;
+      return moment;
+    }
   }
   return std::nullopt;
 }

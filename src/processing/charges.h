@@ -136,13 +136,15 @@ class Charges_Tally {
 
   // The moment of a record, or nothing when neither its talk nor its dialling converts.
   std::optional<Call_Moment> Moment_Of(std::string_view record);
-  std::optional<int64_t> Day_Of(std::string_view date);
+  // The day of a date text and its state (Call_Moment::Day_State), or false.
+  bool Day_Of(std::string_view date, int64_t& day, uint8_t& state);
 
   const Tariff_Plan& Plan;
   const Days_Off_Calendar& Calendar;
   // The day of the date text converted last (the records of a day file share it).
   std::array<char, 10> Last_Date{};
   int64_t Last_Day = 0;
+  uint8_t Last_State = 0;
   bool Have_Last = false;
   int64_t Looked_At = 0;
   int64_t Calls = 0, Seconds = 0, Rated = 0, Free = 0, Unconverted = 0, Unrated = 0, Undated = 0;
