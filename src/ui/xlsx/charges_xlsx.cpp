@@ -198,6 +198,7 @@ void Totals_Sheet(Xlsx_Book& book, const Report_Snapshot& snapshot, const Charge
   Figure(book, row, "Тарифицировано", r.Rated_Calls);
   Figure(book, row, "Из них бесплатных", r.Free_Calls);
   Figure(book, row, "Без тарифа", r.Unrated_Calls);
+  if (r.Undated_Calls > 0) Figure(book, row, "Из них время звонка не распознано", r.Undated_Calls);
   Figure(book, row, "Продолжительность не распознана", r.Unconverted_Calls);
   book.Text(row, 0, "Время разговоров");
   Duration(book, row++, 1, r.Seconds);
