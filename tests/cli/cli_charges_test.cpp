@@ -302,6 +302,25 @@ TEST_F(Cli_Charges_Test, Banded_Plan_Calendar_And_Comparison) {
   EXPECT_EQ(Row(lines, "Направления", "8"),
             (std::vector<std::string>{"8", "день", "рабочие", "08:00-20:00", "0", "0,00", "0,00"}));
 
+  // The workbook: the plan lines with their bands, the comparison's sheet.
+  std::vector<std::string> workbook =
+      args({"--calendar", calendar, "--compare-from", "2024-04-30", "--output", Files.File("banded.xlsx")});
+  workbook[10] = "xlsx";
+  ASSERT_EQ(Cli(workbook).Status, Exit_Ok);
+  std::string why;
+  bool skip = false;
+  if (const auto sheets = Xlsx_Read(Files.File("banded.xlsx"), why, skip)) {
+    std::vector<std::string> names;
+    for (const Xlsx_Sheet& sheet : *sheets) names.push_back(sheet.Name);
+    ASSERT_EQ(names, (std::vector<std::string>{"Абоненты", "Направления", "Сравнение", "Итого", "Без тарифа"}));
+    EXPECT_EQ((*sheets)[1].Texts(2, 8),
+              (std::vector<std::string>{"8", "ночь", "рабочие", "20:00-08:00", "", "1", "1", "1"}));
+    EXPECT_EQ((*sheets)[2].Texts(1, 9),
+              (std::vector<std::string>{"2000001", "", "", "2", "1.5", "1", "3", "-1.5", "-50"}));
+  } else {
+    EXPECT_TRUE(skip) << why;
+  }
+
   // A faulty calendar is told by its lines, and nothing is made.
   Write_File(calendar, "Дата;Вид\n31.02.2024;выходной\n01.05.2024;праздник\n");
   const Cli_Run faulty = Cli(args({"--calendar", calendar}));
