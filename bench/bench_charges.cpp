@@ -12,7 +12,10 @@
 //     records (tally_ms), the sums by subscriber (finish_ms), the columns' orders
 //     (orders_ms);
 //   - BM_Cli_Report / BM_Cli_Charges: tariff-report writing the call report of the
-//     month, and the charges report of the same month (ratio_to_report).
+//     month, and the charges report of the same month (ratio_to_report);
+//   - BM_Cli_Charges_Four / BM_Cli_Charges_Banded: the charges report by a plan of 4
+//     lines, and by one of 200 lines with days, time bands and valid-from dates
+//     (ratio_to_four: the banded plan's mean time over the 4-line plan's).
 //   bench_charges [--calls=N] [--days=N] [benchmark options]
 #include <benchmark/benchmark.h>
 
@@ -50,6 +53,34 @@ const char* const Plan_Text =
     "8;Межгород;3,00;60;3;0,25\n8495;Москва;2,5;30;0;0,10\n8812;Санкт-Петербург;2,2;30;0;0,10\n"
     "2;Город 2;0,50;60;5;0\n3;Город 3;0,50;60;5;0\n4;Город 4;0,55;60;5;0\n5;Город 5;0,60;1;0;0\n"
     "6;Город 6;0,60;1;0;0\n7;Город 7;0,65;60;5;0\n";
+
+// 4 lines: every generated number has a rate.
+const char* const Four_Line_Plan =
+    "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение\n"
+    "8;Межгород;3,00;60;3;0,25\n8495;Москва;2,5;30;0;0,10\n5;Город посекундно;0,60;1;0;0\n;Город;0,50;60;5;0\n";
+
+// 200 lines: long distance by 45 area codes and the city numbers, each by working day
+// and night and days off, long distance also a new day price from the middle of the
+// month; every generated number has a rate at every moment.
+std::string Banded_Plan() {
+  std::string plan = "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение;Дни;Время;Действует с\n";
+  const auto long_distance = [&](const std::string& prefix) {
+    plan += prefix + ";день;3,00;60;3;0,25;рабочие;08:00-20:00\n";
+    plan += prefix + ";ночь;1,50;60;3;0,25;рабочие;20:00-08:00\n";
+    plan += prefix + ";выходные;1,20;60;3;0,25;выходные\n";
+    plan += prefix + ";день, новая цена;3,30;60;3;0,25;рабочие;08:00-20:00;15.03.2024\n";
+  };
+  long_distance("8");
+  long_distance("8495");
+  for (int code = 0; code < 43; ++code) long_distance("8" + std::to_string(300 + 7 * code));
+  for (const char* city : {"2", "3", "4", "5", "6", "7"}) {
+    plan += std::string(city) + ";город, день;0,50;60;5;0;пн-пт;07:00-23:00\n";
+    plan += std::string(city) + ";город, ночь;0,30;60;5;0;пн-пт;23:00-07:00\n";
+    plan += std::string(city) + ";город, выходные;0,30;60;5;0;сб,вс\n";
+  }
+  plan += "8800;бесплатные;0;60;0;0\n;прочие;0,50;60;5;0\n";
+  return plan;
+}
 
 void BM_Charges_Window(benchmark::State& state) {
   if (Form->Core().List().Count == 0) Run_Update();
@@ -131,6 +162,21 @@ void BM_Cli_Charges(benchmark::State& state) {
   if (Report_Fastest > 0) state.counters["ratio_fastest"] = fastest / Report_Fastest;
 }
 BENCHMARK(BM_Cli_Charges)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+double Four_Seconds = 0;
+
+void BM_Cli_Charges_Four(benchmark::State& state) {
+  double fastest = 0;
+  Time_Cli(state, {QStringLiteral("--charges"), QStringLiteral("four.csv")}, Four_Seconds, fastest);
+}
+
+void BM_Cli_Charges_Banded(benchmark::State& state) {
+  double mean = 0, fastest = 0;
+  Time_Cli(state, {QStringLiteral("--charges"), QStringLiteral("banded.csv")}, mean, fastest);
+  if (Four_Seconds > 0) state.counters["ratio_to_four"] = mean / Four_Seconds;
+}
+
+BENCHMARK(BM_Cli_Charges_Four)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cli_Charges_Banded)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_Charges_Core(benchmark::State& state) {
   if (Form->Core().List().Count == 0) Run_Update();
@@ -162,6 +208,8 @@ BENCHMARK(BM_Charges_Core)->Iterations(5)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   return Window_Bench_Main(argc, argv, "charges", [] {
     std::ofstream((Work / "plan.csv").string(), std::ios::binary) << Plan_Text;
+    std::ofstream((Work / "four.csv").string(), std::ios::binary) << Four_Line_Plan;
+    std::ofstream((Work / "banded.csv").string(), std::ios::binary) << Banded_Plan();
     return "tariffplan=" + (Work / "plan.csv").string() + "\r\n";
   });
 }

@@ -60,7 +60,7 @@ void Day_Tick(benchmark::State& state, bool filtering) {
   for (auto _ : state) {
     state.PauseTiming();
     if (core.Job_State() != jsIdle) core.Job_Finish();
-    core.Job_Start(filtering ? jsFilter : jsUpdate);
+    core.Job_Start(filtering ? jsFilter : jsUpdate, Job_Period::Of(view.Start, view.End));
     state.ResumeTiming();
     core.Job_Tick();
   }

@@ -4,10 +4,79 @@
 #include <utility>
 
 #include "data/cp1251.h"
+#include "data/date_time.h"
 
 namespace {
 
-constexpr size_t Plan_Cells = 6;
+constexpr size_t Plan_Cells = 6, Plan_Cells_Most = 9;
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Lower case of the Latin and Cyrillic letters of a Windows-1251 text.
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    const auto byte = static_cast<uint8_t>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDF)) c = static_cast<char>(byte + 32);
+  }
+  return lower;
+}
+
+// The weekday (Monday 0) of a name "пн".."вс", or -1.
+int Weekday_Named(std::string_view name) {
+  static const std::array<std::string, 7> names = {Utf8_To_1251("пн"), Utf8_To_1251("вт"), Utf8_To_1251("ср"),
+                                                   Utf8_To_1251("чт"), Utf8_To_1251("пт"), Utf8_To_1251("сб"),
+                                                   Utf8_To_1251("вс")};
+  for (size_t i = 0; i < names.size(); ++i)
+    if (name == names[i]) return static_cast<int>(i);
+  return -1;
+}
+
+// The day states (bits weekday * 2 + day off) of a "Дни" cell, or nothing when an
+// item is not a weekday, a range of them, "рабочие" or "выходные".
+std::optional<uint16_t> Parse_Days(std::string_view cell) {
+  static const std::string working = Utf8_To_1251("рабочие"), off = Utf8_To_1251("выходные");
+  uint16_t days = 0;
+  const std::string lower = Lower(cell);
+  std::string_view rest = lower;
+  while (true) {
+    const size_t comma = rest.find(',');
+    const std::string_view item = Trim(rest.substr(0, comma));
+    if (item == working) {
+      days |= 0x1555;
+    } else if (item == off) {
+      days |= 0x2AAA;
+    } else {
+      const size_t dash = item.find('-');
+      const int first = Weekday_Named(Trim(item.substr(0, dash)));
+      const int last = dash == std::string_view::npos ? first : Weekday_Named(Trim(item.substr(dash + 1)));
+      if (first < 0 || last < first) return std::nullopt;
+      for (int d = first; d <= last; ++d) days |= static_cast<uint16_t>(3u << (2 * d));
+    }
+    if (comma == std::string_view::npos) return days;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
+// Seconds after midnight of "ЧЧ:ММ", 00:00 to 23:59, or nothing.
+std::optional<int32_t> Parse_Hh_Mm(std::string_view text) {
+  if (text.size() != 5 || text[2] != ':') return std::nullopt;
+  const unsigned hour = Date_Time_Detail::Two_Digit_Value(text.data()),
+                 minute = Date_Time_Detail::Two_Digit_Value(text.data() + 3);
+  if (hour > 23 || minute > 59) return std::nullopt;
+  return static_cast<int32_t>(hour * 3600 + minute * 60);
+}
+
+// The parts of the day a rate's time covers, as [from, to) seconds: one or two.
+std::vector<std::pair<int32_t, int32_t>> Day_Parts(const Tariff_Rate& r) {
+  if (r.Start == r.End) return {{0, 86400}};
+  if (r.Start < r.End) return {{r.Start, r.End}};
+  return {{r.Start, 86400}, {0, r.End}};
+}
 
 // One rate's cells, the faults of each added to errors.
 class Rate_Reader {
@@ -21,8 +90,8 @@ class Rate_Reader {
            ", а нужно 6 (префикс; направление; цена за минуту, руб.; шаг, с; бесплатно, с; соединение, руб.)");
       return std::nullopt;
     }
-    for (size_t i = Plan_Cells; i < c.size(); ++i)
-      if (!c[i].empty()) Fail("лишняя ячейка " + std::to_string(i + 1), c[i], "в строке тарифа 6 ячеек");
+    for (size_t i = Plan_Cells_Most; i < c.size(); ++i)
+      if (!c[i].empty()) Fail("лишняя ячейка " + std::to_string(i + 1), c[i], "в строке тарифа до 9 ячеек");
     Tariff_Rate rate;
     rate.Line = Row.Line;
     rate.Prefix = c[0];
@@ -32,6 +101,9 @@ class Rate_Reader {
     Seconds("шаг", c[3], 1, rate.Step);
     Seconds("бесплатные секунды", c[4], 0, rate.Free);
     Amount("плата за соединение", c[5], rate.Connection);
+    if (c.size() > 6) Days(c[6], rate);
+    if (c.size() > 7) Time(c[7], rate);
+    if (c.size() > 8) Valid_From(c[8], rate);
     if (Faulty) return std::nullopt;
     return rate;
   }
@@ -82,6 +154,43 @@ class Rate_Reader {
     }
   }
 
+  void Days(const std::string& cell, Tariff_Rate& rate) {
+    if (cell.empty()) return;
+    const std::optional<uint16_t> days = Parse_Days(cell);
+    if (!days)
+      Fail("дни", cell,
+           "нужны дни недели через запятую (пн, вт, ср, чт, пт, сб, вс), диапазон (пн-пт), рабочие или выходные");
+    else
+      rate.Days = *days;
+    rate.Days_Text = cell;
+  }
+
+  void Time(const std::string& cell, Tariff_Rate& rate) {
+    if (cell.empty()) return;
+    const size_t dash = cell.find('-');
+    const std::optional<int32_t> start = Parse_Hh_Mm(Trim(std::string_view(cell).substr(0, dash)));
+    const std::optional<int32_t> end =
+        dash == std::string::npos ? std::nullopt : Parse_Hh_Mm(Trim(std::string_view(cell).substr(dash + 1)));
+    if (!start || !end) {
+      Fail("время", cell, "нужно ЧЧ:ММ-ЧЧ:ММ от 00:00 до 23:59 (20:00-08:00 - через полночь)");
+      return;
+    }
+    rate.Start = *start;
+    rate.End = *end;
+    rate.Time_Text = cell;
+  }
+
+  void Valid_From(const std::string& cell, Tariff_Rate& rate) {
+    if (cell.empty()) return;
+    const std::optional<int64_t> day = Parse_Dd_Mm_Yyyy(cell);
+    if (!day) {
+      Fail("действует с", cell, "нужна настоящая дата дд.мм.гггг");
+      return;
+    }
+    rate.Valid_From = *day;
+    rate.Valid_From_Text = cell;
+  }
+
   const Sheet_Row& Row;
   std::vector<Sheet_Error>& Errors;
   bool Faulty = false;
@@ -89,8 +198,19 @@ class Rate_Reader {
 
 }  // namespace
 
+int Tariff_Plan::Overlapping(const Tariff_Rate& rate) const {
+  for (int32_t other = Rate_Of_Prefix(rate.Prefix); other >= 0; other = Bands[static_cast<size_t>(other)].Next) {
+    const Tariff_Rate& o = All[static_cast<size_t>(other)];
+    if (o.Valid_From != rate.Valid_From || (o.Days & rate.Days) == 0) continue;
+    for (const auto& [from, to] : Day_Parts(rate))
+      for (const auto& [other_from, other_to] : Day_Parts(o))
+        if (from < other_to && other_from < to) return other;
+  }
+  return -1;
+}
+
 bool Tariff_Plan::Add(Tariff_Rate rate) {
-  if (Rate_Of_Prefix(rate.Prefix) >= 0) return false;
+  if (Overlapping(rate) >= 0) return false;
   int32_t node = 0;
   for (char c : rate.Prefix) {
     const auto digit = static_cast<size_t>(c - '0');
@@ -100,9 +220,29 @@ bool Tariff_Plan::Add(Tariff_Rate rate) {
     }
     node = Nodes[static_cast<size_t>(node)].Next[digit];
   }
-  Nodes[static_cast<size_t>(node)].Rate = static_cast<int32_t>(All.size());
+  // Into the node's chain, the latest valid-from first; of one date, in the plan's order.
+  const auto index = static_cast<int32_t>(All.size());
+  Bands.push_back({rate.Valid_From, rate.Start, rate.End, -1, rate.Days});
+  int32_t* link = &Nodes[static_cast<size_t>(node)].Rate;
+  while (*link >= 0 && Bands[static_cast<size_t>(*link)].Valid_From >= rate.Valid_From)
+    link = &Bands[static_cast<size_t>(*link)].Next;
+  Bands.back().Next = *link;
+  *link = index;
+  Any_Banded = Any_Banded || rate.Banded();
   All.push_back(std::move(rate));
   return true;
+}
+
+int Tariff_Plan::Rate_Of_Each_Node(std::string_view number, const Call_Moment& moment) const {
+  int32_t node = 0, best = Admitted(Nodes[0].Rate, moment);
+  for (char c : number) {
+    const unsigned digit = static_cast<unsigned char>(c) - 48u;
+    if (digit > 9) break;
+    node = Nodes[static_cast<size_t>(node)].Next[digit];
+    if (node == 0) break;
+    if (const int32_t rate = Admitted(Nodes[static_cast<size_t>(node)].Rate, moment); rate >= 0) best = rate;
+  }
+  return best;
 }
 
 int Tariff_Plan::Rate_Of_Prefix(std::string_view prefix) const {
@@ -124,11 +264,17 @@ Plan_Read Parse_Tariff_Plan(std::string_view text) {
   for (const Sheet_Row& row : sheet.Rows) {
     std::optional<Tariff_Rate> rate = Rate_Reader(row, errors).Read();
     if (!rate) continue;
-    if (const int first = plan.Rate_Of_Prefix(rate->Prefix); first >= 0) {
+    if (const int first = plan.Overlapping(*rate); first >= 0) {
+      const Tariff_Rate& other = plan.Rates()[static_cast<size_t>(first)];
       const std::string shown = rate->Prefix.empty() ? Utf8_To_1251("пустой префикс (тариф по умолчанию)")
                                                      : Utf8_To_1251("префикс ") + "\"" + rate->Prefix + "\"";
-      errors.push_back({row.Line, Utf8_To_1251("повторяется ") + shown + Utf8_To_1251(": он уже есть в строке ") +
-                                      std::to_string(plan.Rates()[static_cast<size_t>(first)].Line)});
+      const std::string line = std::to_string(other.Line);
+      if (!rate->Banded() && !other.Banded())
+        errors.push_back(
+            {row.Line, Utf8_To_1251("повторяется ") + shown + Utf8_To_1251(": он уже есть в строке ") + line});
+      else
+        errors.push_back(
+            {row.Line, shown + Utf8_To_1251(" с той же датой начала: дни и время пересекаются со строкой ") + line});
       continue;
     }
     plan.Add(std::move(*rate));

@@ -1,12 +1,14 @@
 #include "processing/charges.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
 
 #include "data/call_record.h"
 #include "data/cp1251.h"
+#include "data/date_time.h"
 
 namespace {
 
@@ -147,7 +149,45 @@ Call_Charge Charge_Call(const Tariff_Rate& rate, int64_t seconds) {
   return {billed, kopecks};
 }
 
-Charges_Tally::Charges_Tally(const Tariff_Plan& plan) : Plan(plan), Directions(plan.Rates().size()), Places(1 << 14) {}
+namespace {
+const Days_Off_Calendar& Weekday_Calendar() {
+  static const Days_Off_Calendar calendar;
+  return calendar;
+}
+}  // namespace
+
+Charges_Tally::Charges_Tally(const Tariff_Plan& plan, const Days_Off_Calendar* calendar)
+    : Plan(plan),
+      Calendar(calendar ? *calendar : Weekday_Calendar()),
+      Directions(plan.Rates().size()),
+      Places(1 << 14) {}
+
+bool Charges_Tally::Day_Of(std::string_view date, int64_t& day, uint8_t& state) {
+  if (!Have_Last || date.size() != Last_Date.size() || std::memcmp(date.data(), Last_Date.data(), date.size()) != 0) {
+    const std::optional<int64_t> parsed = Parse_Dd_Mm_Yyyy(date);
+    if (!parsed) return false;
+    std::memcpy(Last_Date.data(), date.data(), Last_Date.size());
+    Last_Day = *parsed;
+    Last_State = Calendar.Moment(*parsed, 0).Day_State;
+    Have_Last = true;
+  }
+  day = Last_Day;
+  state = Last_State;
+  return true;
+}
+
+std::optional<Call_Moment> Charges_Tally::Moment_Of(std::string_view record) {
+  for (const auto& [date_field, time_field] :
+       {std::pair{F_Talk_Date, F_Talk_Time}, std::pair{F_Dial_Date, F_Dial_Time}}) {
+    const std::optional<int32_t> second = Parse_Hh_Mm_Ss(Field_Text(record, time_field));
+    Call_Moment moment;
+    if (second && Day_Of(Field_Text(record, date_field), moment.Day, moment.Day_State)) {
+      moment.Second = *second;
+      return moment;
+    }
+  }
+  return std::nullopt;
+}
 
 void Charges_Tally::Grow() {
   std::vector<Subscriber_Sum> places(Places.size() * 2);
@@ -237,7 +277,9 @@ void Charges_Tally::Add(std::string_view record) {
   call.Seconds = *seconds;
   Seconds += *seconds;
   const std::string_view called = Trim_Blanks(Field_Text(record, F_List_In));
-  const int rate = Plan.Rate_Of(called);
+  std::optional<Call_Moment> moment = Call_Moment{};
+  if (Plan.Banded() && !(moment = Moment_Of(record))) ++Undated;
+  const int rate = moment ? Plan.Rate_Of(called, *moment) : -1;
   if (rate < 0) {
     ++Unrated;
     Count_Unrated(called);
@@ -265,6 +307,7 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
   r.Rated_Calls = Rated;
   r.Free_Calls = Free;
   r.Unrated_Calls = Unrated;
+  r.Undated_Calls = Undated;
   r.Unconverted_Calls = Unconverted;
   r.Too_Large = Overflow;
   r.Directions = Directions;
@@ -343,8 +386,8 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
 }
 
 Charges_Result Charges_Compute(std::span<const Record_Slot* const> records, const Tariff_Plan& plan,
-                               const Subscriber_Directory* directory) {
-  Charges_Tally tally(plan);
+                               const Subscriber_Directory* directory, const Days_Off_Calendar* calendar) {
+  Charges_Tally tally(plan, calendar);
   for (const Record_Slot* slot : records) tally.Add(slot->Text());
   return tally.Finish(directory);
 }

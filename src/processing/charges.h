@@ -6,21 +6,29 @@
 // calling list number (field 11) without leading and trailing blanks, or, where that is
 // empty, the calling line (field 10) the same way; its number is the called list number
 // (field 14) without leading and trailing blanks, and its rate the plan's rate for that
-// number (Tariff_Plan::Rate_Of). Its duration is Dur_To_Sec of field 9. A duration that
+// number at the call's moment (Tariff_Plan::Rate_Of). Its duration is Dur_To_Sec of field 9. A duration that
 // does not convert counts 0 seconds and the call is not rated; a call that no rate fits
 // costs nothing but is counted apart with its number, never taken for a free one.
+//
+// The moment of a call is the start of its talk (fields 7 and 8), or where those do
+// not convert its dialling (fields 4 and 5), its day off or working as the days-off
+// calendar says. Only a banded plan (Tariff_Plan::Banded) looks at it: a call of such
+// a plan whose moment does not convert is not rated and counted with those no rate
+// fits (Undated_Calls).
 //
 // Money is whole kopecks (and the plan's ten-thousandths of a ruble) in integers: a
 // call's cost is computed exactly and rounded half up to the kopeck once, and a total
 // is the sum of its calls' rounded costs.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "data/days_off.h"
 #include "data/record_store.h"
 #include "data/subscriber_directory.h"
 #include "data/tariff_plan.h"
@@ -84,7 +92,8 @@ struct Charges_Result {
   int64_t Kopecks = 0;
   int64_t Rated_Calls = 0;        // a rate fitted and the duration converted
   int64_t Free_Calls = 0;         // rated calls within their rate's free seconds
-  int64_t Unrated_Calls = 0;      // no rate fitted
+  int64_t Unrated_Calls = 0;      // no rate fitted (the undated calls too)
+  int64_t Undated_Calls = 0;      // of a banded plan, the moment did not convert: not rated
   int64_t Unconverted_Calls = 0;  // the duration did not convert: not rated
   // A sum went beyond what 64 bits hold; the amounts are not to be trusted.
   bool Too_Large = false;
@@ -93,7 +102,8 @@ struct Charges_Result {
 // Rates records one by one (any order) and sums them up.
 class Charges_Tally {
  public:
-  explicit Charges_Tally(const Tariff_Plan& plan);
+  // Without a calendar, Monday to Friday are the working days.
+  explicit Charges_Tally(const Tariff_Plan& plan, const Days_Off_Calendar* calendar = nullptr);
   // One record (a whole day-file line or a stored record); only outgoing calls count.
   void Add(std::string_view record);
   int64_t Records() const { return Looked_At; }
@@ -134,10 +144,20 @@ class Charges_Tally {
   };
   void Count_Unrated(std::string_view number);
   void Grow_Unrated();
+  // The moment of a record, or nothing when neither its talk nor its dialling converts.
+  std::optional<Call_Moment> Moment_Of(std::string_view record);
+  // The day of a date text and its state (Call_Moment::Day_State), or false.
+  bool Day_Of(std::string_view date, int64_t& day, uint8_t& state);
 
   const Tariff_Plan& Plan;
+  const Days_Off_Calendar& Calendar;
+  // The day of the date text converted last (the records of a day file share it).
+  std::array<char, 10> Last_Date{};
+  int64_t Last_Day = 0;
+  uint8_t Last_State = 0;
+  bool Have_Last = false;
   int64_t Looked_At = 0;
-  int64_t Calls = 0, Seconds = 0, Rated = 0, Free = 0, Unconverted = 0, Unrated = 0;
+  int64_t Calls = 0, Seconds = 0, Rated = 0, Free = 0, Unconverted = 0, Unrated = 0, Undated = 0;
   std::vector<Direction_Charges> Directions;
   std::vector<Subscriber_Sum> Places;  // a power of two of them, at most 7/10 in use
   size_t Subscriber_Count = 0;
@@ -149,13 +169,13 @@ class Charges_Tally {
 
 // The charges of these records (each a Record_Slot of the store). Throws std::bad_alloc.
 Charges_Result Charges_Compute(std::span<const Record_Slot* const> records, const Tariff_Plan& plan,
-                               const Subscriber_Directory* directory);
+                               const Subscriber_Directory* directory, const Days_Off_Calendar* calendar = nullptr);
 
 // The command line's way: the counting job hands its accepted lines to this sink, so
 // the charges come out of the one reading, with no record stored.
 class Charges_Sink : public Record_Sink {
  public:
-  explicit Charges_Sink(const Tariff_Plan& plan) : Tally(plan) {}
+  explicit Charges_Sink(const Tariff_Plan& plan, const Days_Off_Calendar* calendar = nullptr) : Tally(plan, calendar) {}
   uint64_t Day_Opened(const std::string&, const File_Stamp& stamp) override { return stamp.Size; }
   void Record(std::string_view line) override { Tally.Add(line); }
   Charges_Tally Tally;

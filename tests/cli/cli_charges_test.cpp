@@ -247,5 +247,91 @@ TEST_F(Cli_Charges_Test, Faulty_Files_End_With_Status_2) {
   EXPECT_EQ(options.Subscribers, "s.csv");
 }
 
+// A call of one minute from 2000001 to 83432000000 starting at date and time.
+std::string Timed_Call(const char* date, const char* time) {
+  Record_Fields f;
+  f.Type = "ис";
+  f.List_Out = "2000001";
+  f.List_In = "83432000000";
+  f.Talk_Date = f.Dial_Date = date;
+  f.Talk_Time = f.Dial_Time = time;
+  f.Talk_Dur = "00:00:01:00";
+  return Make_Record(f) + "\r\n";
+}
+
+// A plan by day and hour, a holiday of the calendar, and the period before compared.
+TEST_F(Cli_Charges_Test, Banded_Plan_Calendar_And_Comparison) {
+  Temp_Dir days;
+  Write_Day(days, 2024, 4, 30, Timed_Call("30.04.2024", "10:00:00"));
+  Write_Day(days, 2024, 5, 1, Timed_Call("01.05.2024", "10:00:00"));
+  Write_Day(days, 2024, 5, 2, Timed_Call("02.05.2024", "21:00:00"));
+  Write_File(Plan,
+             "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение;Дни;Время;Действует с\n"
+             "8;день;3,00;60;0;0;рабочие;08:00-20:00\n8;ночь;1,00;60;0;0;рабочие;20:00-08:00\n"
+             "8;выходные;0,50;60;0;0;выходные\n");
+  const std::string calendar = Files.File("calendar.csv");
+  Write_File(calendar, "Дата;Вид\n01.05.2024;выходной\n");
+  const auto args = [&](std::vector<std::string> more) {
+    std::vector<std::string> a{"--from",  "2024-05-01", "--to", "2024-05-02", "--dir", days.Path().string(),
+                               "--quiet", "--charges",  Plan,   "--format",   "csv"};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  // A working Wednesday's day rate and a Thursday night: 3,00 + 1,00; the holiday
+  // makes the Wednesday a day off: 0,50 + 1,00.
+  const Cli_Run plain = Cli(args({}));
+  EXPECT_EQ(plain.Status, Exit_Ok) << plain.Err;
+  EXPECT_EQ(plain.Out, "subscriber,name,department,calls,seconds,cost\r\n2000001,,,2,120,4.00\r\n");
+  const Cli_Run holiday = Cli(args({"--calendar", calendar}));
+  EXPECT_EQ(holiday.Out, "subscriber,name,department,calls,seconds,cost\r\n2000001,,,2,120,1.50\r\n");
+  // The period before: one day rate on a working Tuesday.
+  const Cli_Run compared = Cli(args({"--calendar", calendar, "--compare-from", "2024-04-30"}));
+  EXPECT_EQ(compared.Status, Exit_Ok) << compared.Err;
+  EXPECT_EQ(compared.Out,
+            "subscriber,name,department,calls,cost,other_calls,other_cost,change,change_percent\r\n"
+            "2000001,,,2,1.50,1,3.00,-1.50,-50.0\r\n");
+  std::vector<std::string> text = args(
+      {"--calendar", calendar, "--compare-from", "2024-04-30", "--compare-to", "2024-04-30", "--encoding", "utf-8"});
+  text.erase(text.begin() + 9, text.begin() + 11);  // the text, not the CSV
+  const Cli_Run report = Cli(text);
+  EXPECT_EQ(report.Status, Exit_Ok) << report.Err;
+  const std::vector<std::string> lines = Split(report.Out, "\n");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Сравнение с периодом 30.04.2024"), lines.end()) << report.Out;
+  EXPECT_EQ(Row(lines, "Сравнение с периодом 30.04.2024", "2000001"),
+            (std::vector<std::string>{"2000001", "2", "1,50", "1", "3,00", "-1,50", "-50,0"}));
+  EXPECT_EQ(Row(lines, "Направления", "8"),
+            (std::vector<std::string>{"8", "день", "рабочие", "08:00-20:00", "0", "0,00", "0,00"}));
+
+  // The workbook: the plan lines with their bands, the comparison's sheet.
+  std::vector<std::string> workbook =
+      args({"--calendar", calendar, "--compare-from", "2024-04-30", "--output", Files.File("banded.xlsx")});
+  workbook[10] = "xlsx";
+  ASSERT_EQ(Cli(workbook).Status, Exit_Ok);
+  std::string why;
+  bool skip = false;
+  if (const auto sheets = Xlsx_Read(Files.File("banded.xlsx"), why, skip)) {
+    std::vector<std::string> names;
+    for (const Xlsx_Sheet& sheet : *sheets) names.push_back(sheet.Name);
+    ASSERT_EQ(names, (std::vector<std::string>{"Абоненты", "Направления", "Сравнение", "Итого", "Без тарифа"}));
+    EXPECT_EQ((*sheets)[1].Texts(2, 8),
+              (std::vector<std::string>{"8", "ночь", "рабочие", "20:00-08:00", "", "1", "1", "1"}));
+    EXPECT_EQ((*sheets)[2].Texts(1, 9),
+              (std::vector<std::string>{"2000001", "", "", "2", "1.5", "1", "3", "-1.5", "-50"}));
+  } else {
+    EXPECT_TRUE(skip) << why;
+  }
+
+  // A faulty calendar is told by its lines, and nothing is made.
+  Write_File(calendar, "Дата;Вид\n31.02.2024;выходной\n01.05.2024;праздник\n");
+  const Cli_Run faulty = Cli(args({"--calendar", calendar}));
+  EXPECT_EQ(faulty.Status, Exit_Bad_Arguments);
+  EXPECT_TRUE(faulty.Out.empty());
+  EXPECT_EQ(faulty.Err, calendar + ":2: дата \"31.02.2024\": нужна настоящая дата дд.мм.гггг\n" + calendar +
+                            ":3: вид дня \"праздник\": нужно \"выходной\" или \"рабочий\"\n"
+                            "tariff-report: no charges report was made\n");
+  EXPECT_EQ(Cli(args({"--compare-to", "2024-04-30"})).Status, Exit_Bad_Arguments);
+  EXPECT_EQ(Cli({"--from", "2024-05-01", "--calendar", calendar}).Status, Exit_Bad_Arguments);
+}
+
 }  // namespace
 }  // namespace cli_charges_test

@@ -199,6 +199,23 @@ row 'the long name whole in the CSV' 'charges_files' \
   'awk -F, "length(\$2) == 100000" out | grep -q .'
 row 'a call without a calling number' 'charges_files && no_calling_number days/20240502.txt' \
   '"$R" "${P[@]}" --charges plan.csv --output out' 0 '' 'grep -q "^(нет номера)  *1  " out'
+# The days-off calendar: read as the plan is; a fault or a file that is not one ends
+# the run before any output, an empty one or its header only lists no day.
+row 'a named pipe as the days-off calendar' 'charges_files && mkfifo cal.csv' \
+  'timeout 60 "$R" "${P[@]}" --charges plan.csv --calendar cal.csv --output out' 2 \
+  'cannot read the days-off calendar "cal.csv": not a regular file' '[[ ! -e out ]]'
+row 'a folder as the days-off calendar' 'charges_files && mkdir cal.csv' \
+  '"$R" "${P[@]}" --charges plan.csv --calendar cal.csv --output out' 2 \
+  'cannot read the days-off calendar "cal.csv": Is a directory' '[[ ! -e out ]]'
+row 'an unreadable days-off calendar' 'can_be_user && charges_files && echo h >cal.csv && chmod 000 cal.csv' \
+  'as_user "$R" "${P[@]}" --charges plan.csv --calendar cal.csv --output out' 2 \
+  'cannot read the days-off calendar "cal.csv"' '[[ ! -e out ]]'
+row 'a days-off calendar of its header only, CR LF' 'charges_files && printf "Дата;Вид\r\n" >cal.csv' \
+  '"$R" "${C[@]}" --charges plan.csv --calendar cal.csv --format csv --output out' 0 '' '[[ -s out ]]'
+row 'a Cyrillic name and control bytes in a days-off calendar' \
+  'charges_files && printf "h\r\n01.05.2024;вых\033[2J\r\n" >"календарь.csv"' \
+  '"$R" "${P[@]}" --charges plan.csv --calendar "календарь.csv" --output out' 2 \
+  'календарь.csv:2: вид дня "вых\x1b[2J"' '[[ ! -e out ]]'
 
 # The settings file: not read with --dir; one that cannot be read ends the run.
 row 'a named pipe as config.ini' 'mkfifo config.ini' 'timeout 60 "$R" --from 2024-05-01 --output out' 2 \

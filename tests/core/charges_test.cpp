@@ -167,7 +167,7 @@ TEST(Charges, Plan_File_Errors) {
       {"8;a;1;1.5;0;0\n", {2}, "шаг \"1.5\": не целое число секунд"},
       {"8-495;a;1;60;0;0\n", {2}, "префикс \"8-495\": только цифры"},
       {"8;a;;60;0;0\n", {2}, "цена за минуту: пусто"},
-      {"8;a;1;60;0;0;x\n", {2}, "лишняя ячейка 7"},
+      {"8;a;1;60;0;0;;;;x\n", {2}, "лишняя ячейка 10"},
       {"8;\"a;1;60;0;0\n", {2}, "нет закрывающей кавычки"},
       {"# comment\n8;a;1;60;0;0\n9;\xC0\xE1;1;60;0;0\n", {4}, "не в кодировке UTF-8"},
       {"8;a;2000000;60;0;0\n", {2}, "больше 1 000 000 руб."},
@@ -211,9 +211,9 @@ TEST(Charges, Plan_File_Forms) {
   EXPECT_EQ(r[1].Connection, 2500);
   EXPECT_EQ(r[2].Prefix, "");
   EXPECT_EQ(r[2].Price, 5000);
-  EXPECT_EQ(read.Plan->Rate_Of("84951234567"), 0);
-  EXPECT_EQ(read.Plan->Rate_Of("8496"), 1);
-  EXPECT_EQ(read.Plan->Rate_Of("*21#"), 2);
+  EXPECT_EQ(read.Plan->Rate_Of("84951234567", Call_Moment{}), 0);
+  EXPECT_EQ(read.Plan->Rate_Of("8496", Call_Moment{}), 1);
+  EXPECT_EQ(read.Plan->Rate_Of("*21#", Call_Moment{}), 2);
 }
 
 // Whatever a spreadsheet ends its lines with, the same rates; a plan without a rate is

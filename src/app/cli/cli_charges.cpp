@@ -3,15 +3,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/cli/cli_main.h"
 #include "app/cli/headless_view.h"
 #include "data/cp1251.h"
+#include "data/date_time.h"
 #include "data/file_access.h"
 #include "edge/code_page.h"
 #include "output/text/charges_text.h"
 #include "output/xlsx/charges_xlsx.h"
+#include "processing/charges_compare.h"
+#include "processing/tariff_core.h"
 
 namespace {
 
@@ -47,6 +51,11 @@ std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& er
     faulty =
         Tell_Faults(*options.Subscribers, "subscriber directory", directory->Failure, directory->Errors, err) || faulty;
   }
+  std::optional<Calendar_Read> calendar;
+  if (options.Calendar) {
+    calendar = Read_Days_Off(*options.Calendar);
+    faulty = Tell_Faults(*options.Calendar, "days-off calendar", calendar->Failure, calendar->Errors, err) || faulty;
+  }
   if (faulty) {
     Tell(err, "no charges report was made");
     return Exit_Bad_Arguments;
@@ -61,7 +70,43 @@ std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& er
       Tell(err, "warning: the subscriber directory \"" + *options.Subscribers +
                     "\" lists no subscriber (empty, or its header only); the charges are made without names");
   }
-  c.Sink.emplace(c.Plan);
+  if (calendar) c.Calendar = std::move(*calendar->Calendar);
+  c.Sink.emplace(c.Plan, c.Calendar ? &*c.Calendar : nullptr);
+  return std::nullopt;
+}
+
+std::optional<std::string> Count_Cli_Comparison(Cli_Charges& charges, const Cli_Options& options,
+                                                const std::string& dir, std::ostream& err) {
+  if (options.Compare_From.isNull()) return std::nullopt;
+  const QDate& from = options.Compare_From;
+  const QDate& to = options.Compare_To;
+  // A core of its own: the other period is read as the report's is, and the report's
+  // statistics stay those of its own period.
+  Headless_View view(err);
+  view.Filter = options.Filter;
+  const Job_Period period =
+      Job_Period::Of(Encode_Date(from.year(), from.month(), from.day()), Encode_Date(to.year(), to.month(), to.day()));
+  Tariff_Core core(view);
+  core.Set_Tariff_Dir(dir);
+  core.Stat_Reset();
+  Charges_Sink sink(charges.Plan, charges.Calendar ? &*charges.Calendar : nullptr);
+  core.Set_Record_Sink(&sink);
+  core.Job_Start(options.Any_Filter ? jsFilter : jsUpdate, period);
+  while (core.Job_State() != jsIdle) {
+    core.Job_Wait();
+    core.Job_Tick();
+  }
+  core.Set_Record_Sink(nullptr);
+  if (core.Ran_Short_Of_Memory()) return "not enough memory to read the other period's day files";
+  for (const Unreadable_Day& day : core.Problems().Unreadable)
+    if (day.Why.What == Read_Failure::Kind::Changed)
+      return "day file \"" + day.Path + "\" of the other period changed while it was read";
+  if (!core.Problems().Unreadable.empty())
+    Tell(err, "warning: " + std::to_string(core.Problems().Unreadable.size()) +
+                  " day file(s) of the other period could not be read; its charges are short of their calls");
+  charges.Other = sink.Tally.Finish(charges.Directory ? &*charges.Directory : nullptr);
+  charges.Other_Period = Format_Dd_Mm_Yyyy(period.First) +
+                         (period.Last > period.First ? "\x96" + Format_Dd_Mm_Yyyy(period.Last) : std::string());
   return std::nullopt;
 }
 
@@ -70,9 +115,20 @@ std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_
                                              const std::function<void(std::string_view)>& line, Xlsx_Book& book) {
   const Charges_Result result = charges.Sink->Tally.Finish(charges.Directory ? &*charges.Directory : nullptr);
   if (result.Too_Large) return "the amounts are beyond what can be counted; check the prices of the tariff plan";
-  const Charges_Report report{result, charges.Plan, charges.Directory ? &*charges.Directory : nullptr,
-                              charges.Plan_Name, charges.Directory_Name};
-  if (options.Format == Report_Format::Csv)
+  std::optional<Charges_Comparison> comparison;
+  if (charges.Other) comparison = Compare_Charges(result, *charges.Other);
+  if (charges.Other && charges.Other->Too_Large)
+    return "the other period's amounts are beyond what can be counted; check the prices of the tariff plan";
+  const Charges_Report report{result,
+                              charges.Plan,
+                              charges.Directory ? &*charges.Directory : nullptr,
+                              charges.Plan_Name,
+                              charges.Directory_Name,
+                              comparison ? &*comparison : nullptr,
+                              charges.Other_Period};
+  if (options.Format == Report_Format::Csv && comparison)
+    Comparison_Csv_Records(report, options.Csv_Separator, line);
+  else if (options.Format == Report_Format::Csv)
     Charges_Csv_Records(report, Charges_Csv_Form::Machine, options.Csv_Separator, line);
   else if (options.Format == Report_Format::Xlsx)
     Charges_Xlsx_Sheets(book, snapshot, report);

@@ -1,6 +1,7 @@
 #pragma once
-// tariff-report --charges PLAN [--subscribers FILE]: the charges report instead of the
-// call report. The plan and the directory are read before any day file; a faulty one
+// tariff-report --charges PLAN [--subscribers FILE] [--calendar FILE]: the charges
+// report instead of the call report. The plan, the directory and the days-off
+// calendar are read before any day file; a faulty one
 // ends the run with its FILE:LINE messages and status 2. The counting job then hands
 // its accepted lines to a Charges_Sink, so the charges come out of the one reading of
 // the day files and no record is kept (with --group too: the order does not matter
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "app/cli/cli_options.h"
+#include "data/days_off.h"
 #include "data/subscriber_directory.h"
 #include "data/tariff_plan.h"
 #include "output/text/report_text.h"
@@ -29,11 +31,22 @@ struct Cli_Charges {
 
   Tariff_Plan Plan;
   std::optional<Subscriber_Directory> Directory;
-  std::string Plan_Name, Directory_Name;  // the files' names, Windows-1251
-  std::optional<Charges_Sink> Sink;       // made once the plan is in place
+  std::optional<Days_Off_Calendar> Calendar;  // --calendar; without, Monday to Friday are worked
+  std::string Plan_Name, Directory_Name;      // the files' names, Windows-1251
+  std::optional<Charges_Sink> Sink;           // made once the plan is in place
+  // --compare-from: the other period's charges, rated by a second reading.
+  std::optional<Charges_Result> Other;
+  std::string Other_Period;  // "дд.мм.гггг–дд.мм.гггг" (Windows-1251)
 };
 
-// Reads --charges and --subscribers into charges (nothing happens without --charges).
+// With --compare-from: reads the other period's day files in `dir` (the filter of the
+// options applies) and rates them into charges.Other. A day file that cannot be read
+// is told on err; returns why no report can be made when memory ran short or a day
+// file changed while it was read.
+std::optional<std::string> Count_Cli_Comparison(Cli_Charges& charges, const Cli_Options& options,
+                                                const std::string& dir, std::ostream& err);
+
+// Reads --charges, --subscribers and --calendar into charges (nothing happens without --charges).
 // Returns the exit status when a file cannot be read or has faults, which are written
 // to err, one "FILE:LINE: reason" a line.
 std::optional<int> Read_Cli_Charges(const Cli_Options& options, std::ostream& err, std::optional<Cli_Charges>& charges);

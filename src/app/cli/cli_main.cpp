@@ -208,7 +208,8 @@ Exit Refuse_Output_Over_Input(Report_Run& run) {
     if (settings && settings->Same_File(*output)) return refuse("the settings file \"config.ini\"");
   }
   for (const auto& [file, what] :
-       {std::pair{&o.Charges, "the tariff plan"}, std::pair{&o.Subscribers, "the subscriber directory"}}) {
+       {std::pair{&o.Charges, "the tariff plan"}, std::pair{&o.Subscribers, "the subscriber directory"},
+        std::pair{&o.Calendar, "the days-off calendar"}}) {
     const std::optional<File_Stamp> stamp = *file ? File_Stamp_Of(**file) : std::nullopt;
     if (stamp && stamp->Same_File(*output)) return refuse(std::string(what) + " \"" + **file + '"');
   }
@@ -422,6 +423,10 @@ int Run_Phases(Report_Run& run, const std::function<void()>& after_counting,
   if (const Exit failed = Open_Output(run)) return *failed;
   if (core_ready) core_ready(run.Core);
   if (const Exit failed = Count(run)) return *failed;
+  if (run.Charges)
+    if (const std::optional<std::string> why =
+            Count_Cli_Comparison(*run.Charges, run.Options, run.Core.Tariff_Dir(), run.Err))
+      return Not_Made(run, *why);
   if (run.Options.Any_Group)
     if (const Exit failed = Sort(run)) return *failed;
   if (after_counting) after_counting();

@@ -272,6 +272,12 @@ constexpr auto Options = std::to_array<Cli_Option>({
      Set_File<&Cli_Options::Charges>},
     {"subscribers", "FILE", "with --charges: names and departments of the subscribers",
      Set_File<&Cli_Options::Subscribers>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
+    {"calendar", "FILE", "with --charges: the days off and working days of the production calendar",
+     Set_File<&Cli_Options::Calendar>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
+    {"compare-from", "YYYY-MM-DD", "with --charges: first day of a period to compare with",
+     Set_Date<&Cli_Options::Compare_From>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
+    {"compare-to", "YYYY-MM-DD", "with --compare-from: its last day (default: its first day)",
+     Set_Date<&Cli_Options::Compare_To>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
     {"help", nullptr, "show this usage and exit", Set_Switch<&Cli_Options::Help>},
@@ -446,6 +452,11 @@ std::optional<QString> Parse_Cli(const std::vector<std::string>& args, Cli_Optio
   if (o.Help) return std::nullopt;
   if (o.From.isNull()) return QStringLiteral("--from is required");
   if (o.To.isNull()) o.To = o.From;
+  if (!o.Compare_To.isNull() && o.Compare_From.isNull()) return QStringLiteral("--compare-to needs --compare-from");
+  if (o.Compare_To.isNull()) o.Compare_To = o.Compare_From;
+  if (o.Compare_To < o.Compare_From)
+    return QStringLiteral("the period to compare with ends (--compare-to %1) before it starts (--compare-from %2)")
+        .arg(o.Compare_To.toString(Qt::ISODate), o.Compare_From.toString(Qt::ISODate));
   if (Problem problem = Charges_Problem(o)) return problem;
   if (Problem problem = Combination_Problem(o, given)) return problem;
   if (Problem problem = Format_Problem(o)) return problem;

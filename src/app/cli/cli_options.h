@@ -40,6 +40,8 @@ struct Cli_Options {
   bool Traffic = false;                    // --traffic: the traffic report instead of the call report
   std::optional<std::string> Charges;      // --charges PLAN (the bytes given): the charges report
   std::optional<std::string> Subscribers;  // --subscribers FILE (the bytes given): the charges' directory
+  std::optional<std::string> Calendar;     // --calendar FILE (the bytes given): the charges' days off
+  QDate Compare_From, Compare_To;          // --compare-from, --compare-to: the charges' other period
 };
 
 // Reads the arguments (without the program name; each as the bytes the program was

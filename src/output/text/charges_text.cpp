@@ -34,6 +34,10 @@ struct Charges_Texts {
   std::array<std::string, 5> Direction_Titles = {Utf8_To_1251("Префикс"), Utf8_To_1251("Направление"),
                                                  Utf8_To_1251("Звонков"), Utf8_To_1251("Минут"),
                                                  Utf8_To_1251("Стоимость, руб.")};
+  std::array<std::string, 8> Banded_Direction_Titles = {
+      Utf8_To_1251("Префикс"),     Utf8_To_1251("Направление"), Utf8_To_1251("Дни"),   Utf8_To_1251("Время"),
+      Utf8_To_1251("Действует с"), Utf8_To_1251("Звонков"),     Utf8_To_1251("Минут"), Utf8_To_1251("Стоимость, руб.")};
+  std::string Undated = Utf8_To_1251("  из них время звонка не распознано (не тарифицированы): ");
   std::array<std::string, 5> Department_Titles = {Utf8_To_1251("Отдел"), Utf8_To_1251("Абонентов"),
                                                   Utf8_To_1251("Звонков"), Utf8_To_1251("Время"),
                                                   Utf8_To_1251("Стоимость, руб.")};
@@ -205,11 +209,17 @@ void Direction_Lines(const Charges_Report& report, const std::function<void(std:
   line(t.Directions);
   int64_t billed = 0;
   for (const Direction_Charges& d : r.Directions) billed += d.Billed_Seconds;
-  Text_Table table(t.Direction_Titles.data(), t.Direction_Titles.size(), 2);
+  // A banded plan's lines differ by their days, time and date too: those come after
+  // the direction.
+  const bool banded = report.Plan.Banded();
+  const size_t bands = banded ? 3 : 0;
+  Text_Table table(banded ? t.Banded_Direction_Titles.data() : t.Direction_Titles.data(), 5 + bands, 2 + bands);
   const auto cell = [&](size_t row, size_t column) -> std::string {
     const Direction_Charges& d = r.Directions[row];
     const Tariff_Rate& rate = report.Plan.Rates()[row];
-    switch (column) {
+    if (column >= 2 && column < 2 + bands)
+      return column == 2 ? rate.Days_Text : column == 3 ? rate.Time_Text : rate.Valid_From_Text;
+    switch (column < 2 ? column : column - bands) {
       case 0:
         return Prefix_Text(rate);
       case 1:
@@ -222,10 +232,11 @@ void Direction_Lines(const Charges_Report& report, const std::function<void(std:
         return Rubles_Text(d.Kopecks, Money_Form::Russian);
     }
   };
+  std::vector<std::string> totals = {t.Totals, "", Count(r.Rated_Calls), Minutes_Text(billed),
+                                     Rubles_Text(r.Kopecks, Money_Form::Russian)};
+  totals.insert(totals.begin() + 2, bands, std::string());
   table.Measure(r.Directions.size(), cell);
-  table.Lines(r.Directions.size(), cell,
-              {t.Totals, "", Count(r.Rated_Calls), Minutes_Text(billed), Rubles_Text(r.Kopecks, Money_Form::Russian)},
-              line);
+  table.Lines(r.Directions.size(), cell, totals, line);
 }
 
 void Department_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line) {
@@ -264,6 +275,7 @@ void Unrated_Lines(const Charges_Report& report, const std::function<void(std::s
   }
   line(Utf8_To_1251("Без тарифа: звонков ") + Count(r.Unrated_Calls) + Utf8_To_1251(", номеров ") +
        Count(static_cast<int64_t>(r.Unrated.size())) + t.Unrated_Hint);
+  if (r.Undated_Calls > 0) line(t.Undated + Count(r.Undated_Calls));
   Text_Table table(t.Unrated_Titles.data(), t.Unrated_Titles.size(), 1);
   int64_t most = 0;
   for (const Unrated_Number& u : r.Unrated) {
@@ -275,6 +287,60 @@ void Unrated_Lines(const Charges_Report& report, const std::function<void(std::s
       r.Unrated.size(),
       [&](size_t row, size_t column) { return column == 0 ? r.Unrated[row].Number : Count(r.Unrated[row].Calls); },
       {t.Totals, Count(r.Unrated_Calls)}, line);
+}
+
+// The comparison's tables: subscribers (with names and departments when there is a
+// directory) and departments, this period's calls and cost, the other's, the change.
+void Comparison_Lines(const Charges_Report& report, const std::function<void(std::string_view)>& line,
+                      const std::function<void(const std::function<void()>&)>& table) {
+  const Charges_Comparison& c = *report.Comparison;
+  const auto numbers = [](const Compared_Charges& row) {
+    return std::vector<std::string>{Count(row.Calls),
+                                    Rubles_Text(row.Kopecks, Money_Form::Russian),
+                                    Count(row.Other_Calls),
+                                    Rubles_Text(row.Other_Kopecks, Money_Form::Russian),
+                                    Rubles_Text(row.Change_Kopecks(), Money_Form::Russian),
+                                    Percent_Change_Text(row.Change_Tenths_Percent())};
+  };
+  static const std::vector<std::string> number_titles = {
+      Utf8_To_1251("Звонков"),         Utf8_To_1251("Стоимость, руб."),
+      Utf8_To_1251("Звонков там"),     Utf8_To_1251("Стоимость там, руб."),
+      Utf8_To_1251("Изменение, руб."), Utf8_To_1251("Изменение, %")};
+  const auto section = [&](const std::string& title, std::vector<std::string> titles,
+                           const std::vector<Compared_Charges>& rows, auto texts) {
+    table([&] {
+      line(title);
+      const size_t text_columns = titles.size();
+      titles.insert(titles.end(), number_titles.begin(), number_titles.end());
+      Text_Table t(titles.data(), titles.size(), text_columns);
+      const auto cell = [&](size_t row, size_t column) -> std::string {
+        if (column < text_columns) return texts(rows[row])[column];
+        return numbers(rows[row])[column - text_columns];
+      };
+      std::vector<std::string> totals = numbers(c.Totals);
+      totals.insert(totals.begin(), text_columns, std::string());
+      totals[0] = Charges_Words().Totals;
+      t.Measure(rows.size(), cell);
+      t.Lines(rows.size(), cell, totals, line);
+    });
+  };
+  line(Utf8_To_1251("Сравнение с периодом ") + report.Other_Period);
+  line("");
+  const auto subscriber = [&](const Compared_Charges& row) {
+    const Subscriber_Entry* entry =
+        report.Directory && row.Entry >= 0 ? &report.Directory->Entries()[static_cast<size_t>(row.Entry)] : nullptr;
+    return std::vector<std::string>{row.Name, entry ? entry->Name : std::string()};
+  };
+  section(Charges_Words().Subscribers, {Utf8_To_1251("Абонент"), Utf8_To_1251("Имя")}, c.Subscribers, subscriber);
+  if (!report.Directory) return;
+  line("");
+  const auto department = [](const Compared_Charges& row) {
+    Department_Charges d;
+    d.Name = row.Name;
+    d.Listed = row.Listed;
+    return std::vector<std::string>{Department_Text(d)};
+  };
+  section(Charges_Words().Departments, {Utf8_To_1251("Отдел")}, c.Departments, department);
 }
 
 void Total_Lines(const Charges_Result& r, const std::function<void(std::string_view)>& line) {
@@ -353,6 +419,10 @@ void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& r
     line("");
     table([&] { Department_Lines(report, line); });
   }
+  if (report.Comparison) {
+    line("");
+    Comparison_Lines(report, line, table);
+  }
   line("");
   Total_Lines(report.Result, line);
   line("");
@@ -360,6 +430,46 @@ void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& r
   if (report.Result.Unconverted_Calls > 0) {
     line("");
     line(t.Unconverted + Count(report.Result.Unconverted_Calls));
+  }
+}
+
+std::string Percent_Change_Text(const std::optional<int64_t>& tenths) {
+  if (!tenths) return {};
+  const uint64_t size = *tenths < 0 ? 0 - static_cast<uint64_t>(*tenths) : static_cast<uint64_t>(*tenths);
+  return (*tenths > 0   ? "+"
+          : *tenths < 0 ? "-"
+                        : "") +
+         std::to_string(size / 10) + ',' + static_cast<char>('0' + size % 10);
+}
+
+void Comparison_Csv_Records(const Charges_Report& report, char separator,
+                            const std::function<void(std::string_view)>& record) {
+  static constexpr std::array<std::string_view, 9> titles = {
+      "subscriber", "name", "department", "calls", "cost", "other_calls", "other_cost", "change", "change_percent"};
+  std::string s;
+  for (size_t c = 0; c < titles.size(); ++c) {
+    if (c > 0) s += separator;
+    Csv_Field(s, titles[c], separator);
+  }
+  record(s);
+  for (const Compared_Charges& row : report.Comparison->Subscribers) {
+    const Subscriber_Entry* entry =
+        report.Directory && row.Entry >= 0 ? &report.Directory->Entries()[static_cast<size_t>(row.Entry)] : nullptr;
+    s.clear();
+    Csv_Field(s, row.Name, separator);
+    s += separator;
+    Csv_Field(s, entry ? std::string_view(entry->Name) : std::string_view(), separator);
+    s += separator;
+    Csv_Field(s, entry ? std::string_view(entry->Department) : std::string_view(), separator);
+    std::string percent = Percent_Change_Text(row.Change_Tenths_Percent());
+    std::replace(percent.begin(), percent.end(), ',', '.');
+    for (const std::string& cell : {Count(row.Calls), Rubles_Text(row.Kopecks, Money_Form::Plain),
+                                    Count(row.Other_Calls), Rubles_Text(row.Other_Kopecks, Money_Form::Plain),
+                                    Rubles_Text(row.Change_Kopecks(), Money_Form::Plain), percent}) {
+      s += separator;
+      s += cell;
+    }
+    record(s);
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include "output/text/report_text.h"
 #include "processing/charges.h"
+#include "processing/charges_compare.h"
 
 struct Charges_Report {
   const Charges_Result& Result;
@@ -26,6 +27,10 @@ struct Charges_Report {
   const Subscriber_Directory* Directory = nullptr;  // none: no names, no departments
   std::string Plan_Name;                            // the plan file's name (Windows-1251)
   std::string Directory_Name;                       // the directory file's name, with a directory
+  // With a comparison: the other period's charges beside these, and that period
+  // ("дд.мм.гггг–дд.мм.гггг", Windows-1251).
+  const Charges_Comparison* Comparison = nullptr;
+  std::string Other_Period{};
 };
 
 // The widest a text column of the charges text grows.
@@ -59,6 +64,17 @@ struct Charges_Table_Lines {
 void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& report,
                         const std::function<void(std::string_view)>& line,
                         std::vector<Charges_Table_Lines>* tables = nullptr);
+
+// A change in tenths of a percent as "+12,3" or "-4,0" ("0,0" for none); empty for
+// nothing (the other period had no calls or cost nothing).
+std::string Percent_Change_Text(const std::optional<int64_t>& tenths);
+
+// The comparison's CSV (the command line's with a comparison): the title record
+// "subscriber,name,department,calls,cost,other_calls,other_cost,change,change_percent"
+// with the given separator, then one record per subscriber of either period, ordered
+// by number; the rubles Plain, the percent as Percent_Change_Text with a point.
+void Comparison_Csv_Records(const Charges_Report& report, char separator,
+                            const std::function<void(std::string_view)>& record);
 
 // The CSV's two conventions. Machine (the command line's): the title record
 // "subscriber,name,department,calls,seconds,cost" with the given separator, the cost

@@ -85,9 +85,17 @@ constexpr std::array<double, 6> Subscriber_Widths{12, 30, 24, 10, 12, 16};
 constexpr std::array<std::string_view, 5> Direction_Titles{"Префикс", "Направление", "Звонков", "Минут",
                                                            "Стоимость, руб."};
 constexpr std::array<double, 5> Direction_Widths{14, 30, 10, 12, 16};
+// A banded plan's lines differ by their days, time and date too.
+constexpr std::array<std::string_view, 8> Banded_Direction_Titles{
+    "Префикс", "Направление", "Дни", "Время", "Действует с", "Звонков", "Минут", "Стоимость, руб."};
+constexpr std::array<double, 8> Banded_Direction_Widths{14, 30, 16, 13, 12, 10, 12, 16};
 constexpr std::array<std::string_view, 5> Department_Titles{"Отдел", "Абонентов", "Звонков", "Время",
                                                             "Стоимость, руб."};
 constexpr std::array<double, 5> Department_Widths{30, 11, 10, 12, 16};
+constexpr std::array<std::string_view, 9> Compared_Titles{
+    "Абонент",         "Имя",         "Отдел", "Звонков", "Стоимость, руб.", "Звонков там", "Стоимость там, руб.",
+    "Изменение, руб.", "Изменение, %"};
+constexpr std::array<double, 9> Compared_Widths{12, 30, 24, 10, 16, 12, 20, 16, 13};
 constexpr std::array<std::string_view, 2> Unrated_Titles{"Номер", "Звонков"};
 constexpr std::array<double, 2> Unrated_Widths{28, 10};
 
@@ -109,9 +117,12 @@ void Subscribers_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_
   book.Number(row, 5, Rubles(r.Kopecks), Xlsx_Style::Hundredths);
 }
 
-void Directions_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_rows) {
+template <size_t N>
+void Direction_Rows(Xlsx_Book& book, const Charges_Report& report, int sheet_rows,
+                    const std::array<std::string_view, N>& titles, const std::array<double, N>& widths) {
   const Charges_Result& r = report.Result;
-  Table_Sheets table(book, "Направления", Direction_Titles, Direction_Widths, sheet_rows);
+  const int bands = static_cast<int>(N) - 5;
+  Table_Sheets table(book, "Направления", titles, widths, sheet_rows);
   int64_t billed = 0;
   for (size_t i = 0; i < r.Directions.size(); ++i) {
     const Direction_Charges& d = r.Directions[i];
@@ -120,15 +131,27 @@ void Directions_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_r
     // The default rate's prefix is a word, the others digits kept as text.
     book.Text_1251(row, 0, Prefix_Text(rate), rate.Prefix.empty() ? Xlsx_Style::General : Xlsx_Style::Text);
     book.Text_1251(row, 1, rate.Name, Xlsx_Style::General);
-    Count(book, row, 2, d.Calls);
-    book.Number(row, 3, static_cast<double>(d.Billed_Seconds) / 60, Xlsx_Style::Hundredths);
-    book.Number(row, 4, Rubles(d.Kopecks), Xlsx_Style::Hundredths);
+    if (bands > 0) {
+      book.Text_1251(row, 2, rate.Days_Text, Xlsx_Style::General);
+      book.Text_1251(row, 3, rate.Time_Text, Xlsx_Style::Text);
+      book.Text_1251(row, 4, rate.Valid_From_Text, Xlsx_Style::Text);
+    }
+    Count(book, row, 2 + bands, d.Calls);
+    book.Number(row, 3 + bands, static_cast<double>(d.Billed_Seconds) / 60, Xlsx_Style::Hundredths);
+    book.Number(row, 4 + bands, Rubles(d.Kopecks), Xlsx_Style::Hundredths);
     billed += d.Billed_Seconds;
   }
   const int row = table.Totals();
-  Count(book, row, 2, r.Rated_Calls);
-  book.Number(row, 3, static_cast<double>(billed) / 60, Xlsx_Style::Hundredths);
-  book.Number(row, 4, Rubles(r.Kopecks), Xlsx_Style::Hundredths);
+  Count(book, row, 2 + bands, r.Rated_Calls);
+  book.Number(row, 3 + bands, static_cast<double>(billed) / 60, Xlsx_Style::Hundredths);
+  book.Number(row, 4 + bands, Rubles(r.Kopecks), Xlsx_Style::Hundredths);
+}
+
+void Directions_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_rows) {
+  if (report.Plan.Banded())
+    Direction_Rows(book, report, sheet_rows, Banded_Direction_Titles, Banded_Direction_Widths);
+  else
+    Direction_Rows(book, report, sheet_rows, Direction_Titles, Direction_Widths);
 }
 
 void Departments_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_rows) {
@@ -175,11 +198,40 @@ void Totals_Sheet(Xlsx_Book& book, const Report_Snapshot& snapshot, const Charge
   Figure(book, row, "Тарифицировано", r.Rated_Calls);
   Figure(book, row, "Из них бесплатных", r.Free_Calls);
   Figure(book, row, "Без тарифа", r.Unrated_Calls);
+  if (r.Undated_Calls > 0) Figure(book, row, "Из них время звонка не распознано", r.Undated_Calls);
   Figure(book, row, "Продолжительность не распознана", r.Unconverted_Calls);
   book.Text(row, 0, "Время разговоров");
   Duration(book, row++, 1, r.Seconds);
   book.Text(row, 0, "Стоимость, руб.");
   book.Number(row, 1, Rubles(r.Kopecks), Xlsx_Style::Hundredths);
+}
+
+// The comparison: a subscriber of either period a row, the other period's calls and
+// cost and the change (the percent empty where the other period had no calls).
+void Comparison_Sheet(Xlsx_Book& book, const Charges_Report& report, int sheet_rows) {
+  const Charges_Comparison& c = *report.Comparison;
+  Table_Sheets table(book, "Сравнение", Compared_Titles, Compared_Widths, sheet_rows);
+  const auto numbers = [&](int row, const Compared_Charges& x) {
+    Count(book, row, 3, x.Calls);
+    book.Number(row, 4, Rubles(x.Kopecks), Xlsx_Style::Hundredths);
+    Count(book, row, 5, x.Other_Calls);
+    book.Number(row, 6, Rubles(x.Other_Kopecks), Xlsx_Style::Hundredths);
+    book.Number(row, 7, Rubles(x.Change_Kopecks()), Xlsx_Style::Hundredths);
+    if (const std::optional<int64_t> tenths = x.Change_Tenths_Percent())
+      book.Number(row, 8, static_cast<double>(*tenths) / 10, Xlsx_Style::Hundredths);
+  };
+  for (const Compared_Charges& x : c.Subscribers) {
+    const int row = table.Next();
+    const Subscriber_Entry* entry =
+        report.Directory && x.Entry >= 0 ? &report.Directory->Entries()[static_cast<size_t>(x.Entry)] : nullptr;
+    book.Text_1251(row, 0, x.Name);
+    if (entry) {
+      book.Text_1251(row, 1, entry->Name, Xlsx_Style::General);
+      book.Text_1251(row, 2, entry->Department, Xlsx_Style::General);
+    }
+    numbers(row, x);
+  }
+  numbers(table.Totals(), c.Totals);
 }
 
 void Unrated_Sheet(Xlsx_Book& book, const Charges_Result& r, int sheet_rows) {
@@ -200,6 +252,7 @@ void Charges_Xlsx_Sheets(Xlsx_Book& book, const Report_Snapshot& snapshot, const
   Subscribers_Sheet(book, report, sheet_rows);
   Directions_Sheet(book, report, sheet_rows);
   if (report.Directory) Departments_Sheet(book, report, sheet_rows);
+  if (report.Comparison) Comparison_Sheet(book, report, sheet_rows);
   Totals_Sheet(book, snapshot, report);
   Unrated_Sheet(book, report.Result, sheet_rows);
 }
