@@ -104,7 +104,7 @@ void BM_Sort_Longest_Tick(benchmark::State& state) {
   core.Job_Start(jsUpdate, Job_Period::Of(view.Start, view.End));
   while (core.Job_State() != jsIdle) core.Job_Tick();
   for (auto _ : state) {
-    core.Job_Start(jsSort);
+    core.Job_Start(jsSort, {});
     double longest = 0;
     int ticks = 0;
     while (core.Job_State() != jsIdle) {

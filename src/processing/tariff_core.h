@@ -68,8 +68,9 @@ class Tariff_Core {
 
   // --- jobs ---
   // Starts a job; an update or filter job reads the days of `period` (a sort job has
-  // none and ignores it).
-  void Job_Start(Job_Kind kind, const Job_Period& period = {});
+  // none and is given {}). The period has no default, so that no caller of an update
+  // or filter job can leave it out.
+  void Job_Start(Job_Kind kind, const Job_Period& period);
   // True while the running job reads day files (an update or filter job).
   bool Reads_Days() const { return Reads_Days(State); }
   static bool Reads_Days(Job_Kind kind) { return kind == jsUpdate || kind == jsFilter; }

@@ -51,7 +51,7 @@ TEST_F(Report_Filter_Test, Follows_The_Filter_Job) {
 
   // A sort job keeps them, while it runs and after it.
   view.Groups[1] = true;
-  core.Job_Start(jsSort);
+  core.Job_Start(jsSort, {});
   EXPECT_EQ(core.Report_Filter(), Module("0."));
   Run();
   EXPECT_EQ(core.Report_Filter(), Module("0."));

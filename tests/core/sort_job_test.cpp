@@ -160,7 +160,7 @@ struct Sort_Job_Test : ::testing::Test {
   int Sort(std::initializer_list<int> columns) {
     view.Groups = {};
     for (int c : columns) view.Groups[c] = true;
-    core.Job_Start(jsSort);
+    core.Job_Start(jsSort, {});
     EXPECT_EQ(core.Job_State(), jsSort);
     EXPECT_TRUE(view.Running());
     EXPECT_EQ(view.Last_Progress().Min, 0);
@@ -216,7 +216,7 @@ TEST_F(Sort_Job_Test, Flags_Are_Read_When_The_Job_Starts) {
   view.Groups = {};
   view.Groups[1] = true;
   view.Groups[5] = true;  // not a grouping column: never set
-  core.Job_Start(jsSort);
+  core.Job_Start(jsSort, {});
   view.Groups[1] = false;                              // a later change counts only at the next sort job
   while (core.Job_State() != jsIdle) core.Job_Tick();  // ticks until the worker is done
   EXPECT_TRUE(core.Sort_Flags()[1]);
@@ -285,7 +285,7 @@ TEST_F(Sort_Job_Test, Stop_Cancels_And_Leaves_Table_And_Store_As_They_Were) {
   gate.Install(core.Sort_Job_Worker(), Sort_Worker::Stage::Started);
   view.Groups = {};
   view.Groups[1] = true;
-  core.Job_Start(jsSort);
+  core.Job_Start(jsSort, {});
   view.Clear_Records();
   for (int i = 0; i < 5; ++i) core.Job_Tick();  // the worker is held: the ticks show nothing new
   EXPECT_EQ(core.Job_State(), jsSort);
@@ -321,7 +321,7 @@ TEST_F(Sort_Job_Test, Ending_The_Program_During_A_Sort_Job_Joins_Its_Worker) {
     ended = true;
   };
   view.Groups[1] = true;
-  other->Job_Start(jsSort);
+  other->Job_Start(jsSort, {});
   other->Job_Tick();
   while (!reached) std::this_thread::yield();
   EXPECT_FALSE(cancelled);
@@ -341,7 +341,7 @@ TEST_F(Sort_Job_Test, Memory_Failure_In_The_Sort_Ends_The_Job_With_Nothing_Lost)
     core.Sort_Job_Worker().Fail_Allocations_After(fail_after);
     view.Groups = {};
     view.Groups[1] = view.Groups[2] = true;
-    core.Job_Start(jsSort);
+    core.Job_Start(jsSort, {});
     for (int i = 0; i < 100 && core.Job_State() != jsIdle; ++i) {
       core.Job_Wait();
       core.Job_Tick();

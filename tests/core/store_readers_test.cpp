@@ -78,7 +78,7 @@ TEST_F(Store_Readers_Test, Store_Free_Stops_Each_Reader_While_It_Reads) {
     sort_cancelled = true;
   };
   view.Groups[1] = true;
-  core.Job_Start(jsSort);
+  core.Job_Start(jsSort, {});
   while (!sort_reached) std::this_thread::yield();
   core.Store_Free();
   EXPECT_TRUE(sort_cancelled);

@@ -377,7 +377,7 @@ TEST_F(Table_Job, Table_Shows_The_Old_Order_Until_The_Sort_Job_Ends) {
     while (!release && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
   view.Groups[1] = true;
-  core.Job_Start(jsSort);
+  core.Job_Start(jsSort, {});
   while (!written) std::this_thread::yield();
   for (int i = 0; i < 20; ++i) core.Job_Tick();
   EXPECT_EQ(core.Job_State(), jsSort);

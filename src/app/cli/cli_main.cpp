@@ -300,7 +300,7 @@ Exit Count(Report_Run& run) {
 // ran short of memory has not grouped the rows: no report.
 Exit Sort(Report_Run& run) {
   run.View.Table_Reset();
-  run.Core.Job_Start(jsSort);
+  run.Core.Job_Start(jsSort, {});
   Run_Job(run.Core, run.View, nullptr);
   if (run.Core.Ran_Short_Of_Memory()) return Not_Made(run, "not enough memory to group the calls");
   if (run.View.Table.Snapshot().empty()) run.View.Table_Fill(run.Core.List());
