@@ -20,7 +20,7 @@ struct Alerts_Texts {
   std::string Not_Checked_Rubles = Utf8_To_1251("не проверялось: нет тарифного плана");
   std::string Undated = Utf8_To_1251("Звонков без даты и времени (проверены только правилами long): ");
   std::string Subscriber = Utf8_To_1251("абонент ");
-  std::string Calls = Utf8_To_1251(" звонков");
+  std::string Calls = Utf8_To_1251("звонков: ");
   std::string Minutes = Utf8_To_1251(" мин");
   std::string Rubles = Utf8_To_1251(" руб.");
   std::string Mean = Utf8_To_1251(" при среднем ");
@@ -117,10 +117,10 @@ std::string Finding_Summary(const Alerts_Report& report, const Alert_Finding& f)
       s = Duration_Text(f.Behind.empty() ? -1 : f.Behind.front().Seconds);
       break;
     case Alert_Kind::Burst:
-      s = std::to_string(f.Calls) + t.Calls + t.Within + std::to_string(rule.Seconds / 60) + t.Minutes;
+      s = t.Calls + std::to_string(f.Calls) + t.Within + std::to_string(rule.Seconds / 60) + t.Minutes;
       break;
     case Alert_Kind::Volume:
-      s = std::to_string(f.Calls) + t.Calls + ", " + Minutes_Text(f.Seconds) + t.Minutes;
+      s = t.Calls + std::to_string(f.Calls) + ", " + Minutes_Text(f.Seconds) + t.Minutes;
       break;
     case Alert_Kind::Spike:
       s = Minutes_Text(f.Seconds) + t.Minutes + t.Mean + Minutes_Text(f.Mean_Seconds) + t.Minutes;

@@ -30,7 +30,7 @@ struct Alerts_Report {
 const std::string& Finding_Name(const Alerts_Report& report, const Alert_Finding& finding);
 const std::string& Finding_Department(const Alerts_Report& report, const Alert_Finding& finding);
 
-// What the finding is, in a few words (Windows-1251): "6 звонков за 10 мин",
+// What the finding is, in a few words (Windows-1251): "звонков: 6 за 10 мин",
 // "300,00 мин при среднем 20,00 мин"...
 std::string Finding_Summary(const Alerts_Report& report, const Alert_Finding& finding);
 
