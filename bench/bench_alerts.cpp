@@ -5,6 +5,9 @@
 //     rated) over the same month; ratio_to_report is its mean time divided by the
 //     report's (ratio_fastest the same for the fastest runs), which should stay at 1 or
 //     below;
+//   - BM_Cli_Alerts_Few: the same with rules of the five kinds that find about 2,000
+//     calls (the generated days spread their calls evenly over the clock and their
+//     callers are nearly all different, so the rules above find every tenth call);
 //   - BM_Alerts_Core: the engine alone over the records in memory (tally_ms, finish_ms).
 //   bench_alerts [--calls=N] [--days=N] [benchmark options]
 #include <benchmark/benchmark.h>
@@ -44,6 +47,11 @@ const char* const Rules_Text =
     "Правило;Вид\n"
     "Ночь;time;8, 810;22:00-07:00;\nВыходные;time;8;00:00-00:00;выходные\nДолгий;long;;240\n"
     "Серия;burst;8;5;10\nМинуты;volume;600;мин\nРубли;volume;2000;руб\nВсплеск;spike;10;60\n";
+
+const char* const Few_Rules_Text =
+    "Правило;Вид\n"
+    "Ночь;time;810;02:00-04:00;выходные\nДолгий;long;810;1200\nСерия;burst;8;3;10\n"
+    "Минуты;volume;1500;мин\nВсплеск;spike;10;1500\n";
 
 double Seconds_Since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -96,6 +104,17 @@ void BM_Cli_Alerts(benchmark::State& state) {
   if (Report_Fastest > 0) state.counters["ratio_fastest"] = fastest / Report_Fastest;
 }
 BENCHMARK(BM_Cli_Alerts)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_Cli_Alerts_Few(benchmark::State& state) {
+  double mean = 0, fastest = 0;
+  Time_Cli(state,
+           {QStringLiteral("--alerts"), QString::fromStdString((Work / "few.csv").string()),
+            QStringLiteral("--charges"), QString::fromStdString((Work / "plan.csv").string())},
+           mean, fastest);
+  if (Report_Seconds > 0) state.counters["ratio_to_report"] = mean / Report_Seconds;
+  if (Report_Fastest > 0) state.counters["ratio_fastest"] = fastest / Report_Fastest;
+}
+BENCHMARK(BM_Cli_Alerts_Few)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_Alerts_Core(benchmark::State& state) {
   Sample_Options options;
@@ -155,6 +174,7 @@ int main(int argc, char** argv) {
   Write_Sample_Days((Work / "days").string() + "/", First_Day, First_Day + Days - 1, options);
   std::ofstream((Work / "plan.csv").string(), std::ios::binary) << Plan_Text;
   std::ofstream((Work / "rules.csv").string(), std::ios::binary) << Rules_Text;
+  std::ofstream((Work / "few.csv").string(), std::ios::binary) << Few_Rules_Text;
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 #include "processing/alerts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -21,21 +22,6 @@ std::string_view Alert_Trim(std::string_view text) {
   return text;
 }
 
-// The start of a call: the conversation's date and time, else the dialling's.
-bool Alert_Start_Of(std::string_view record, int64_t& day, int32_t& time) {
-  for (const auto& [date_field, time_field] :
-       {std::pair{F_Talk_Date, F_Talk_Time}, std::pair{F_Dial_Date, F_Dial_Time}}) {
-    const std::optional<int64_t> d = Parse_Dd_Mm_Yyyy(Field_Text(record, date_field));
-    const std::optional<int32_t> t = Parse_Hh_Mm_Ss(Field_Text(record, time_field));
-    if (d && t) {
-      day = *d;
-      time = *t;
-      return true;
-    }
-  }
-  return false;
-}
-
 bool Alert_In_Band(const Alert_Rule& rule, int32_t time) {
   if (rule.Band_From == rule.Band_To) return true;
   if (rule.Band_From < rule.Band_To) return time >= rule.Band_From && time < rule.Band_To;
@@ -44,28 +30,96 @@ bool Alert_In_Band(const Alert_Rule& rule, int32_t time) {
 
 bool Alert_Is_Day_Off(int weekday) { return weekday >= 5; }
 
-uint64_t Alert_Day_Key(uint32_t subscriber, int64_t day) {
-  return static_cast<uint64_t>(subscriber) << 32 | static_cast<uint32_t>(day);
+// A subscriber's number (at most 7 bytes: the widths of fields 10 and 11) as one
+// number: its bytes from the top down and its length + 1 in the lowest byte, never 0.
+uint64_t Alert_Subscriber_Key(std::string_view number) {
+  uint64_t key = number.size() + 1;
+  for (size_t i = 0; i < number.size() && i < 7; ++i)
+    key |= static_cast<uint64_t>(static_cast<uint8_t>(number[i])) << (56 - 8 * i);
+  return key;
+}
+
+std::string Alert_Subscriber_Of(uint64_t key) {
+  std::string number((key & 0xFF) - 1, '\0');
+  for (size_t i = 0; i < number.size(); ++i) number[i] = static_cast<char>(key >> (56 - 8 * i) & 0xFF);
+  return number;
+}
+
+uint64_t Alert_Mix(uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xFF51AFD7ED558CCDull;
+  return key ^ (key >> 33);
 }
 
 }  // namespace
 
 Alerts_Tally::Alerts_Tally(const std::vector<Alert_Rule>& rules, const Tariff_Plan* plan, int64_t first_day,
                            int64_t last_day)
-    : Rules(rules), Plan(plan), First_Day(first_day), Last_Day(last_day), Burst_Calls(rules.size()) {
+    : Rules(rules),
+      Plan(plan),
+      First_Day(first_day),
+      Last_Day(last_day),
+      Burst_Calls(rules.size()),
+      Day_Tables(static_cast<size_t>(std::max<int64_t>(last_day - first_day + 1, 0)) + 3) {
   for (const Alert_Rule& rule : rules)
     if (rule.Kind == Alert_Kind::Volume || rule.Kind == Alert_Kind::Spike) Any_Day_Rule = true;
 }
 
-uint32_t Alerts_Tally::Id_Of(std::unordered_map<std::string, uint32_t>& ids, std::vector<std::string>& names,
-                             std::string_view text) {
-  Key.assign(text);
-  const auto found = ids.find(Key);
-  if (found != ids.end()) return found->second;
-  const auto id = static_cast<uint32_t>(names.size());
-  names.push_back(Key);
-  ids.emplace(Key, id);
-  return id;
+Alerts_Tally::Day_Sum* Alerts_Tally::Day_Table::Find(uint64_t subscriber, int64_t day, bool add, size_t least) {
+  if (add && 10 * (Count + 1) > 7 * Places.size()) {
+    std::vector<Day_Sum> old(std::max(least, 2 * Places.size()));
+    old.swap(Places);
+    Count = 0;
+    for (const Day_Sum& sum : old)
+      if (sum.Subscriber != 0) *Find(sum.Subscriber, sum.Day, true) = sum;
+  }
+  if (Places.empty()) return nullptr;
+  const size_t mask = Places.size() - 1;
+  for (size_t at = Alert_Mix(subscriber ^ static_cast<uint64_t>(day) * 0x9E3779B97F4A7C15ull) & mask;;
+       at = (at + 1) & mask) {
+    Day_Sum& sum = Places[at];
+    if (sum.Subscriber == subscriber && sum.Day == static_cast<int32_t>(day)) return &sum;
+    if (sum.Subscriber == 0) {
+      if (!add) return nullptr;
+      ++Count;
+      sum.Subscriber = subscriber;
+      sum.Day = static_cast<int32_t>(day);
+      return &sum;
+    }
+  }
+}
+
+Alerts_Tally::Day_Sum& Alerts_Tally::Day_Sum_Of(uint64_t subscriber, int64_t day) {
+  const int64_t place = day - First_Day + 1;
+  const size_t others = Day_Tables.size() - 1;
+  Day_Table& table =
+      Day_Tables[place >= 0 && place < static_cast<int64_t>(others) ? static_cast<size_t>(place) : others];
+  Day_Sum& sum = *table.Find(subscriber, day, true, Day_Table_Size);
+  Day_Table_Size = std::max(Day_Table_Size, table.Places.size());
+  return sum;
+}
+
+// The start of a call: the conversation's date and time, else the dialling's. The
+// records of a day share their date, so the last one read is kept with its day.
+bool Alerts_Tally::Start_Of(std::string_view record, int64_t& day, int32_t& time) {
+  for (const auto& [date_field, time_field] :
+       {std::pair{F_Talk_Date, F_Talk_Time}, std::pair{F_Dial_Date, F_Dial_Time}}) {
+    const std::optional<int32_t> t = Parse_Hh_Mm_Ss(Field_Text(record, time_field));
+    if (!t) continue;
+    const std::string_view date = Field_Text(record, date_field);
+    if (date.size() == Last_Date.size() && std::memcmp(date.data(), Last_Date.data(), date.size()) == 0) {
+      day = Last_Date_Day;
+      time = *t;
+      return true;
+    }
+    const std::optional<int64_t> d = Parse_Dd_Mm_Yyyy(date);
+    if (!d) continue;
+    std::memcpy(Last_Date.data(), date.data(), Last_Date.size());
+    Last_Date_Day = day = *d;
+    time = *t;
+    return true;
+  }
+  return false;
 }
 
 void Alerts_Tally::Add(std::string_view record) {
@@ -83,19 +137,18 @@ void Alerts_Tally::Add(std::string_view record) {
       kopecks = Charge_Call(Plan->Rates()[static_cast<size_t>(rate)], seconds).Kopecks;
   int64_t day = 0;
   int32_t time = -1;
-  const bool dated = Alert_Start_Of(record, day, time);
+  const bool dated = Start_Of(record, day, time);
   if (!dated) ++Undated;
-  const uint32_t who = Id_Of(Subscriber_Ids, Subscriber_Names, subscriber);
+  const uint64_t who = Alert_Subscriber_Key(subscriber);
   const auto found = [&](size_t rule) {
-    Alert_Finding f;
+    Alert_Finding& f = Found.emplace_back();
     f.Rule = rule;
-    f.Entry = static_cast<int32_t>(who);  // the subscriber's id until Finish
+    f.Subscriber = subscriber;
     f.Day = day;
     f.Calls = 1;
     f.Seconds = std::max(seconds, 0);
     f.Kopecks = kopecks;
     f.Behind.push_back({place, day, time, seconds, kopecks, std::string(number)});
-    Found.push_back(std::move(f));
   };
   for (size_t r = 0; r < Rules.size(); ++r) {
     const Alert_Rule& rule = Rules[r];
@@ -110,9 +163,16 @@ void Alerts_Tally::Add(std::string_view record) {
         if (seconds > rule.Seconds && rule.Fits(number)) found(r);
         break;
       case Alert_Kind::Burst:
-        if (dated && rule.Fits(number))
-          Burst_Calls[r].push_back(
-              {who, Id_Of(Number_Ids, Number_Names, number), day * Alert_Day_Seconds + time, place, seconds, kopecks});
+        if (dated && rule.Fits(number)) {
+          Burst_Call& c = Burst_Calls[r].emplace_back();
+          c.Subscriber = who;
+          c.Start = day * Alert_Day_Seconds + time;
+          c.Record = place;
+          c.Kopecks = kopecks;
+          c.Seconds = seconds;
+          c.Number_Length = static_cast<uint8_t>(std::min(number.size(), c.Number.size()));
+          std::copy_n(number.begin(), c.Number_Length, c.Number.begin());
+        }
         break;
       case Alert_Kind::Volume:
       case Alert_Kind::Spike:
@@ -120,7 +180,7 @@ void Alerts_Tally::Add(std::string_view record) {
     }
   }
   if (Any_Day_Rule && dated) {
-    Day_Sum& sum = Day_Sums[Alert_Day_Key(who, day)];
+    Day_Sum& sum = Day_Sum_Of(who, day);
     ++sum.Calls;
     sum.Seconds += std::max(seconds, 0);
     sum.Kopecks += std::max<int64_t>(kopecks, 0);
@@ -144,9 +204,9 @@ void Alerts_Tally::Burst_Findings(size_t rule, std::vector<Burst_Call>& calls) {
       ++i;
       continue;
     }
-    Alert_Finding f;
+    Alert_Finding& f = Found.emplace_back();
     f.Rule = rule;
-    f.Entry = static_cast<int32_t>(calls[i].Subscriber);
+    f.Subscriber = Alert_Subscriber_Of(calls[i].Subscriber);
     f.Day = calls[i].Start / Alert_Day_Seconds;
     f.Kopecks = Plan ? 0 : -1;
     for (size_t k = i; k < end; ++k) {
@@ -155,78 +215,107 @@ void Alerts_Tally::Burst_Findings(size_t rule, std::vector<Burst_Call>& calls) {
       f.Seconds += std::max(c.Seconds, 0);
       if (Plan) f.Kopecks += std::max<int64_t>(c.Kopecks, 0);
       f.Behind.push_back({c.Record, c.Start / Alert_Day_Seconds, static_cast<int32_t>(c.Start % Alert_Day_Seconds),
-                          c.Seconds, c.Kopecks, Number_Names[c.Number]});
+                          c.Seconds, c.Kopecks, std::string(c.Number.data(), c.Number_Length)});
     }
-    Found.push_back(std::move(f));
     i = end;
   }
   calls = {};
 }
 
-// The volume and spike findings from the sums by subscriber and day.
-void Alerts_Tally::Day_Findings() {
-  const int64_t days = Last_Day - First_Day + 1;
-  std::vector<int64_t> period_seconds(Subscriber_Names.size(), 0);
-  for (const auto& [key, sum] : Day_Sums) {
-    const auto day = static_cast<int64_t>(static_cast<uint32_t>(key));
-    if (day >= First_Day && day <= Last_Day) period_seconds[key >> 32] += sum.Seconds;
-  }
-  for (size_t r = 0; r < Rules.size(); ++r) {
-    const Alert_Rule& rule = Rules[r];
-    if (rule.Kind != Alert_Kind::Volume && rule.Kind != Alert_Kind::Spike) continue;
-    if (rule.Kind == Alert_Kind::Volume && rule.In_Rubles && !Plan) continue;
-    if (rule.Kind == Alert_Kind::Spike && days < Spike_Least_Days) continue;
-    for (const auto& [key, sum] : Day_Sums) {
-      const auto day = static_cast<int64_t>(static_cast<uint32_t>(key));
-      Alert_Finding f;
-      if (rule.Kind == Alert_Kind::Volume) {
-        if ((rule.In_Rubles ? sum.Kopecks : sum.Seconds) <= rule.Limit) continue;
-      } else {
-        if (day < First_Day || day > Last_Day || sum.Seconds < rule.Seconds) continue;
-        // Above Times (ten-thousandths) x the mean of the other days: in integers that
-        // may not fit in 64 bits, so in long double, exact for these sizes.
-        const int64_t others = period_seconds[key >> 32] - sum.Seconds;
-        if (static_cast<long double>(sum.Seconds) * static_cast<long double>(days - 1) * 10000.0L <=
-            static_cast<long double>(rule.Times) * static_cast<long double>(others))
-          continue;
-        f.Mean_Seconds = (others + (days - 1) / 2) / (days - 1);
-      }
-      f.Rule = r;
-      f.Entry = static_cast<int32_t>(key >> 32);
-      f.Day = day;
+// The volume findings: each day's sums above the limit.
+void Alerts_Tally::Volume_Findings(size_t rule) {
+  const Alert_Rule& r = Rules[rule];
+  for (const Day_Table& table : Day_Tables)
+    for (const Day_Sum& sum : table.Places) {
+      if (sum.Subscriber == 0 || (r.In_Rubles ? sum.Kopecks : sum.Seconds) <= r.Limit) continue;
+      Alert_Finding& f = Found.emplace_back();
+      f.Rule = rule;
+      f.Subscriber = Alert_Subscriber_Of(sum.Subscriber);
+      f.Day = sum.Day;
       f.Calls = sum.Calls;
       f.Seconds = sum.Seconds;
       f.Kopecks = Plan ? sum.Kopecks : -1;
-      Found.push_back(std::move(f));
     }
+}
+
+// The spike findings: the days of the period with at least the rule's minutes are the
+// candidates; their subscribers' seconds over the period are summed in one pass over
+// the period's tables.
+void Alerts_Tally::Spike_Findings(size_t rule) {
+  const Alert_Rule& r = Rules[rule];
+  const int64_t days = Last_Day - First_Day + 1;
+  const std::span<const Day_Table> period(Day_Tables.data() + 1, static_cast<size_t>(days));
+  std::vector<const Day_Sum*> candidates;
+  for (const Day_Table& table : period)
+    for (const Day_Sum& sum : table.Places)
+      if (sum.Subscriber != 0 && sum.Seconds >= r.Seconds && sum.Seconds > 0) candidates.push_back(&sum);
+  if (candidates.empty()) return;
+  Day_Table totals;  // by subscriber alone (Day 0): the seconds over the period
+  for (const Day_Sum* c : candidates) totals.Find(c->Subscriber, 0, true);
+  for (const Day_Table& table : period)
+    for (const Day_Sum& sum : table.Places)
+      if (sum.Subscriber != 0)
+        if (Day_Sum* total = totals.Find(sum.Subscriber, 0, false)) total->Seconds += sum.Seconds;
+  for (const Day_Sum* c : candidates) {
+    // Above Times (ten-thousandths) x the mean of the other days: in integers that may
+    // not fit in 64 bits, so in long double, exact for these sizes.
+    const int64_t others = totals.Find(c->Subscriber, 0, false)->Seconds - c->Seconds;
+    if (static_cast<long double>(c->Seconds) * static_cast<long double>(days - 1) * 10000.0L <=
+        static_cast<long double>(r.Times) * static_cast<long double>(others))
+      continue;
+    Alert_Finding& f = Found.emplace_back();
+    f.Rule = rule;
+    f.Subscriber = Alert_Subscriber_Of(c->Subscriber);
+    f.Day = c->Day;
+    f.Calls = c->Calls;
+    f.Seconds = c->Seconds;
+    f.Kopecks = Plan ? c->Kopecks : -1;
+    f.Mean_Seconds = (others + (days - 1) / 2) / (days - 1);
   }
 }
 
 Alerts_Result Alerts_Tally::Finish(const Subscriber_Directory* directory) {
   Alerts_Result result;
-  for (size_t r = 0; r < Rules.size(); ++r)
-    if (Rules[r].Kind == Alert_Kind::Burst) Burst_Findings(r, Burst_Calls[r]);
-  Day_Findings();
-  for (Alert_Finding& f : Found) {
-    f.Subscriber = Subscriber_Names[static_cast<size_t>(f.Entry)];
-    if (f.Subscriber.empty()) f.Subscriber = No_Number_Label();
-    f.Entry = directory ? directory->Find(f.Subscriber) : -1;
+  const int64_t days = Last_Day - First_Day + 1;
+  for (size_t r = 0; r < Rules.size(); ++r) {
+    const Alert_Rule& rule = Rules[r];
+    if (rule.Kind == Alert_Kind::Burst) Burst_Findings(r, Burst_Calls[r]);
+    if (rule.Kind == Alert_Kind::Volume && (!rule.In_Rubles || Plan)) Volume_Findings(r);
+    if (rule.Kind == Alert_Kind::Spike && days >= Spike_Least_Days) Spike_Findings(r);
   }
-  const auto order = [](const Alert_Finding& f) {
-    const int32_t time = f.Behind.empty() ? -1 : f.Behind.front().Time;
-    const int64_t record = f.Behind.empty() ? -1 : f.Behind.front().Record;
-    return std::tuple(f.Rule, f.Day, time, std::string_view(f.Subscriber), record);
+  // In order of rule, day, time, subscriber and record: the keys sorted beside their
+  // findings' places, then the findings moved once.
+  struct Order_Key {
+    size_t Rule;
+    int64_t Day;
+    int32_t Time;
+    uint64_t Subscriber;
+    int64_t Record;
+    size_t Index;
   };
-  std::sort(Found.begin(), Found.end(),
-            [&](const Alert_Finding& a, const Alert_Finding& b) { return order(a) < order(b); });
+  std::vector<Order_Key> keys;
+  keys.reserve(Found.size());
+  for (size_t i = 0; i < Found.size(); ++i) {
+    const Alert_Finding& f = Found[i];
+    keys.push_back({f.Rule, f.Day, f.Behind.empty() ? -1 : f.Behind.front().Time, Alert_Subscriber_Key(f.Subscriber),
+                    f.Behind.empty() ? -1 : f.Behind.front().Record, i});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Order_Key& a, const Order_Key& b) {
+    return std::tie(a.Rule, a.Day, a.Time, a.Subscriber, a.Record) <
+           std::tie(b.Rule, b.Day, b.Time, b.Subscriber, b.Record);
+  });
+  result.Findings.reserve(Found.size());
+  for (const Order_Key& key : keys) {
+    Alert_Finding& f = result.Findings.emplace_back(std::move(Found[key.Index]));
+    f.Entry = directory ? directory->Find(f.Subscriber) : -1;
+    if (f.Subscriber.empty()) f.Subscriber = No_Number_Label();
+  }
   result.Counts.assign(Rules.size(), 0);
   result.Not_Checked.assign(Rules.size(), false);
-  const int64_t days = Last_Day - First_Day + 1;
   for (size_t r = 0; r < Rules.size(); ++r)
     result.Not_Checked[r] = (Rules[r].Kind == Alert_Kind::Spike && days < Spike_Least_Days) ||
                             (Rules[r].Kind == Alert_Kind::Volume && Rules[r].In_Rubles && !Plan);
-  for (const Alert_Finding& f : Found) ++result.Counts[f.Rule];
-  result.Findings = std::move(Found);
+  for (const Alert_Finding& f : result.Findings) ++result.Counts[f.Rule];
   Found = {};
   result.Records = Looked_At;
   result.Calls = Calls;

@@ -11,11 +11,11 @@
 // (fields 4 and 5) where those are not a real date and time; a call with neither is
 // counted apart (Undated) and only the long rules look at it. A day is a day off when
 // it is a Saturday or a Sunday.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "data/alert_rules.h"
@@ -75,33 +75,54 @@ class Alerts_Tally {
   Alerts_Result Finish(const Subscriber_Directory* directory);
 
  private:
+  // A call a burst rule looks at: what its finding needs, its number in place.
   struct Burst_Call {
-    uint32_t Subscriber = 0;
-    uint32_t Number = 0;
-    int64_t Start = 0;  // seconds: day * 86400 + time
+    uint64_t Subscriber = 0;  // the number's bytes and length (as the charges key it)
+    int64_t Start = 0;        // seconds: day * 86400 + time
     int64_t Record = 0;
-    int32_t Seconds = -1;
     int64_t Kopecks = -1;
+    int32_t Seconds = -1;
+    uint8_t Number_Length = 0;
+    std::array<char, 27> Number{};
   };
+  // A subscriber's sums of a day where the table keeps them (open addressing;
+  // Subscriber 0 is an empty place).
   struct Day_Sum {
-    int64_t Calls = 0, Seconds = 0, Kopecks = 0;
+    uint64_t Subscriber = 0;
+    int32_t Day = 0;
+    int32_t Calls = 0;
+    int64_t Seconds = 0, Kopecks = 0;
   };
-  uint32_t Id_Of(std::unordered_map<std::string, uint32_t>& ids, std::vector<std::string>& names,
-                 std::string_view text);
+  // The sums of one day where an open-addressing table keeps them, a power of two of
+  // places, at most 7/10 in use: small enough to stay in the cache while its day file
+  // is read.
+  struct Day_Table {
+    std::vector<Day_Sum> Places;
+    size_t Count = 0;
+    // The sums of the subscriber on the day; with add, new ones (zero) when there are
+    // none, in a table of at least `least` places.
+    Day_Sum* Find(uint64_t subscriber, int64_t day, bool add, size_t least = 256);
+  };
+  size_t Day_Table_Size = 256;  // the largest a day's table has grown: where the next one starts
+  Day_Sum& Day_Sum_Of(uint64_t subscriber, int64_t day);
+  void Volume_Findings(size_t rule);
+  void Spike_Findings(size_t rule);
+  bool Start_Of(std::string_view record, int64_t& day, int32_t& time);
   void Burst_Findings(size_t rule, std::vector<Burst_Call>& calls);
-  void Day_Findings();
 
   const std::vector<Alert_Rule>& Rules;
   const Tariff_Plan* Plan;
   int64_t First_Day, Last_Day;
   int64_t Looked_At = 0, Calls = 0, Undated = 0;
   bool Any_Day_Rule = false;
-  std::string Key;  // reused for the lookups
-  std::unordered_map<std::string, uint32_t> Subscriber_Ids, Number_Ids;
-  std::vector<std::string> Subscriber_Names, Number_Names;
+  // The last date text read and its day: the records of a day file share it.
+  std::array<char, 10> Last_Date{};
+  int64_t Last_Date_Day = -1;
   std::vector<Alert_Finding> Found;                  // the time and long findings so far
   std::vector<std::vector<Burst_Call>> Burst_Calls;  // by rule
-  std::unordered_map<uint64_t, Day_Sum> Day_Sums;    // by subscriber and day
+  // The days of the period and the one before and after it, one table each, then one
+  // for every other day.
+  std::vector<Day_Table> Day_Tables;
 };
 
 // The findings of these records (each a Record_Slot of the store, in the table's read

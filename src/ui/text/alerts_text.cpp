@@ -1,5 +1,6 @@
 #include "ui/text/alerts_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "data/cp1251.h"
@@ -44,34 +45,102 @@ const std::string& Empty_Text() {
   return empty;
 }
 
+// Two decimal digits of 0..99 appended.
+void Put_Two(std::string& s, int64_t value) {
+  s += static_cast<char>('0' + value / 10 % 10);
+  s += static_cast<char>('0' + value % 10);
+}
+
+// A time of day "HH:MM:SS" appended ("--:--:--" without one).
+void Put_Clock(std::string& s, int32_t seconds) {
+  if (seconds < 0) {
+    s += Alerts_Words().No_Time;
+    return;
+  }
+  Put_Two(s, seconds / 3600);
+  s += ':';
+  Put_Two(s, seconds / 60 % 60);
+  s += ':';
+  Put_Two(s, seconds % 60);
+}
+
 std::string Clock_Text(int32_t seconds) {
-  if (seconds < 0) return Alerts_Words().No_Time;
-  return Two_Digits(seconds / 3600) + ':' + Two_Digits(seconds / 60 % 60) + ':' + Two_Digits(seconds % 60);
-}
-
-// A duration as the records write it, hours beyond a day included: "HH:MM:SS".
-std::string Duration_Text(int32_t seconds) {
-  if (seconds < 0) return Alerts_Words().No_Duration;
-  return std::to_string(seconds / 3600 / 10) + std::to_string(seconds / 3600 % 10) + ':' +
-         Two_Digits(seconds / 60 % 60) + ':' + Two_Digits(seconds % 60);
-}
-
-// A finding's subscriber: "абонент 1234567 Имя (Отдел)".
-std::string Subscriber_Text(const Alerts_Report& report, const Alert_Finding& f) {
-  std::string s = Alerts_Words().Subscriber + Escape_Control_Bytes(f.Subscriber);
-  const std::string& name = Finding_Name(report, f);
-  const std::string& department = Finding_Department(report, f);
-  if (!name.empty()) s += ' ' + Escape_Control_Bytes(name);
-  if (!department.empty()) s += " (" + Escape_Control_Bytes(department) + ')';
+  std::string s;
+  Put_Clock(s, seconds);
   return s;
 }
 
+// A duration as the records write it, hours beyond a day included: "HH:MM:SS".
+void Put_Duration(std::string& s, int32_t seconds) {
+  if (seconds < 0) {
+    s += Alerts_Words().No_Duration;
+    return;
+  }
+  if (seconds / 3600 >= 100) s += std::to_string(seconds / 3600 / 100);
+  Put_Clock(s, seconds % 3600 + seconds / 3600 % 100 * 3600);
+}
+
+std::string Duration_Text(int32_t seconds) {
+  std::string s;
+  Put_Duration(s, seconds);
+  return s;
+}
+
+// A day "dd.mm.yyyy" appended; the last one is kept, as the findings come by day.
+void Put_Day(std::string& s, int64_t day) {
+  static thread_local int64_t last_day = -1;
+  static thread_local std::string last_text;
+  if (day != last_day) {
+    last_text = Format_Dd_Mm_Yyyy(static_cast<double>(day));
+    last_day = day;
+  }
+  s += last_text;
+}
+
+// A text from the files appended with its control bytes as \xNN.
+void Put_Shown(std::string& s, std::string_view text) {
+  if (std::none_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+      }))
+    s += text;
+  else
+    s += Escape_Control_Bytes(text);
+}
+
+// A finding's subscriber: "абонент 1234567 Имя (Отдел)".
+void Put_Subscriber(std::string& s, const Alerts_Report& report, const Alert_Finding& f) {
+  s += Alerts_Words().Subscriber;
+  Put_Shown(s, f.Subscriber);
+  const std::string& name = Finding_Name(report, f);
+  const std::string& department = Finding_Department(report, f);
+  if (!name.empty()) {
+    s += ' ';
+    Put_Shown(s, name);
+  }
+  if (!department.empty()) {
+    s += " (";
+    Put_Shown(s, department);
+    s += ')';
+  }
+}
+
 // A call's number, duration, cost and record: "84951234567  00:05:00  12,50 руб.  запись 17".
-std::string Call_Text(const Alert_Call& c) {
+void Put_Call(std::string& s, const Alert_Call& c) {
   const Alerts_Texts& t = Alerts_Words();
-  std::string s = Pad_Right(Escape_Control_Bytes(c.Number), 16) + "  " + Duration_Text(c.Seconds);
-  if (c.Kopecks >= 0) s += "  " + Rubles_Text(c.Kopecks, Money_Form::Russian) + t.Rubles;
-  return s + "  " + t.Record + std::to_string(c.Record + 1);
+  const size_t start = s.size();
+  Put_Shown(s, c.Number);
+  if (s.size() - start < 16) s.append(16 - (s.size() - start), ' ');
+  s += "  ";
+  Put_Duration(s, c.Seconds);
+  if (c.Kopecks >= 0) {
+    s += "  ";
+    s += Rubles_Text(c.Kopecks, Money_Form::Russian);
+    s += t.Rubles;
+  }
+  s += "  ";
+  s += t.Record;
+  s += std::to_string(c.Record + 1);
 }
 
 // The lines of a finding. A call of a time or long rule is one line:
@@ -79,19 +148,37 @@ std::string Call_Text(const Alert_Call& c) {
 // another finding a line of its day, subscriber and summary, then its calls.
 void Finding_Lines(const Alerts_Report& report, const Alert_Finding& f,
                    const std::function<void(std::string_view)>& line) {
+  static thread_local std::string s;
   const Alert_Kind kind = report.Rules[f.Rule].Kind;
+  s.assign("  ");
   if ((kind == Alert_Kind::Time || kind == Alert_Kind::Long) && f.Behind.size() == 1) {
     const Alert_Call& c = f.Behind.front();
-    line("  " + Format_Dd_Mm_Yyyy(static_cast<double>(c.Day)) + ' ' + Clock_Text(c.Time) + "  " +
-         Subscriber_Text(report, f) + "  " + Call_Text(c));
+    Put_Day(s, c.Day);
+    s += ' ';
+    Put_Clock(s, c.Time);
+    s += "  ";
+    Put_Subscriber(s, report, f);
+    s += "  ";
+    Put_Call(s, c);
+    line(s);
     return;
   }
-  line("  " + Format_Dd_Mm_Yyyy(static_cast<double>(f.Day)) + "  " + Subscriber_Text(report, f) + ": " +
-       Finding_Summary(report, f));
+  Put_Day(s, f.Day);
+  s += "  ";
+  Put_Subscriber(s, report, f);
+  s += ": ";
+  s += Finding_Summary(report, f);
+  line(s);
   for (const Alert_Call& c : f.Behind) {
-    std::string s = "      ";
-    if (c.Day != f.Day) s += Format_Dd_Mm_Yyyy(static_cast<double>(c.Day)) + ' ';
-    line(s + Clock_Text(c.Time) + "  " + Call_Text(c));
+    s.assign("      ");
+    if (c.Day != f.Day) {
+      Put_Day(s, c.Day);
+      s += ' ';
+    }
+    Put_Clock(s, c.Time);
+    s += "  ";
+    Put_Call(s, c);
+    line(s);
   }
 }
 
