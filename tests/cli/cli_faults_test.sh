@@ -219,7 +219,7 @@ row 'a Cyrillic name of the rules, found' 'rules_file Правила.csv' \
   '"$R" "${P[@]}" --alerts Правила.csv --output out' 0 '' 'grep -q "^Правила: Правила.csv" out'
 row 'rules that find nothing: an empty file' 'printf "h\nА;long;;9999\n" >rules.csv' \
   'echo previous >out && "$R" "${P[@]}" "${A[@]}" --output out' 0 '' '[[ -e out && ! -s out ]]'
-row 'the findings onto a full file system' 'can_fill && rules_file' 'on_full "$R" "${P[@]}" "${A[@]}" --output full/r.txt' \
+row 'the findings onto a full file system' 'can_fill && rules_file && rm -r days && cp -r "$tmp/big" days' 'on_full "$R" "${P[@]}" "${A[@]}" --output full/r.txt' \
   1 'No space left on device' '[[ $(cat kept) == previous ]]'
 
 # The settings file: not read with --dir; one that cannot be read ends the run.
