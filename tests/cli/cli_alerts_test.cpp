@@ -10,6 +10,7 @@
 #include "app/cli/cli_options.h"
 #include "common/cli_run.h"
 #include "common/day_files.h"
+#include "common/xlsx_sheets.h"
 
 using namespace test_files;
 
@@ -97,10 +98,26 @@ TEST_F(Cli_Alerts_Test, Csv_And_Workbook) {
   const std::string book = Files.File("alerts.xlsx");
   const Cli_Run x = Cli(Args({"--format", "xlsx", "--output", book}));
   EXPECT_EQ(x.Status, Exit_Ok) << x.Err;
-  std::ifstream file(book, std::ios::binary);
-  std::string start(2, '\0');
-  ASSERT_TRUE(file.read(start.data(), 2));
-  EXPECT_EQ(start, "PK");
+  std::string why;
+  bool skip = false;
+  const auto sheets = Xlsx_Read(book, why, skip);
+  if (skip) GTEST_SKIP() << why;
+  ASSERT_TRUE(sheets) << why;
+  ASSERT_EQ(sheets->size(), 2u);
+  EXPECT_EQ((*sheets)[0].Name, "Правила");
+  EXPECT_EQ((*sheets)[0].Texts(1, 3), (std::vector<std::string>{"Ночь", "time", "1"}));
+  const Xlsx_Sheet& found = (*sheets)[1];
+  EXPECT_EQ(found.Name, "Находки");
+  ASSERT_EQ(found.Rows.size(), 3u);
+  EXPECT_EQ(found.Texts(0, 12),
+            (std::vector<std::string>{"Правило", "Вид", "Абонент", "Имя", "Отдел", "Дата", "Время", "Номер", "Звонков",
+                                      "Длительность", "Стоимость, руб.", "Запись"}));
+  std::vector<std::string> kinds;
+  for (const auto& cell : found.Rows[2]) kinds.push_back(cell.first);
+  EXPECT_EQ(found.Texts(2, 12), (std::vector<std::string>{"Долгий", "long", "2000002", "", "", "01.05.2024", "14:00:00",
+                                                          "2345678", "1", "00:02:00:00", "", "2"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"text", "text", "text", "empty", "empty", "date", "time", "text", "number",
+                                             "duration", "empty", "number"}));
 }
 
 TEST_F(Cli_Alerts_Test, Faulty_Rules_End_With_Status_2) {
