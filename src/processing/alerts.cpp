@@ -191,14 +191,20 @@ void Alerts_Tally::Add(std::string_view record) {
 // calls than the rule allows; the next window starts after its last call.
 void Alerts_Tally::Burst_Findings(size_t rule, std::vector<Burst_Call>& calls) {
   const Alert_Rule& r = Rules[rule];
-  std::sort(calls.begin(), calls.end(), [](const Burst_Call& a, const Burst_Call& b) {
-    return std::tie(a.Subscriber, a.Start, a.Record) < std::tie(b.Subscriber, b.Start, b.Record);
-  });
+  // The calls in order of subscriber, start and record, as small keys: the subscriber,
+  // then the start above the call's place (which follows the records' order).
+  constexpr int Place_Bits = 27;
+  std::vector<std::pair<uint64_t, uint64_t>> order(calls.size());
+  for (size_t k = 0; k < calls.size(); ++k)
+    order[k] = {calls[k].Subscriber, static_cast<uint64_t>(calls[k].Start) << Place_Bits | k};
+  std::sort(order.begin(), order.end());
+  const auto call = [&](size_t k) -> const Burst_Call& {
+    return calls[order[k].second & ((uint64_t{1} << Place_Bits) - 1)];
+  };
   size_t i = 0;
-  while (i < calls.size()) {
+  while (i < order.size()) {
     size_t end = i;
-    while (end < calls.size() && calls[end].Subscriber == calls[i].Subscriber &&
-           calls[end].Start - calls[i].Start < r.Seconds)
+    while (end < order.size() && order[end].first == order[i].first && call(end).Start - call(i).Start < r.Seconds)
       ++end;
     if (static_cast<int64_t>(end - i) <= r.Calls) {
       ++i;
@@ -206,11 +212,11 @@ void Alerts_Tally::Burst_Findings(size_t rule, std::vector<Burst_Call>& calls) {
     }
     Alert_Finding& f = Found.emplace_back();
     f.Rule = rule;
-    f.Subscriber = Alert_Subscriber_Of(calls[i].Subscriber);
-    f.Day = calls[i].Start / Alert_Day_Seconds;
+    f.Subscriber = Alert_Subscriber_Of(order[i].first);
+    f.Day = call(i).Start / Alert_Day_Seconds;
     f.Kopecks = Plan ? 0 : -1;
     for (size_t k = i; k < end; ++k) {
-      const Burst_Call& c = calls[k];
+      const Burst_Call& c = call(k);
       ++f.Calls;
       f.Seconds += std::max(c.Seconds, 0);
       if (Plan) f.Kopecks += std::max<int64_t>(c.Kopecks, 0);
@@ -304,12 +310,20 @@ Alerts_Result Alerts_Tally::Finish(const Subscriber_Directory* directory) {
     return std::tie(a.Rule, a.Day, a.Time, a.Subscriber, a.Record) <
            std::tie(b.Rule, b.Day, b.Time, b.Subscriber, b.Record);
   });
-  result.Findings.reserve(Found.size());
-  for (const Order_Key& key : keys) {
-    Alert_Finding& f = result.Findings.emplace_back(std::move(Found[key.Index]));
+  // Each finding moved to its place in turn along the cycles of the order, in place.
+  std::vector<size_t> place(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) place[keys[k].Index] = k;
+  for (size_t i = 0; i < place.size(); ++i)
+    while (place[i] != i) {
+      const size_t to = place[i];
+      std::swap(Found[i], Found[to]);
+      std::swap(place[i], place[to]);
+    }
+  for (Alert_Finding& f : Found) {
     f.Entry = directory ? directory->Find(f.Subscriber) : -1;
     if (f.Subscriber.empty()) f.Subscriber = No_Number_Label();
   }
+  result.Findings = std::move(Found);
   result.Counts.assign(Rules.size(), 0);
   result.Not_Checked.assign(Rules.size(), false);
   for (size_t r = 0; r < Rules.size(); ++r)
