@@ -257,10 +257,17 @@ void Alerts_Tally::Spike_Findings(size_t rule) {
       if (sum.Subscriber != 0 && sum.Seconds >= r.Seconds && sum.Seconds > 0) candidates.push_back(&sum);
   if (candidates.empty()) return;
   Day_Table totals;  // by subscriber alone (Day 0): the seconds over the period
-  for (const Day_Sum* c : candidates) totals.Find(c->Subscriber, 0, true);
+  // A bit for each candidate's hash, so that most other sums are passed over without a
+  // look into the totals.
+  std::vector<uint64_t> marks(size_t{1} << 13);
+  const auto bit = [&](uint64_t subscriber) { return Alert_Mix(subscriber * 0x9E3779B97F4A7C15ull) >> 45; };
+  for (const Day_Sum* c : candidates) {
+    totals.Find(c->Subscriber, 0, true);
+    marks[bit(c->Subscriber) >> 6] |= uint64_t{1} << (bit(c->Subscriber) & 63);
+  }
   for (const Day_Table& table : period)
     for (const Day_Sum& sum : table.Places)
-      if (sum.Subscriber != 0)
+      if (sum.Subscriber != 0 && (marks[bit(sum.Subscriber) >> 6] >> (bit(sum.Subscriber) & 63) & 1) != 0)
         if (Day_Sum* total = totals.Find(sum.Subscriber, 0, false)) total->Seconds += sum.Seconds;
   for (const Day_Sum* c : candidates) {
     // Above Times (ten-thousandths) x the mean of the other days: in integers that may
@@ -310,20 +317,12 @@ Alerts_Result Alerts_Tally::Finish(const Subscriber_Directory* directory) {
     return std::tie(a.Rule, a.Day, a.Time, a.Subscriber, a.Record) <
            std::tie(b.Rule, b.Day, b.Time, b.Subscriber, b.Record);
   });
-  // Each finding moved to its place in turn along the cycles of the order, in place.
-  std::vector<size_t> place(keys.size());
-  for (size_t k = 0; k < keys.size(); ++k) place[keys[k].Index] = k;
-  for (size_t i = 0; i < place.size(); ++i)
-    while (place[i] != i) {
-      const size_t to = place[i];
-      std::swap(Found[i], Found[to]);
-      std::swap(place[i], place[to]);
-    }
-  for (Alert_Finding& f : Found) {
+  result.Findings.reserve(Found.size());
+  for (const Order_Key& key : keys) {
+    Alert_Finding& f = result.Findings.emplace_back(std::move(Found[key.Index]));
     f.Entry = directory ? directory->Find(f.Subscriber) : -1;
     if (f.Subscriber.empty()) f.Subscriber = No_Number_Label();
   }
-  result.Findings = std::move(Found);
   result.Counts.assign(Rules.size(), 0);
   result.Not_Checked.assign(Rules.size(), false);
   for (size_t r = 0; r < Rules.size(); ++r)
