@@ -25,6 +25,14 @@ endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION ${tariff_doc_dir})
+# The examples of unattended runs: a systemd service and timer, the crontab lines, the
+# script they run, and a rules sheet of the suspicious calls.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/examples/tariff-report-daily.service
+              ${CMAKE_SOURCE_DIR}/packaging/examples/tariff-report-daily.timer
+              ${CMAKE_SOURCE_DIR}/packaging/examples/tariff-report.crontab
+              ${CMAKE_SOURCE_DIR}/packaging/examples/rules.csv
+        DESTINATION ${tariff_doc_dir}/examples)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/examples/tariff-report-daily DESTINATION ${tariff_doc_dir}/examples)
 
 set(CPACK_PACKAGE_NAME tariff-viewer)
 set(CPACK_PACKAGE_VENDOR "tariff-viewer developers")

@@ -208,6 +208,37 @@ std::string Working_Record(Sample_Rng& rng, int year, int month, int day, int se
   return record;
 }
 
+// An outgoing call of extension `from` to `to`, dialled at second_of_day.
+std::string Outgoing_Record(int year, int month, int day, int second_of_day, const std::string& from,
+                            const std::string& to, long talk) {
+  const Texts& t = Text_Table();
+  std::string record(Record_Length, ' ');
+  Put(record, F_Module, "01");
+  Put(record, F_Type, t.Counted[2]);
+  Put(record, F_State, "-");
+  Put(record, F_Release, t.Release[0]);
+  Put_Times(record, Date_Text(year, month, day), second_of_day, 5, talk);
+  Put(record, F_Line_Out, t.Line_Out[0] + from.substr(1));
+  Put(record, F_List_Out, from);
+  Put(record, F_Aon, "1");
+  Put(record, F_Line_In, t.Line_In[1] + "001");
+  Put(record, F_List_In, to);
+  return record;
+}
+
+// The suspicious calls of a Wednesday (Sample_Options::Suspicious), by dialling time.
+std::vector<std::pair<int, std::string>> Suspicious_Calls(int year, int month, int day) {
+  std::vector<std::pair<int, std::string>> calls;
+  if (static_cast<int>(std::llround(Encode_Date(year, month, day))) % 7 != 4) return calls;  // 4: Wednesday
+  for (int i = 0; i < 7; ++i)
+    calls.emplace_back(11 * 3600 + 60 * i, Outgoing_Record(year, month, day, 11 * 3600 + 60 * i, "2992",
+                                                           "8916555000" + std::to_string(i), 30));
+  calls.emplace_back(14 * 3600, Outgoing_Record(year, month, day, 14 * 3600, "2991", "84951112233", 200 * 60));
+  calls.emplace_back(23 * 3600 + 40 * 60,
+                     Outgoing_Record(year, month, day, 23 * 3600 + 40 * 60, "2990", "81044207946000", 25 * 60));
+  return calls;
+}
+
 }  // namespace
 
 std::string Sample_Record(Sample_Rng& rng, int year, int month, int day, int second_of_day) {
@@ -264,12 +295,18 @@ std::string Sample_Day(int year, int month, int day, const Sample_Options& optio
 
   std::string text;
   text.reserve(static_cast<size_t>(count) * (Record_Length + 4));
+  const std::vector<std::pair<int, std::string>> extra =
+      options.Suspicious ? Suspicious_Calls(year, month, day) : std::vector<std::pair<int, std::string>>{};
+  size_t next_extra = 0;
   for (int s : seconds) {
+    for (; next_extra < extra.size() && extra[next_extra].first <= s; ++next_extra)
+      text += extra[next_extra].second + "\r\n";
     std::string record = working ? Working_Record(rng, year, month, day, s) : Sample_Record(rng, year, month, day, s);
     if (rng.Chance(options.Irregular_Permille)) Make_Irregular(rng, record);
     text += record;
     text += "\r\n";
   }
+  for (; next_extra < extra.size(); ++next_extra) text += extra[next_extra].second + "\r\n";
   return text;
 }
 

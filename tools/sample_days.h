@@ -16,6 +16,11 @@ struct Sample_Options {
   // fewer on Saturday and Sunday, talks of two to three minutes on average, most calls
   // internal or outgoing, extensions, city, long-distance and mobile numbers.
   bool Working_Day = false;
+  // Also, on every Wednesday, a few calls that the example rules of the suspicious calls
+  // (packaging/examples/rules.csv) find: extension 2990 calls abroad at night, 2991
+  // talks 200 minutes long distance (long, the day's minutes and cost, a spike over a
+  // week), 2992 dials seven mobiles in seven minutes. The other calls stay as they are.
+  bool Suspicious = false;
 };
 
 // A small deterministic generator (splitmix64) with its own uniform draw, so the

@@ -1,6 +1,6 @@
 // tariff-gen: writes sample day files for a range of dates.
 //   tariff-gen --dir DIR --from YYYY-MM-DD [--to YYYY-MM-DD] [--calls N] [--seed S]
-//              [--irregular PERMILLE] [--working-day] [--keep-existing]
+//              [--irregular PERMILLE] [--working-day] [--suspicious] [--keep-existing]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +15,14 @@ namespace {
 
 const char* const Usage =
     "usage: tariff-gen --dir DIR --from YYYY-MM-DD [--to YYYY-MM-DD] [--calls N] [--seed S]\n"
-    "                  [--irregular PERMILLE] [--working-day] [--keep-existing]\n"
+    "                  [--irregular PERMILLE] [--working-day] [--suspicious] [--keep-existing]\n"
     "Writes DIR/yyyymmdd.txt for every day from --from to --to (default: --from):\n"
     "Windows-1251 call records, CR LF line ends, --calls per day (default 1000),\n"
     "deterministic for --seed (default 1), --irregular lines per thousand (default 3).\n"
     "--working-day shapes the days as an office's: peaks in the morning and the\n"
     "afternoon, quiet nights, fewer calls at weekends, talks of 2-3 minutes.\n"
+    "--suspicious adds, on Wednesdays, calls that the example rules of the suspicious\n"
+    "calls find (night calls abroad, a 200-minute call, a burst of seven calls).\n"
     "--keep-existing leaves day files that are already there.\n";
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--working-day") {
       options.Working_Day = true;
+      continue;
+    }
+    if (arg == "--suspicious") {
+      options.Suspicious = true;
       continue;
     }
     if (arg == "--keep-existing") {

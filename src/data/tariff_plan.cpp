@@ -10,56 +10,10 @@ namespace {
 
 constexpr size_t Plan_Cells = 6, Plan_Cells_Most = 9;
 
-std::string_view Trim(std::string_view text) {
+std::string_view Trim_Spaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
-}
-
-// Lower case of the Latin and Cyrillic letters of a Windows-1251 text.
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    const auto byte = static_cast<uint8_t>(c);
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDF)) c = static_cast<char>(byte + 32);
-  }
-  return lower;
-}
-
-// The weekday (Monday 0) of a name "пн".."вс", or -1.
-int Weekday_Named(std::string_view name) {
-  static const std::array<std::string, 7> names = {Utf8_To_1251("пн"), Utf8_To_1251("вт"), Utf8_To_1251("ср"),
-                                                   Utf8_To_1251("чт"), Utf8_To_1251("пт"), Utf8_To_1251("сб"),
-                                                   Utf8_To_1251("вс")};
-  for (size_t i = 0; i < names.size(); ++i)
-    if (name == names[i]) return static_cast<int>(i);
-  return -1;
-}
-
-// The day states (bits weekday * 2 + day off) of a "Дни" cell, or nothing when an
-// item is not a weekday, a range of them, "рабочие" or "выходные".
-std::optional<uint16_t> Parse_Days(std::string_view cell) {
-  static const std::string working = Utf8_To_1251("рабочие"), off = Utf8_To_1251("выходные");
-  uint16_t days = 0;
-  const std::string lower = Lower(cell);
-  std::string_view rest = lower;
-  while (true) {
-    const size_t comma = rest.find(',');
-    const std::string_view item = Trim(rest.substr(0, comma));
-    if (item == working) {
-      days |= 0x1555;
-    } else if (item == off) {
-      days |= 0x2AAA;
-    } else {
-      const size_t dash = item.find('-');
-      const int first = Weekday_Named(Trim(item.substr(0, dash)));
-      const int last = dash == std::string_view::npos ? first : Weekday_Named(Trim(item.substr(dash + 1)));
-      if (first < 0 || last < first) return std::nullopt;
-      for (int d = first; d <= last; ++d) days |= static_cast<uint16_t>(3u << (2 * d));
-    }
-    if (comma == std::string_view::npos) return days;
-    rest.remove_prefix(comma + 1);
-  }
 }
 
 // Seconds after midnight of "ЧЧ:ММ", 00:00 to 23:59, or nothing.
@@ -156,21 +110,20 @@ class Rate_Reader {
 
   void Days(const std::string& cell, Tariff_Rate& rate) {
     if (cell.empty()) return;
-    const std::optional<uint16_t> days = Parse_Days(cell);
-    if (!days)
-      Fail("дни", cell,
-           "нужны дни недели через запятую (пн, вт, ср, чт, пт, сб, вс), диапазон (пн-пт), рабочие или выходные");
+    const Day_Set::Parsed days = Day_Set::Parse(cell);
+    if (!days.Set)
+      Fail("дни", cell, Cp1251_To_Utf8(days.Problem));
     else
-      rate.Days = *days;
+      rate.Days = days.Set->States();
     rate.Days_Text = cell;
   }
 
   void Time(const std::string& cell, Tariff_Rate& rate) {
     if (cell.empty()) return;
     const size_t dash = cell.find('-');
-    const std::optional<int32_t> start = Parse_Hh_Mm(Trim(std::string_view(cell).substr(0, dash)));
+    const std::optional<int32_t> start = Parse_Hh_Mm(Trim_Spaces(std::string_view(cell).substr(0, dash)));
     const std::optional<int32_t> end =
-        dash == std::string::npos ? std::nullopt : Parse_Hh_Mm(Trim(std::string_view(cell).substr(dash + 1)));
+        dash == std::string::npos ? std::nullopt : Parse_Hh_Mm(Trim_Spaces(std::string_view(cell).substr(dash + 1)));
     if (!start || !end) {
       Fail("время", cell, "нужно ЧЧ:ММ-ЧЧ:ММ от 00:00 до 23:59 (20:00-08:00 - через полночь)");
       return;

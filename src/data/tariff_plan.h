@@ -2,8 +2,8 @@
 // The tariff plan: what a call to a number costs. A sheet (sheet_file.h) of six
 // cells a row: prefix; direction name; price per minute in rubles; step in seconds;
 // free seconds; connection fee in rubles; then three optional cells that narrow when
-// the line applies: days ("пн".."вс", ranges "пн-пт", "рабочие", "выходные", separated
-// by ","; empty: every day), time ("ЧЧ:ММ-ЧЧ:ММ", the start included, the end not; an
+// the line applies: days (Day_Set: "пн".."вс", ranges "пн-пт", "рабочие", "выходные",
+// separated by ","; empty: every day), time ("ЧЧ:ММ-ЧЧ:ММ", the start included, the end not; an
 // end at or before the start runs past midnight; empty: the whole day) and valid from
 // ("дд.мм.гггг"; empty: always).
 //
@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/day_set.h"
 #include "data/file_access.h"
 #include "data/sheet_file.h"
 
@@ -35,9 +36,6 @@ struct Call_Moment {
   int32_t Second = 0;
   uint8_t Day_State = 0;
 };
-
-// Monday 0 to Sunday 6 of a date-time day.
-inline int Weekday_Of(int64_t day) { return static_cast<int>(((day + 5) % 7 + 7) % 7); }
 
 struct Tariff_Rate {
   std::string Prefix;      // digits; empty for the default rate

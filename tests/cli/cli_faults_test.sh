@@ -217,6 +217,28 @@ row 'a Cyrillic name and control bytes in a days-off calendar' \
   '"$R" "${P[@]}" --charges plan.csv --calendar "календарь.csv" --output out' 2 \
   'календарь.csv:2: вид дня "вых\x1b[2J"' '[[ ! -e out ]]'
 
+# The rules of the suspicious calls, read as the plan is: each way of not being a
+# readable sheet ends the run before anything is written; nothing found is an empty
+# file, something found a complete one, and a full disk leaves what was there.
+rules_file() { printf 'h\r\n%s;time;;00:00-00:00;\r\n' "${2:-Все}" >"${1:-rules.csv}"; }
+A=(--alerts rules.csv)
+row 'a named pipe as the rules' 'mkfifo rules.csv' 'timeout 60 "$R" "${P[@]}" "${A[@]}" --output out' 2 \
+  'cannot read the rules "rules.csv": not a regular file' '[[ ! -e out && -p rules.csv ]]'
+row 'a folder as the rules' 'mkdir rules.csv' '"$R" "${P[@]}" "${A[@]}" --output out' 2 'cannot read the rules' \
+  '[[ ! -e out ]]'
+row 'unreadable rules' 'can_be_user && rules_file && chmod 000 rules.csv' \
+  'as_user "$R" "${P[@]}" "${A[@]}" --output /dev/null' 2 'Permission denied' 'true'
+row 'rules of a header only' 'printf "h\n" >rules.csv' '"$R" "${P[@]}" "${A[@]}" --output out' 2 \
+  'rules.csv: нет ни одного правила' '[[ ! -e out ]]'
+row 'rules with control bytes in a name, at the terminal' 'rules_file rules.csv $'"'"'\033[2J'"'"'' \
+  '"$R" "${P[@]}" "${A[@]}"' 0 '' '! grep -q $'"'"'\033'"'"' .stdout && grep -q "x1b\[2J" .stdout'
+row 'a Cyrillic name of the rules, found' 'rules_file Правила.csv' \
+  '"$R" "${P[@]}" --alerts Правила.csv --output out' 0 '' 'grep -q "^Правила: Правила.csv" out'
+row 'rules that find nothing: an empty file' 'printf "h\nА;long;;9999\n" >rules.csv' \
+  'echo previous >out && "$R" "${P[@]}" "${A[@]}" --output out' 0 '' '[[ -e out && ! -s out ]]'
+row 'the findings onto a full file system' 'can_fill && rules_file && rm -r days && cp -r "$tmp/big" days' 'on_full "$R" "${P[@]}" "${A[@]}" --output full/r.txt' \
+  1 'No space left on device' '[[ $(cat kept) == previous ]]'
+
 # The settings file: not read with --dir; one that cannot be read ends the run.
 row 'a named pipe as config.ini' 'mkfifo config.ini' 'timeout 60 "$R" --from 2024-05-01 --output out' 2 \
   'cannot read the settings file "config.ini": not a regular file' '[[ ! -e out && -p config.ini ]]'

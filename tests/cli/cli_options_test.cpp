@@ -184,7 +184,10 @@ TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
       {{"--format", "xlsx", "--output", "t.xlsx", "--csv-separator", ";"},
        "--csv-separator does not go with --format xlsx"},
       {{"--bom"}, "--bom needs --format csv"},
-      {{"--subscribers", "s.csv"}, "--subscribers needs --charges"},
+      {{"--subscribers", "s.csv"}, "--subscribers needs --charges or --alerts"},
+      {{"--alerts", "r.csv", "--group", "type"}, "--group does not go with --alerts"},
+      {{"--alerts", "r.csv", "--charges", "p.csv", "--subscribers", "s.csv", "--at", "2024-05-01 10:00:00"}, nullptr},
+      {{"--alerts", "r.csv", "--traffic"}, "--alerts and --traffic are two reports: ask for one"},
       {{"--charges", "p.csv", "--group", "type"}, "--group does not go with --charges"},
       {{"--charges", "p.csv", "--format", "xlsx", "--output", "c.xlsx", "--subscribers", "s.csv"}, nullptr},
       {{"--charges", "p.csv", "--format", "xlsx"}, "--format xlsx needs --output FILE"},
@@ -217,9 +220,9 @@ TEST(Cli_Arguments, Options_That_Do_Not_Go_Together) {
   // The usage says which options go with which report, as the checks above have it;
   // every line of an option names one.
   const QString usage = Cli_Usage();
-  EXPECT_TRUE(usage.contains(QStringLiteral("  --group: not with --charges or --traffic.\n")));
-  EXPECT_TRUE(
-      usage.contains(QStringLiteral("  --csv-separator, --bom: only with --format csv or --charges --format csv.\n")));
+  EXPECT_TRUE(usage.contains(QStringLiteral("  --group: not with --charges or --alerts or --traffic.\n")));
+  EXPECT_TRUE(usage.contains(QStringLiteral(
+      "  --csv-separator, --bom: only with --format csv or --charges --format csv or --alerts --format csv.\n")));
   EXPECT_TRUE(
       usage.contains(QStringLiteral("  --at: not with --format csv or --charges --format csv or --traffic.\n")));
   for (const QString& line : usage.split(u'\n'))

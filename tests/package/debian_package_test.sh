@@ -30,10 +30,22 @@ for path in ./usr/bin/tariff-viewer ./usr/bin/tariff-report \
             ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128}/apps/tariff-viewer.png \
             ./usr/share/man/man1/tariff-report.1.gz ./usr/share/man/man1/tariff-viewer.1.gz \
             ./usr/share/doc/tariff-viewer/README.md ./usr/share/doc/tariff-viewer/copyright \
-            ./usr/share/doc/tariff-viewer/changelog.Debian.gz; do
+            ./usr/share/doc/tariff-viewer/changelog.Debian.gz \
+            ./usr/share/doc/tariff-viewer/examples/{tariff-report-daily,tariff-report.crontab,rules.csv} \
+            ./usr/share/doc/tariff-viewer/examples/tariff-report-daily.{service,timer}; do
   grep -q " $path\$" "$tmp/contents" || { cat "$tmp/contents"; fail "$path is not in the package"; }
 done
 if grep -v ' root/root ' "$tmp/contents"; then fail "files not owned by root"; fi
+grep -q '^-rwxr-xr-x .* ./usr/share/doc/tariff-viewer/examples/tariff-report-daily$' "$tmp/contents" ||
+  fail "the example script is not executable"
+# The example units as systemd reads them (their ExecStart made the unpacked script).
+if command -v systemd-analyze >/dev/null; then
+  dpkg-deb -x "$deb" "$tmp/units"
+  examples="$tmp/units/usr/share/doc/tariff-viewer/examples"
+  sed -i "s|^ExecStart=.*|ExecStart=$examples/tariff-report-daily|" "$examples/tariff-report-daily.service"
+  systemd-analyze verify "$examples/tariff-report-daily.service" "$examples/tariff-report-daily.timer" ||
+    fail "systemd-analyze verify refuses the example units"
+fi
 
 # Control fields.
 [[ $(dpkg-deb -f "$deb" Package) == tariff-viewer ]] || fail "package name"

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli/cli_alerts.h"
 #include "app/cli/cli_charges.h"
 #include "app/cli/cli_options.h"
 #include "app/cli/headless_view.h"
@@ -66,7 +67,7 @@ struct Report_Run {
         Output(out, err, Encoding_Of(options, terminal), Line_End_Of(options, Encoding_Of(options, terminal))),
         View(err),
         Core(View),
-        Streaming(!options.Any_Group && !options.Traffic && !options.Charges) {}
+        Streaming(!options.Any_Group && !options.Traffic && !options.Charges && !options.Alerts) {}
 
   const Cli_Options& Options;
   const Cli_Terminal& Terminal;
@@ -82,6 +83,7 @@ struct Report_Run {
   // traffic needs the records.
   bool Streaming;
   std::optional<Cli_Charges> Charges;  // --charges: rated during the counting job
+  std::optional<Cli_Alerts> Alerts;    // --alerts: looked for during the counting job
   Day_Sizes Counted;                   // what the counting job found, when streaming
   Job_Period Period;                   // the days the counting job reads, made whole by the core
   bool No_Day_Files = false;
@@ -209,7 +211,7 @@ Exit Refuse_Output_Over_Input(Report_Run& run) {
   }
   for (const auto& [file, what] :
        {std::pair{&o.Charges, "the tariff plan"}, std::pair{&o.Subscribers, "the subscriber directory"},
-        std::pair{&o.Calendar, "the days-off calendar"}}) {
+        std::pair{&o.Calendar, "the days-off calendar"}, std::pair{&o.Alerts, "the rules of the suspicious calls"}}) {
     const std::optional<File_Stamp> stamp = *file ? File_Stamp_Of(**file) : std::nullopt;
     if (stamp && stamp->Same_File(*output)) return refuse(std::string(what) + " \"" + **file + '"');
   }
@@ -273,6 +275,7 @@ Exit Count(Report_Run& run) {
   run.View.Before_Message = [&progress] { progress.Clear(); };
   if (run.Streaming) run.Core.Set_Record_Sink(&run.Counted);
   if (run.Charges) run.Core.Set_Record_Sink(&*run.Charges->Sink);
+  if (run.Alerts) run.Core.Set_Record_Sink(&*run.Alerts->Sink);
   run.Core.Job_Start(run.Options.Any_Filter ? jsFilter : jsUpdate, run.Period);
   Run_Job(run.Core, run.View, &progress);
   progress.Clear();
@@ -335,6 +338,10 @@ Exit Write(Report_Run& run) {
   }
   const QDateTime moment = o.At_Date ? QDateTime(*o.At_Date, o.At_Time) : QDateTime::currentDateTime();
   const Report_Snapshot snapshot = Report_Take_Snapshot(run.Core, run.View.Start, run.View.End, moment);
+  if (run.Alerts) {
+    Write_Cli_Alerts(*run.Alerts, run.Charges, snapshot, o, run.Err, line, run.Book);
+    return std::nullopt;
+  }
   if (run.Charges) {
     if (const std::optional<std::string> why = Write_Cli_Charges(*run.Charges, snapshot, o, run.Err, line, run.Book))
       return Not_Made(run, *why);
@@ -420,6 +427,9 @@ int Run_Phases(Report_Run& run, const std::function<void()>& after_counting,
   if (const Exit bad = Set_Up(run)) return *bad;
   if (const Exit bad = Refuse_Output_Over_Input(run)) return *bad;
   if (const Exit bad = Read_Cli_Charges(run.Options, run.Err, run.Charges)) return *bad;
+  if (const Exit bad =
+          Read_Cli_Alerts(run.Options, run.Charges, run.Period.First, run.Period.Last, run.Err, run.Alerts))
+    return *bad;
   if (const Exit failed = Open_Output(run)) return *failed;
   if (core_ready) core_ready(run.Core);
   if (const Exit failed = Count(run)) return *failed;

@@ -31,7 +31,9 @@ Problem Traffic_Period_Problem(const Cli_Options& o) {
 
 // --subscribers without --charges, or two reports asked for at once.
 Problem Charges_Problem(const Cli_Options& o) {
-  if (o.Charges && o.Traffic) return QStringLiteral("--charges and --traffic are two reports: ask for one");
+  if (o.Charges && o.Traffic && !o.Alerts)
+    return QStringLiteral("--charges and --traffic are two reports: ask for one");
+  if (o.Alerts && o.Traffic) return QStringLiteral("--alerts and --traffic are two reports: ask for one");
   return std::nullopt;
 }
 
@@ -194,6 +196,15 @@ Problem Set_File(const QString& name, const QString&, const std::string& bytes, 
   return std::nullopt;
 }
 
+Problem Set_Period(const QString&, const QString& value, const std::string&, Cli_Options& o) {
+  QDate from, to;
+  if (!Named_Period(value, QDate(2000, 1, 1), from, to))
+    return QStringLiteral("--period takes yesterday, today, last-week, this-month, last-month or YYYY-MM, not \"%1\"")
+        .arg(value);
+  o.Period = value;
+  return std::nullopt;
+}
+
 Problem Set_Output(const QString&, const QString&, const std::string& bytes, Cli_Options& o) {
   if (bytes.empty()) return QStringLiteral("--output: empty file name");
   o.Output = bytes;
@@ -213,8 +224,13 @@ enum Report_Kind : unsigned {
   For_Charges = 16,
   For_Charges_Csv = 32,
   For_Charges_Xlsx = 64,
-  For_Any = 127
+  For_Alerts = 128,
+  For_Alerts_Csv = 256,
+  For_Alerts_Xlsx = 512,
+  For_Any = 1023
 };
+constexpr unsigned Every_Charges = For_Charges | For_Charges_Csv | For_Charges_Xlsx;
+constexpr unsigned Every_Alerts = For_Alerts | For_Alerts_Csv | For_Alerts_Xlsx;
 
 // One option of the command line: its name without "--", the placeholder of its value
 // in the usage (none for a switch, which takes no value), its line in the usage
@@ -234,8 +250,9 @@ namespace P = Filter_Panel;
 // In the order of the usage.
 // (The size comes from the list itself: no entry is left empty.)
 constexpr auto Options = std::to_array<Cli_Option>({
-    {"from", "YYYY-MM-DD", "first day of the period (required)", Set_Date<&Cli_Options::From>},
+    {"from", "YYYY-MM-DD", "first day of the period (required, or --period)", Set_Date<&Cli_Options::From>},
     {"to", "YYYY-MM-DD", "last day of the period (default: the first day)", Set_Date<&Cli_Options::To>},
+    {"period", "NAME", "the period by name, from the local date or --at (below)", Set_Period},
     {"dir", "DIR", "directory of the day files (default: config.ini)", Set_Dir},
     {"module", "P", "filter: module (two positions)", Set_Edit<&F::ME_F_Module, &F::CB_F_Module, P::Module_Mask>},
     {"state", "S", "filter: call state (., - or +)", Set_List<&F::CB_F_Do, nullptr, &F::CB_F_State, P::State_Items>},
@@ -261,23 +278,26 @@ constexpr auto Options = std::to_array<Cli_Option>({
      Set_Edit<&F::ME_F_ETalk, &F::CB_F_Talk, P::Talk_Mask>},
     {"group", "COL[,COL...]", "group (sort) the rows by these columns", Set_Group, For_Report | For_Csv | For_Xlsx},
     {"at", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of building the report shows", Set_At,
-     For_Report | For_Xlsx | For_Charges | For_Charges_Xlsx},
+     For_Report | For_Xlsx | For_Charges | For_Charges_Xlsx | Every_Alerts},
     {"encoding", "cp1251|utf-8", "encoding of the output (default: the locale's)", Set_Encoding},
     {"format", "text|csv|xlsx", "the report, or the call table's rows as CSV or as a workbook", Set_Format, For_Any},
-    {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator, For_Csv | For_Charges_Csv},
+    {"csv-separator", "C", "field separator of the CSV (default: \",\")", Set_Csv_Separator,
+     For_Csv | For_Charges_Csv | For_Alerts_Csv},
     {"bom", nullptr, "a UTF-8 byte-order mark before the CSV, for spreadsheets", Set_Switch<&Cli_Options::Bom>,
-     For_Csv | For_Charges_Csv},
+     For_Csv | For_Charges_Csv | For_Alerts_Csv},
     {"traffic", nullptr, "the traffic load report, not the call report", Set_Switch<&Cli_Options::Traffic>},
     {"charges", "PLAN", "the call charges by the tariff plan PLAN, not the call report",
      Set_File<&Cli_Options::Charges>},
-    {"subscribers", "FILE", "with --charges: names and departments of the subscribers",
-     Set_File<&Cli_Options::Subscribers>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
+    {"subscribers", "FILE", "with --charges or --alerts: names and departments of the subscribers",
+     Set_File<&Cli_Options::Subscribers>, Every_Charges | Every_Alerts},
     {"calendar", "FILE", "with --charges: the days off and working days of the production calendar",
-     Set_File<&Cli_Options::Calendar>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
+     Set_File<&Cli_Options::Calendar>, Every_Charges},
     {"compare-from", "YYYY-MM-DD", "with --charges: first day of a period to compare with",
-     Set_Date<&Cli_Options::Compare_From>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
+     Set_Date<&Cli_Options::Compare_From>, Every_Charges},
     {"compare-to", "YYYY-MM-DD", "with --compare-from: its last day (default: its first day)",
-     Set_Date<&Cli_Options::Compare_To>, For_Charges | For_Charges_Csv | For_Charges_Xlsx},
+     Set_Date<&Cli_Options::Compare_To>, Every_Charges},
+    {"alerts", "RULES", "the suspicious calls by the rules RULES (with --charges PLAN: costs)",
+     Set_File<&Cli_Options::Alerts>},
     {"output", "FILE", "write to FILE instead of standard output", Set_Output},
     {"quiet", nullptr, "no progress line, no warning of missing days", Set_Switch<&Cli_Options::Quiet>},
     {"help", nullptr, "show this usage and exit", Set_Switch<&Cli_Options::Help>},
@@ -293,6 +313,10 @@ const Cli_Option* Find_Option(const QString& name) {
 // choose it.
 Report_Kind Report_Of(const Cli_Options& o) {
   if (o.Traffic) return For_Traffic;
+  if (o.Alerts)
+    return o.Format == Report_Format::Csv    ? For_Alerts_Csv
+           : o.Format == Report_Format::Xlsx ? For_Alerts_Xlsx
+                                             : For_Alerts;
   if (o.Charges)
     return o.Format == Report_Format::Csv    ? For_Charges_Csv
            : o.Format == Report_Format::Xlsx ? For_Charges_Xlsx
@@ -300,13 +324,16 @@ Report_Kind Report_Of(const Cli_Options& o) {
   if (o.Format == Report_Format::Xlsx) return For_Xlsx;
   return o.Format == Report_Format::Csv ? For_Csv : For_Report;
 }
-constexpr std::array<std::pair<Report_Kind, const char*>, 7> Report_Names{{
+constexpr std::array<std::pair<Report_Kind, const char*>, 10> Report_Names{{
     {For_Report, "the call report"},
     {For_Csv, "--format csv"},
     {For_Xlsx, "--format xlsx"},
     {For_Charges, "--charges"},
     {For_Charges_Csv, "--charges --format csv"},
     {For_Charges_Xlsx, "--charges --format xlsx"},
+    {For_Alerts, "--alerts"},
+    {For_Alerts_Csv, "--alerts --format csv"},
+    {For_Alerts_Xlsx, "--alerts --format xlsx"},
     {For_Traffic, "--traffic"},
 }};
 
@@ -334,14 +361,21 @@ QString Wrapped(const QString& first, const QStringList& items) {
 }
 
 // The names of the reports of a set, "--charges" once when it holds all of its forms,
-// "--charges (text)" for the text alone.
+// "--charges (text)" for the text alone; the same for "--alerts".
 QStringList Report_Names_Of(unsigned reports) {
-  constexpr unsigned Every_Charges = For_Charges | For_Charges_Csv | For_Charges_Xlsx;
   const bool all_charges = (reports & Every_Charges) == Every_Charges;
+  const bool all_alerts = (reports & Every_Alerts) == Every_Alerts;
   QStringList names;
   for (const auto& [kind, report] : Report_Names) {
-    if ((reports & kind) == 0 || (all_charges && (kind == For_Charges_Csv || kind == For_Charges_Xlsx))) continue;
-    names << (kind == For_Charges && !all_charges ? QStringLiteral("--charges (text)") : QLatin1String(report));
+    if ((reports & kind) == 0 || (all_charges && (kind == For_Charges_Csv || kind == For_Charges_Xlsx)) ||
+        (all_alerts && (kind == For_Alerts_Csv || kind == For_Alerts_Xlsx)))
+      continue;
+    if (kind == For_Charges && !all_charges)
+      names << QStringLiteral("--charges (text)");
+    else if (kind == For_Alerts && !all_alerts)
+      names << QStringLiteral("--alerts (text)");
+    else
+      names << QLatin1String(report);
   }
   return names;
 }
@@ -374,10 +408,11 @@ Problem Combination_Problem(const Cli_Options& o, const std::array<bool, Options
   for (size_t i = 0; i < Options.size(); ++i) {
     if (!given[i] || (Options[i].Reports & report) != 0) continue;
     const unsigned reports = Options[i].Reports;
-    if ((report == For_Report || report == For_Charges) && (reports & ~(For_Csv | For_Charges_Csv)) == 0)
+    if ((report == For_Report || report == For_Charges || report == For_Alerts) &&
+        (reports & ~(For_Csv | For_Charges_Csv | For_Alerts_Csv)) == 0)
       return QStringLiteral("--%1 needs --format csv").arg(QLatin1String(Options[i].Name));
-    if ((reports & ~(For_Charges | For_Charges_Csv | For_Charges_Xlsx)) == 0)
-      return QStringLiteral("--%1 needs --charges").arg(QLatin1String(Options[i].Name));
+    if ((reports & ~(Every_Charges | Every_Alerts)) == 0)
+      return QStringLiteral("--%1 needs --charges or --alerts").arg(QLatin1String(Options[i].Name));
     const auto name =
         std::find_if(Report_Names.begin(), Report_Names.end(), [&](const auto& n) { return n.first == report; });
     return QStringLiteral("--%1 does not go with %2").arg(QLatin1String(Options[i].Name), QLatin1String(name->second));
@@ -403,6 +438,7 @@ std::optional<QString> Not_A_Time_Of_Day(const std::string& text) {
 
 QString Cli_Usage() {
   QString usage = QStringLiteral("usage: tariff-report ") + Synopsis(Options[0]) + QStringLiteral(" [OPTION...]\n") +
+                  QStringLiteral("       tariff-report --period NAME [OPTION...]\n") +
                   QStringLiteral("       tariff-report --help\n");
   qsizetype width = 0;
   for (const Cli_Option& option : Options) width = std::max(width, Synopsis(option).size());
@@ -411,6 +447,9 @@ QString Cli_Usage() {
   QStringList columns;
   for (std::string_view name : Group_Names) columns << QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
   usage += QStringLiteral("  COL: ") + columns.join(QStringLiteral(", ")) + u'\n';
+  usage += QStringLiteral(
+      "  NAME: yesterday, today, last-week (Monday to Sunday), this-month (to the day),\n"
+      "    last-month or YYYY-MM; not with --from or --to.\n");
   usage += QStringLiteral("  Every option that takes a value also takes it as --NAME=VALUE.\n");
   usage += Combinations();
   usage += QStringLiteral("  --format xlsx: needs --output. --traffic: with --format text or xlsx only.\n");
@@ -450,7 +489,11 @@ std::optional<QString> Parse_Cli(const std::vector<std::string>& args, Cli_Optio
     if (Problem problem = option->Set(name, QString::fromLocal8Bit(*bytes), *bytes, o)) return problem;
   }
   if (o.Help) return std::nullopt;
-  if (o.From.isNull()) return QStringLiteral("--from is required");
+  if (o.Period) {
+    if (!o.From.isNull() || !o.To.isNull()) return QStringLiteral("--period does not go with --from or --to");
+    Named_Period(*o.Period, o.At_Date.value_or(QDate::currentDate()), o.From, o.To);
+  }
+  if (o.From.isNull()) return QStringLiteral("--from or --period is required");
   if (o.To.isNull()) o.To = o.From;
   if (!o.Compare_To.isNull() && o.Compare_From.isNull()) return QStringLiteral("--compare-to needs --compare-from");
   if (o.Compare_To.isNull()) o.Compare_To = o.Compare_From;
@@ -461,6 +504,29 @@ std::optional<QString> Parse_Cli(const std::vector<std::string>& args, Cli_Optio
   if (Problem problem = Combination_Problem(o, given)) return problem;
   if (Problem problem = Format_Problem(o)) return problem;
   return Traffic_Period_Problem(o);
+}
+
+bool Named_Period(const QString& name, const QDate& today, QDate& from, QDate& to) {
+  if (name == QStringLiteral("today") || name == QStringLiteral("yesterday")) {
+    from = to = name == QStringLiteral("today") ? today : today.addDays(-1);
+  } else if (name == QStringLiteral("last-week")) {
+    from = today.addDays(-(today.dayOfWeek() - 1) - 7);
+    to = from.addDays(6);
+  } else if (name == QStringLiteral("this-month")) {
+    from = QDate(today.year(), today.month(), 1);
+    to = today;
+  } else if (name == QStringLiteral("last-month")) {
+    from = QDate(today.year(), today.month(), 1).addMonths(-1);
+    to = from.addDays(from.daysInMonth() - 1);
+  } else {
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+    const auto m = re.match(name);
+    if (!m.hasMatch()) return false;
+    from = QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1);
+    if (!from.isValid() || from.year() < 1) return false;
+    to = from.addDays(from.daysInMonth() - 1);
+  }
+  return from.isValid() && to.isValid();
 }
 
 QStringList Filter_Warnings(const Cli_Options& o) {

@@ -42,7 +42,13 @@ struct Cli_Options {
   std::optional<std::string> Subscribers;  // --subscribers FILE (the bytes given): the charges' directory
   std::optional<std::string> Calendar;     // --calendar FILE (the bytes given): the charges' days off
   QDate Compare_From, Compare_To;          // --compare-from, --compare-to: the charges' other period
+  std::optional<std::string> Alerts;       // --alerts RULES (the bytes given): the suspicious calls
+  std::optional<QString> Period;           // --period NAME, as given; From and To are set from it
 };
+
+// The days of a period named by --period (yesterday, today, last-week, this-month,
+// last-month or YYYY-MM) as seen on the day `today`; false when the name is none.
+bool Named_Period(const QString& name, const QDate& today, QDate& from, QDate& to);
 
 // Reads the arguments (without the program name; each as the bytes the program was
 // given, in the terminal's encoding) into options. The names of --dir and --output
