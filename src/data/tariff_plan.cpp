@@ -219,15 +219,15 @@ Plan_Read Parse_Tariff_Plan(std::string_view text) {
     if (!rate) continue;
     if (const int first = plan.Overlapping(*rate); first >= 0) {
       const Tariff_Rate& other = plan.Rates()[static_cast<size_t>(first)];
-      const std::string shown = rate->Prefix.empty() ? Utf8_To_1251("пустой префикс (тариф по умолчанию)")
-                                                     : Utf8_To_1251("префикс ") + "\"" + rate->Prefix + "\"";
-      const std::string line = std::to_string(other.Line);
+      std::string shown = Utf8_To_1251("пустой префикс (тариф по умолчанию)");
+      if (!rate->Prefix.empty()) ((shown = Utf8_To_1251("префикс \"")) += rate->Prefix) += '"';
+      std::string reason;
       if (!rate->Banded() && !other.Banded())
-        errors.push_back(
-            {row.Line, Utf8_To_1251("повторяется ") + shown + Utf8_To_1251(": он уже есть в строке ") + line});
+        ((reason = Utf8_To_1251("повторяется ")) += shown) += Utf8_To_1251(": он уже есть в строке ");
       else
-        errors.push_back(
-            {row.Line, shown + Utf8_To_1251(" с той же датой начала: дни и время пересекаются со строкой ") + line});
+        (reason = shown) += Utf8_To_1251(" с той же датой начала: дни и время пересекаются со строкой ");
+      reason += std::to_string(other.Line);
+      errors.push_back({row.Line, std::move(reason)});
       continue;
     }
     plan.Add(std::move(*rate));
