@@ -89,7 +89,8 @@ Alerts_Window::Alerts_Window(std::string config_path, QWidget* owner)
   List_View->verticalHeader()->hide();
   List_View->verticalHeader()->setDefaultSectionSize(20);
   List_View->horizontalHeader()->setStretchLastSection(true);
-  for (int column : {0, 1, 2}) List_View->setColumnWidth(column, 170);
+  const int widths[] = {110, 190, 150, 90, 80, 120, 70};
+  for (int column = 0; column < 7; ++column) List_View->setColumnWidth(column, widths[column]);
   connect(List_View, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { Jump(index.row()); });
 
   Commands_Part = new Alerts_Commands(Current, tell, this);
@@ -98,7 +99,7 @@ Alerts_Window::Alerts_Window(std::string config_path, QWidget* owner)
   layout->addLayout(state);
   layout->addWidget(List_View, 1);
   layout->addWidget(Commands_Part);
-  resize(1000, 640);
+  resize(1180, 640);
   Show_Files();
 
   Close_On_Escape(*this);
@@ -304,6 +305,10 @@ void Alerts_Window::Show_Done() {
   Current.Directory_Name = Computed_Directory_Name;
   Current.Has = true;
   List_Model->Reset();
+  // A rule row's name and kind over the columns up to the count.
+  List_View->clearSpans();
+  for (size_t rule = 0; rule < Current.Outcome.Rules->size(); ++rule)
+    if (const int row = List_Model->Rule_Row(rule); row >= 0) List_View->setSpan(row, 0, 1, 6);
   const Alerts_Result& r = Current.Outcome.Result;
   QString text =
       r.Findings.empty()
