@@ -16,8 +16,10 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/day_files.h"
@@ -232,6 +234,7 @@ TEST_F(Alerts_Window_Test, Faulty_Rules_Are_Refused_And_The_Old_Ones_Stay) {
       {"control.csv", "Правило;Вид;Параметры\nДолгий\x01;long;;x\n", "строка 2"},
       {"folder.csv", "", ""},
       {"missing.csv", "", ""},
+      {"правила.csv", "Правило;Вид;Параметры\r\nНочь;time;8;25:00-07:00;\r\n", "строка 2"},
   };
   for (const auto& c : cases) {
     if (!c.text.empty()) Write_File(Work + c.name, c.text);
@@ -244,6 +247,10 @@ TEST_F(Alerts_Window_Test, Faulty_Rules_Are_Refused_And_The_Old_Ones_Stay) {
     EXPECT_EQ(Name_Of_Setting(*Read_Setting(Work + "config.ini", "alertrules")), "rules.csv") << c.name;
   }
   EXPECT_EQ(w->Shown().Outcome.Result.Findings.size(), findings);
+  // A good sheet of a Cyrillic name, CR line ends: loaded and remembered.
+  Write_File(Work + "ночь.csv", "Правило;Вид;Параметры\rДолгий;long;;90\r");
+  EXPECT_TRUE(w->Load_Rules(QString::fromStdString(Work + "ночь.csv")));
+  EXPECT_EQ(Name_Of_Setting(*Read_Setting(Work + "config.ini", "alertrules")), Work + "ночь.csv");
 }
 
 TEST_F(Alerts_Window_Test, The_Worker_Stops_Before_The_Store_Is_Freed) {
@@ -264,20 +271,35 @@ TEST_F(Alerts_Window_Test, The_Worker_Stops_Before_The_Store_Is_Freed) {
     EXPECT_EQ(worker.Result(), Alerts_Worker::Outcome::Cancelled);
   }
   // The window: a new update frees the store; the list stays but leads nowhere until
-  // computed again.
+  // the filled table has it computed again.
   Alerts_Window* w = Open();
   ASSERT_NE(w, nullptr);
-  const int row = Row_With_Call(*w);
-  ASSERT_GE(row, 0);
+  ASSERT_GE(Row_With_Call(*w), 0);
   w->Recompute();
+  Form->Core().Set_Tick_Budget(std::chrono::microseconds(0));  // one day a tick
   Child<Speed_Button>(*Form, "SB_Update")->click();
   EXPECT_FALSE(w->Computing());
   EXPECT_TRUE(w->Shown().Outcome.Slots.empty());
-  Tick_To_Idle();
   EXPECT_FALSE(w->Jump(Row_With_Call(*w)));
-  w->Recompute();
+  Tick_To_Idle();
   Wait(*w);
+  EXPECT_EQ(w->Shown().Outcome.Result.Records, static_cast<int64_t>(Form->Table_Model().Snapshot().size()));
   EXPECT_TRUE(w->Jump(Row_With_Call(*w)));
+}
+
+TEST_F(Alerts_Window_Test, During_An_Update_The_Records_Read_So_Far) {
+  Form->Core().Set_Tick_Budget(std::chrono::microseconds(0));  // one day a tick
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Form->Timer_Do_Timer();
+  Form->Timer_Do_Timer();
+  ASSERT_EQ(Form->Core().Job_State(), jsUpdate);
+  const int32_t read = Form->Core().List().Count;
+  ASSERT_GT(read, 0);
+  Alerts_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->Shown().Has);
+  EXPECT_EQ(w->Shown().Outcome.Result.Records, read);
+  EXPECT_EQ(w->Shown().Outcome.Slots.size(), static_cast<size_t>(read));
 }
 
 }  // namespace

@@ -193,7 +193,11 @@ void Alerts_Window::Open(Tariff_Core& core, const Call_Table_Model& table, Main_
     Core = &core;
     Core->Add_Reader(*this);
   }
-  Table = &table;
+  if (Table != &table) {
+    if (Table) disconnect(Table, nullptr, this, nullptr);
+    Table = &table;
+    connect(Table, &QAbstractItemModel::modelReset, this, &Alerts_Window::Table_Was_Reset);
+  }
   Parts = std::move(parts);
   show();
   raise();
@@ -240,6 +244,7 @@ void Alerts_Window::Recompute() {
       },
       [this](const QString& message) { Tell(message, false); });
   if (!started) return;
+  Restart_Pending = false;
   Progress->setValue(0);
   Progress->show();
   Status->setText(
@@ -259,11 +264,16 @@ bool Alerts_Window::Computing() const { return Worker.Result() == Alerts_Worker:
 
 void Alerts_Window::Store_Freeing() {
   // The worker must not read the records that go, and the list no longer leads to them.
-  if (Computing()) {
-    Stop();
-    Status->setText(QStringLiteral("Таблица обновилась: нажмите \"Пересчитать\"."));
-  }
+  if (Computing() || Current.Has) Restart_Pending = true;
+  if (Computing()) Stop();
   Current.Outcome.Slots.clear();
+  if (Restart_Pending)
+    Status->setText(QStringLiteral("Таблица обновляется: находки будут найдены снова, когда она заполнится."));
+}
+
+void Alerts_Window::Table_Was_Reset() {
+  if (!Restart_Pending || !isVisible() || Table->Snapshot().empty()) return;
+  Recompute();
 }
 
 void Alerts_Window::Poll() {
@@ -357,5 +367,6 @@ bool Alerts_Window::Find_Next(const QString& text) {
 
 void Alerts_Window::closeEvent(QCloseEvent* event) {
   Stop();
+  Restart_Pending = false;
   QWidget::closeEvent(event);
 }

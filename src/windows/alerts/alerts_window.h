@@ -11,7 +11,8 @@
 // The window runs the computation: an Alerts_Worker looks at the store's records off
 // the user-interface thread while the window shows its progress. The window is one of
 // the core's store readers: the core stops the worker before it frees the records (the
-// list stays, its jumps to the table end), and the worker stops when the window closes.
+// list stays, its jumps to the table end until the filled table has the findings
+// computed again), and the worker stops when the window closes.
 #include <QString>
 #include <QWidget>
 
@@ -86,6 +87,9 @@ class Alerts_Window : public QWidget, public Store_Reader {
   void Show_Files();
   void Show_Done();
   void Store_Freeing() override;
+  // After the table's reset that followed a freed store: computed again once the table
+  // has rows.
+  void Table_Was_Reset();
 
   std::string Config_Path;
   Tariff_Core* Core = nullptr;
@@ -108,6 +112,7 @@ class Alerts_Window : public QWidget, public Store_Reader {
 
   Alerts_Worker Worker;
   QTimer* Poll_Timer = nullptr;
+  bool Restart_Pending = false;  // the store was freed under what is shown or computed
   Report_Snapshot Computed_Snapshot;
   std::string Computed_Rules_Name, Computed_Plan_Name, Computed_Directory_Name;
 };
