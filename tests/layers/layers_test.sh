@@ -20,8 +20,9 @@ declare -A may_use=(
   [windows/report]="$widgets windows/report"
   [windows/traffic]="$widgets windows/traffic"
   [windows/charges]="$widgets windows/charges"
-  [windows/main]="$widgets windows/report windows/traffic windows/charges windows/main"
-  [app/viewer]="$widgets windows/report windows/traffic windows/charges windows/main app/viewer"
+  [windows/alerts]="$widgets windows/alerts"
+  [windows/main]="$widgets windows/report windows/traffic windows/charges windows/alerts windows/main"
+  [app/viewer]="$widgets windows/report windows/traffic windows/charges windows/alerts windows/main app/viewer"
   [app/cli]="$qt_edge app/cli"
 )
 plain='data processing output/text output/xlsx'

@@ -121,9 +121,10 @@ TEST_F(Traffic_Window_Test, Menu_Analysis_Follows_File) {
   EXPECT_EQ(menus[1]->text(), Q("&Правка"));
   EXPECT_EQ(menus[2]->text(), Q("&Задание"));
   EXPECT_EQ(menus[3]->text(), Q("&Анализ"));
-  ASSERT_EQ(Child<QMenu>(*Form, "N30")->actions().size(), 2);
+  ASSERT_EQ(Child<QMenu>(*Form, "N30")->actions().size(), 3);
   EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[0]->text(), Q("&Нагрузка..."));
   EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[1]->text(), Q("&Стоимость звонков..."));
+  EXPECT_EQ(Child<QMenu>(*Form, "N30")->actions()[2]->text(), Q("&Подозрительные звонки..."));
   // "&Отчет", "&Экспорт в CSV...", "Экспорт в &Excel...", "&Папка с данными...", "&Выход"
   EXPECT_EQ(Child<QMenu>(*Form, "N1")->actions().size(), 5);
 }

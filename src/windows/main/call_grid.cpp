@@ -373,3 +373,12 @@ bool Call_Grid::Find(const QString& text, bool forward, bool include_current) {
   scrollTo(found);
   return true;
 }
+
+void Call_Grid::Show_Row(int row) {
+  if (!model() || row < 0 || row >= model()->rowCount()) return;
+  const QModelIndex shown = model()->index(row, std::max(1, currentIndex().column()));
+  selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+  Row_Anchor = row;
+  Select_Rows(row, row, QItemSelectionModel::ClearAndSelect);
+  scrollTo(shown);
+}

@@ -50,6 +50,9 @@ class Call_Grid : public QTableView {
   // the current row, selected whole and scrolled into view, the current cell where
   // the text begins. False when no row holds it.
   bool Find(const QString& text, bool forward, bool include_current);
+  // Row `row` (model numbering) becomes the current row, selected whole and scrolled
+  // into view, as a row found is.
+  void Show_Row(int row);
 
  signals:
   // A click on the title of column `column` (not the end of a drag of its border).

@@ -40,7 +40,8 @@ void TForm_Main::Build_Menu() {
   Show_Job_Keys(false);
   Add_Menu("N30", QStringLiteral("&Анализ"),
            {{"N31", QStringLiteral("&Нагрузка..."), &TForm_Main::N31Click},
-            {"N32", QStringLiteral("&Стоимость звонков..."), &TForm_Main::N32Click}});
+            {"N32", QStringLiteral("&Стоимость звонков..."), &TForm_Main::N32Click},
+            {"N33", QStringLiteral("&Подозрительные звонки..."), &TForm_Main::N33Click}});
 }
 
 void TForm_Main::Show_Job_Keys(bool running) {

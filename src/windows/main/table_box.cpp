@@ -66,3 +66,12 @@ void Table_Box::Find_Closed() {
   Fit_Grid(width());
   SG_Call->setFocus(Qt::OtherFocusReason);
 }
+
+bool Table_Box::Show_Record(const Record_Slot* slot) {
+  const std::vector<const Record_Slot*>& rows = Table_Model->Snapshot();
+  const auto found = std::find(rows.begin(), rows.end(), slot);
+  if (slot == nullptr || found == rows.end()) return false;
+  SG_Call->Show_Row(static_cast<int>(found - rows.begin()));
+  SG_Call->setFocus(Qt::OtherFocusReason);
+  return true;
+}

@@ -7,6 +7,7 @@
 #include "windows/shared/titled_panel.h"
 
 class Call_Grid;
+class Record_Slot;
 class Call_Table_Model;
 class Find_Bar;
 
@@ -28,6 +29,10 @@ class Table_Box : public Titled_Panel {
   // The next (forward) or previous row holding the find bar's text; with no text yet,
   // the bar is opened instead.
   void Find_Next(bool forward);
+  // The row presenting this record (read order or a grouping sort's) becomes the
+  // current row, selected and in view, the focus in the table; false when no row
+  // presents it.
+  bool Show_Record(const Record_Slot* slot);
 
  signals:
   // A click on a column title of the table.

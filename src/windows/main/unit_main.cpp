@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "data/cp1251.h"
 #include "edge/call_table_model.h"
@@ -22,6 +23,7 @@
 #include "edge/period_status.h"
 #include "edge/report_text_qt.h"
 #include "output/xlsx/call_table_xlsx.h"
+#include "windows/alerts/alerts_window.h"
 #include "windows/charges/charges_window.h"
 #include "windows/main/control_box.h"
 #include "windows/main/data_folder.h"
@@ -80,6 +82,7 @@ TForm_Main::~TForm_Main() {
   // Its worker may be reading the store, which goes with the core before the child
   // windows do; so may a running export.
   delete Charges;
+  delete Alerts;
   delete Csv;
   delete Xlsx;
 }
@@ -97,6 +100,8 @@ TForm_Print& TForm_Main::Form_Print() {
 Traffic_Window* TForm_Main::Form_Traffic() const { return Traffic; }
 
 Charges_Window* TForm_Main::Form_Charges() const { return Charges; }
+
+Alerts_Window* TForm_Main::Form_Alerts() const { return Alerts; }
 
 Csv_Export& TForm_Main::Export_Csv() {
   if (!Csv) Csv = new Csv_Export(this);
@@ -341,6 +346,23 @@ void TForm_Main::N32Click() {
   if (!Charges) Charges = new Charges_Window(Config_Path, this);
   Charges->Open(Tariff, Table->Model(),
                 [this] { return Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock()); });
+}
+
+// The suspicious calls among the table's records (while an update or filter job runs,
+// those read so far) over the period in the pickers; a finding's call is shown in the
+// table on request.
+void TForm_Main::N33Click() {
+  if (!Alerts) Alerts = new Alerts_Window(Config_Path, this);
+  Alerts->Open(Tariff, Table->Model(),
+               {[this] { return Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock()); },
+                [this] {
+                  return std::pair<double, double>{Period_Start(), Period_End()};
+                },
+                [this](const Record_Slot* slot) {
+                  if (!Table->Show_Record(slot)) return false;
+                  activateWindow();
+                  return true;
+                }});
 }
 
 void TForm_Main::closeEvent(QCloseEvent* event) {

@@ -19,6 +19,7 @@
 #include "processing/tariff_core.h"
 
 class QTimer;
+class Alerts_Window;
 class Call_Table_Model;
 class Charges_Window;
 class Control_Box;
@@ -56,6 +57,9 @@ class TForm_Main : public QMainWindow, private Core_View {
   Traffic_Window* Form_Traffic() const;
   // The window "Стоимость звонков" once "&Стоимость звонков..." has opened it, nullptr before.
   Charges_Window* Form_Charges() const;
+  // The window "Подозрительные звонки" once "&Подозрительные звонки..." has opened it,
+  // nullptr before.
+  Alerts_Window* Form_Alerts() const;
   // The command "&Экспорт в CSV..." (its dialog, the name chosen last): created when
   // first asked for.
   Csv_Export& Export_Csv();
@@ -110,6 +114,7 @@ class TForm_Main : public QMainWindow, private Core_View {
   QPointer<TForm_Print> Print_Window;
   QPointer<Traffic_Window> Traffic;
   QPointer<Charges_Window> Charges;
+  QPointer<Alerts_Window> Alerts;
   Csv_Export* Csv = nullptr;
   Xlsx_Export* Xlsx = nullptr;
   Data_Folder* Folder = nullptr;
@@ -173,6 +178,7 @@ class TForm_Main : public QMainWindow, private Core_View {
   void N20Click();
   void N31Click();
   void N32Click();
+  void N33Click();
   void N41Click();
   void N42Click();
   void N43Click();
