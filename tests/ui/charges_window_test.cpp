@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "common/pdf_pages.h"
 #include "common/xlsx_sheets.h"
 #include "data/date_time.h"
+#include "data/days_off.h"
 #include "data/settings.h"
 #include "edge/call_table_model.h"
 #include "edge/code_page.h"
@@ -329,6 +331,81 @@ TEST_F(Charges_Window_Test, A_Chosen_Plan_Is_Remembered_A_Faulty_One_Refused) {
   EXPECT_TRUE(Errors[0].contains(Q("строка 3: шаг \"0\"")));
   EXPECT_EQ(Read_Setting(Work + "config.ini", "tariffplan"), Work + "other.csv");
   EXPECT_EQ(w->Shown()->Result.Kopecks, kopecks);
+}
+
+// A days-off calendar chosen in the dialog rates the days it lists by the plan's
+// "выходные" lines and is remembered; a faulty one, or a folder in its place, is told
+// and the one in force stays.
+TEST_F(Charges_Window_Test, A_Chosen_Calendar_Rates_Its_Days_Off_A_Faulty_One_Refused) {
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  // The city numbers of 2 cost less on days off; Friday 1 March is made one.
+  std::string banded = Plan_Text;
+  const std::string city = "2;Город 2;0,50;60;5;0\r\n";
+  banded.replace(banded.find(city), city.size(),
+                 "2;Город 2;0,50;60;5;0;рабочие\r\n2;Город 2, выходные;0,10;60;5;0;выходные\r\n");
+  Write_File(Work + "banded.csv", banded);
+  Write_File(Work + "config.ini", "tariffdir=" + Days + "\r\ntariffplan=" + Work + "banded.csv\r\n");
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Shown(), nullptr) << Label(*w, "Status").text().toStdString()
+                                 << (Errors.empty() ? "" : Errors[0].toStdString());
+  EXPECT_TRUE(Label(*w, "Calendar_Label").text().contains(Q("не выбран")))
+      << Label(*w, "Calendar_Label").text().toStdString();
+  const std::shared_ptr<const Tariff_Plan> plan = Plan_Of(Work + "banded.csv");
+  const int64_t weekdays = Charges_Compute(Form->Table_Model().Snapshot(), *plan, nullptr).Kopecks;
+  EXPECT_EQ(w->Shown()->Result.Kopecks, weekdays);
+
+  Write_File(Work + "Календарь.csv", "Дата;Вид\r\n01.03.2024;выходной\r\n");
+  const Days_Off_Calendar calendar = *Read_Days_Off(Work + "Календарь.csv").Calendar;
+  const int64_t holiday = Charges_Compute(Form->Table_Model().Snapshot(), *plan, nullptr, &calendar).Kopecks;
+  ASSERT_LT(holiday, weekdays) << "the sample days call numbers of 2 on the Friday";
+  QString title;
+  w->Files().Open_Dialog_Run = [&](const QString& asked, const QString&) {
+    title = asked;
+    return QString::fromStdString(Work + "Календарь.csv");
+  };
+  Button(*w, "Calendar_Button").click();
+  Wait(*w);
+  EXPECT_EQ(title, Q("Календарь выходных"));
+  EXPECT_TRUE(Errors.empty());
+  ASSERT_NE(w->Shown(), nullptr);
+  EXPECT_EQ(w->Shown()->Result.Kopecks, holiday);
+  EXPECT_NE(w->Shown()->Calendar, nullptr);
+  EXPECT_TRUE(Label(*w, "Calendar_Label").text().contains(Q("Календарь.csv")));
+  EXPECT_EQ(Name_Of_Setting(Read_Setting(Work + "config.ini", "calendar").value_or("")), Work + "Календарь.csv");
+
+  // Faults, each told in the box; the calendar in force and the charges stay.
+  std::filesystem::create_directories(Work + "folder.csv");
+  const struct {
+    const char* What;
+    std::string Name, Text;
+    const char* Told;
+  } cases[] = {
+      {"a day that is not", "bad.csv", "Дата;Вид\n31.02.2024;выходной\n01.05.2024;праздник\n", "строка 3: вид дня"},
+      {"a folder in its place", "folder.csv", "", "Не удается прочитать файл"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Errors.clear();
+    if (!c.Text.empty()) Write_File(Work + c.Name, c.Text);
+    w->Files().Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + c.Name); };
+    Button(*w, "Calendar_Button").click();
+    Wait(*w);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_TRUE(Errors[0].contains(Q(c.Told))) << Errors[0].toStdString();
+    EXPECT_EQ(Name_Of_Setting(Read_Setting(Work + "config.ini", "calendar").value_or("")), Work + "Календарь.csv");
+    EXPECT_EQ(w->Shown()->Result.Kopecks, holiday);
+  }
+
+  // Remembered: a new window reads it.
+  w->close();
+  delete w;
+  Errors.clear();
+  Charges_Window* again = Open();
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->Shown(), nullptr);
+  EXPECT_EQ(again->Shown()->Result.Kopecks, holiday);
 }
 
 // Files without a row, line ends of any kind and names with control bytes, as the

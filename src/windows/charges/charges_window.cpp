@@ -108,7 +108,7 @@ void Charges_Window::Recompute() {
         Computed_Plan_Name = To_1251(QFileInfo(Files_Part->Plan_Path()).fileName());
         Computed_Directory_Name =
             Files_Part->Directory() ? To_1251(QFileInfo(Files_Part->Directory_Path()).fileName()) : std::string();
-        Worker.Start(std::move(stored), Files_Part->Plan(), Files_Part->Directory());
+        Worker.Start(std::move(stored), Files_Part->Plan(), Files_Part->Directory(), Files_Part->Calendar());
       },
       [this](const QString& message) { Tell(message, false); });
   if (!started) return;
