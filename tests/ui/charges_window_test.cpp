@@ -20,12 +20,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,11 @@
 #include "edge/call_table_model.h"
 #include "edge/code_page.h"
 #include "output/text/charges_text.h"
+#include "processing/charges_compare.h"
+#include "processing/charges_period.h"
 #include "sample_days.h"
 #include "windows/charges/charges_commands.h"
+#include "windows/charges/charges_comparing.h"
 #include "windows/charges/charges_files.h"
 #include "windows/charges/charges_model.h"
 #include "windows/charges/charges_tables.h"
@@ -406,6 +411,71 @@ TEST_F(Charges_Window_Test, A_Chosen_Calendar_Rates_Its_Days_Off_A_Faulty_One_Re
   ASSERT_NE(again, nullptr);
   ASSERT_NE(again->Shown(), nullptr);
   EXPECT_EQ(again->Shown()->Result.Kopecks, holiday);
+}
+
+// "Сравнить с периодом..." reads the period before (by default) on a thread of its own
+// and adds its calls and cost and the change to the subscribers' table and to the
+// report; "Без сравнения" drops it.
+TEST_F(Charges_Window_Test, A_Comparison_With_The_Period_Before_Is_Shown_Reported_And_Dropped) {
+  Sample_Options options;
+  options.Calls_Per_Day = 200;
+  options.Seed = 11;
+  Write_Sample_Days(Days, Encode_Date(2024, 2, 27), Encode_Date(2024, 2, 29), options);
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Shown(), nullptr);
+  const int plain_columns = Model(*w, "Subscriber_Model").columnCount();
+  Errors.clear();  // the setup's directory is missing: told on opening
+
+  std::optional<Day_Period> asked;
+  w->Comparing().Period_Dialog_Run = [&](const Day_Period& suggested) {
+    asked = suggested;
+    return std::optional<Day_Period>(suggested);
+  };
+  Button(*w, "Compare_Button").click();
+  for (int i = 0; i < 2000 && w->Comparing().Reading(); ++i) {
+    QTest::qWait(5);
+    w->Comparing().Poll();
+  }
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->First, static_cast<int64_t>(Encode_Date(2024, 2, 27)));
+  EXPECT_EQ(asked->Last, static_cast<int64_t>(Encode_Date(2024, 2, 29)));
+  EXPECT_TRUE(Errors.empty());
+
+  // The other period as the core reads it, beside the shown one.
+  Period_Charges_Request request;
+  request.Dir = Days;
+  request.Period = Job_Period::Of(Encode_Date(2024, 2, 27), Encode_Date(2024, 2, 29));
+  request.Plan = w->Shown()->Plan.get();
+  const std::atomic<bool> stop{false};
+  const Period_Charges other = Read_Period_Charges(request, stop);
+  ASSERT_TRUE(other.Result);
+  const Charges_Comparison expected = Compare_Charges(w->Shown()->Result, *other.Result);
+  Charges_Table_Model& subscribers = Model(*w, "Subscriber_Model");
+  ASSERT_EQ(subscribers.columnCount(), 9);
+  ASSERT_EQ(subscribers.rowCount(), static_cast<int>(expected.Subscribers.size()) + 1);
+  const int totals = subscribers.rowCount() - 1;
+  const auto cell = [&](int column) { return subscribers.index(totals, column).data().toString(); };
+  EXPECT_EQ(cell(3), QString::number(expected.Totals.Calls));
+  EXPECT_EQ(cell(4), Rubles(expected.Totals.Kopecks));
+  EXPECT_EQ(cell(5), QString::number(expected.Totals.Other_Calls));
+  EXPECT_EQ(cell(6), Rubles(expected.Totals.Other_Kopecks));
+  EXPECT_EQ(cell(8), QString::fromStdString(Percent_Change_Text(expected.Totals.Change_Tenths_Percent())));
+  EXPECT_TRUE(Label(*w, "Compare_State").text().contains(Q("27.02.2024–29.02.2024")));
+  const QStringList lines = w->Commands().Report_Lines();
+  EXPECT_TRUE(lines.contains(Q("Сравнение с периодом 27.02.2024–29.02.2024"))) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(w->Commands().Report_Csv().startsWith(
+      Q("subscriber;name;department;calls;cost;other_calls;other_cost;change;change_percent\r\n")));
+  // Sorted by the change: the model's order holds every row once.
+  subscribers.sort(7, Qt::DescendingOrder);
+  EXPECT_EQ(subscribers.rowCount(), static_cast<int>(expected.Subscribers.size()) + 1);
+
+  Button(*w, "Drop_Compare_Button").click();
+  EXPECT_EQ(Model(*w, "Subscriber_Model").columnCount(), plain_columns);
+  EXPECT_FALSE(w->Commands().Report_Lines().contains(Q("Сравнение с периодом 27.02.2024–29.02.2024")));
+  EXPECT_FALSE(Button(*w, "Drop_Compare_Button").isEnabled());
 }
 
 // Files without a row, line ends of any kind and names with control bytes, as the
