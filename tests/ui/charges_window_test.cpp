@@ -421,6 +421,9 @@ TEST_F(Charges_Window_Test, A_Comparison_With_The_Period_Before_Is_Shown_Reporte
   options.Calls_Per_Day = 200;
   options.Seed = 11;
   Write_Sample_Days(Days, Encode_Date(2024, 2, 27), Encode_Date(2024, 2, 29), options);
+  // A folder in the place of one of its days: told, and the other days compared.
+  std::filesystem::remove(Days + "20240228.txt");
+  std::filesystem::create_directory(Days + "20240228.txt");
   Child<Speed_Button>(*Form, "SB_Update")->click();
   Tick_To_Idle();
   Charges_Window* w = Open();
@@ -442,7 +445,9 @@ TEST_F(Charges_Window_Test, A_Comparison_With_The_Period_Before_Is_Shown_Reporte
   ASSERT_TRUE(asked);
   EXPECT_EQ(asked->First, static_cast<int64_t>(Encode_Date(2024, 2, 27)));
   EXPECT_EQ(asked->Last, static_cast<int64_t>(Encode_Date(2024, 2, 29)));
-  EXPECT_TRUE(Errors.empty());
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].startsWith(Q("Другой период: ")) && Errors[0].contains(Q("20240228.txt")))
+      << Errors[0].toStdString();
 
   // The other period as the core reads it, beside the shown one.
   Period_Charges_Request request;
@@ -452,6 +457,7 @@ TEST_F(Charges_Window_Test, A_Comparison_With_The_Period_Before_Is_Shown_Reporte
   const std::atomic<bool> stop{false};
   const Period_Charges other = Read_Period_Charges(request, stop);
   ASSERT_TRUE(other.Result);
+  EXPECT_EQ(other.Unreadable_Days, 1u);
   const Charges_Comparison expected = Compare_Charges(w->Shown()->Result, *other.Result);
   Charges_Table_Model& subscribers = Model(*w, "Subscriber_Model");
   ASSERT_EQ(subscribers.columnCount(), 9);

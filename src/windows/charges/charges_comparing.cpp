@@ -106,6 +106,7 @@ void Charges_Comparing::Start(const Day_Period& period) {
       Format_Dd_Mm_Yyyy(days.First) + (days.Last > days.First ? "\x96" + Format_Dd_Mm_Yyyy(days.Last) : std::string());
   Stop_Flag = false;
   Done = false;
+  Problems_Text.clear();
   Days_Max = 0;
   Days_Done = 0;
   Period_Charges_Request request;
@@ -124,6 +125,9 @@ void Charges_Comparing::Start(const Day_Period& period) {
             Days_Max.store(max, std::memory_order_relaxed);
             Days_Done.store(position, std::memory_order_relaxed);
           };
+          // The day files that could not be read or whose durations did not convert,
+          // told as the main window tells them once the reading ends.
+          report.Problems = [this](const Day_Problems& problems) { Problems_Text = Day_Problems_Message(problems); };
           try {
             Read = Read_Period_Charges(request, Stop_Flag, report);
           } catch (const std::bad_alloc&) {
@@ -177,11 +181,12 @@ void Charges_Comparing::Poll() {
     Tell(QStringLiteral("Файл \"%1\" другого периода изменился во время чтения: сравнение не выполнено.")
              .arg(Shown_Text(QFile::decodeName(QByteArray::fromStdString(read.Changed_Path)))),
          false);
+  } else if (read.Result && read.Result->Too_Large) {
+    Tell(QStringLiteral("Суммы другого периода превысили предел счета: сравнение не выполнено. Проверьте цены "
+                        "тарифного плана."),
+         false);
   } else if (read.Result) {
-    if (read.Unreadable_Days > 0)
-      Tell(QStringLiteral("Не удалось прочитать файлов другого периода: %1; его звонки учтены не все.")
-               .arg(read.Unreadable_Days),
-           true);
+    if (!Problems_Text.empty()) Tell(QStringLiteral("Другой период: ") + From_1251(Problems_Text), true);
     Other_Result = std::move(read.Result);
     Period_Text = Reading_Text;
   }

@@ -73,7 +73,8 @@ class Charges_Comparing : public QWidget {
   std::thread Thread;
   std::atomic<bool> Stop_Flag{false}, Done{false};
   std::atomic<int> Days_Max{0}, Days_Done{0};
-  Period_Charges Read;  // written by the thread before Done
+  Period_Charges Read;        // written by the thread before Done
+  std::string Problems_Text;  // likewise: the day problems' message, Windows-1251
   std::string Reading_Text;
   std::optional<Charges_Result> Other_Result;
   std::string Period_Text;
