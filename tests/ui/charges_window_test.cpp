@@ -474,6 +474,22 @@ TEST_F(Charges_Window_Test, A_Comparison_With_The_Period_Before_Is_Shown_Reporte
   EXPECT_TRUE(lines.contains(Q("Сравнение с периодом 27.02.2024–29.02.2024"))) << lines.join(u'\n').toStdString();
   EXPECT_TRUE(w->Commands().Report_Csv().startsWith(
       Q("subscriber;name;department;calls;cost;other_calls;other_cost;change;change_percent\r\n")));
+  // The workbook gains the comparison's sheet.
+  w->Commands().Export_Xlsx->Dialog_Run = [&](QFileDialog& dialog) {
+    dialog.selectFile(QString::fromStdString(Work + "compared.xlsx"));
+    return true;
+  };
+  w->Commands().Export_Xlsx->Error_Box = [this](const QString& message) { Errors.push_back(message); };
+  w->Commands().Export_Xlsx->Job->Wait_For_End = true;
+  Button(*w, "Xlsx_Button").click();
+  std::string why;
+  bool skip = false;
+  if (const auto sheets = Xlsx_Read(Work + "compared.xlsx", why, skip); !skip) {
+    ASSERT_TRUE(sheets.has_value()) << why;
+    EXPECT_TRUE(std::any_of(sheets->begin(), sheets->end(), [&](const Xlsx_Sheet& sheet) {
+      return sheet.Name == "Сравнение" && sheet.Rows.size() == expected.Subscribers.size() + 2;
+    }));
+  }
   // Sorted by the change: the model's order holds every row once.
   subscribers.sort(7, Qt::DescendingOrder);
   EXPECT_EQ(subscribers.rowCount(), static_cast<int>(expected.Subscribers.size()) + 1);
