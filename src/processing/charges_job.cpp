@@ -62,7 +62,8 @@ std::array<std::vector<uint32_t>, Department_Column_Count> Department_Orders(con
 }
 
 void Charges_Worker::Start(std::vector<std::span<const uint8_t>> stored, std::shared_ptr<const Tariff_Plan> plan,
-                           std::shared_ptr<const Subscriber_Directory> directory) {
+                           std::shared_ptr<const Subscriber_Directory> directory,
+                           std::shared_ptr<const Days_Off_Calendar> calendar) {
   Stop();
   Stored = std::move(stored);
   Total_Bytes = 0;
@@ -71,6 +72,7 @@ void Charges_Worker::Start(std::vector<std::span<const uint8_t>> stored, std::sh
   Out = Charges_Outcome{};
   Out.Plan = std::move(plan);
   Out.Directory = std::move(directory);
+  Out.Calendar = std::move(calendar);
   Cancel.store(false, std::memory_order_relaxed);
   State.store(static_cast<int>(Outcome::Running), std::memory_order_release);
   try {
@@ -106,7 +108,7 @@ void Charges_Worker::Run() {
 }
 
 void Charges_Worker::Compute() {
-  Charges_Tally tally(*Out.Plan);
+  Charges_Tally tally(*Out.Plan, Out.Calendar.get());
   // The cancel flag and the progress every this many records.
   constexpr size_t Batch = 8192;
   for (const std::span<const uint8_t>& chunk : Stored) {

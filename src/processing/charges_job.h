@@ -31,7 +31,7 @@ std::array<std::vector<uint32_t>, Direction_Column_Count> Direction_Orders(const
 std::array<std::vector<uint32_t>, Department_Column_Count> Department_Orders(const Charges_Result& result);
 
 // What the worker hands back: the totals, the tables' orders, and the plan and the
-// directory they were computed with.
+// directory (and the days-off calendar) they were computed with.
 struct Charges_Outcome {
   Charges_Result Result;
   std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Order;
@@ -40,6 +40,7 @@ struct Charges_Outcome {
   std::array<std::vector<uint32_t>, Unrated_Column_Count> Unrated_Order;
   std::shared_ptr<const Tariff_Plan> Plan;
   std::shared_ptr<const Subscriber_Directory> Directory;  // may be null
+  std::shared_ptr<const Days_Off_Calendar> Calendar;      // may be null: Monday to Friday work
 };
 
 class Charges_Worker {
@@ -52,9 +53,11 @@ class Charges_Worker {
   ~Charges_Worker() { Stop(); }
 
   // Starts rating the records in these bytes (a running job is stopped first). When no
-  // thread can be started the outcome is computed before Start returns.
+  // thread can be started the outcome is computed before Start returns. Without a
+  // calendar the working days are Monday to Friday.
   void Start(std::vector<std::span<const uint8_t>> stored, std::shared_ptr<const Tariff_Plan> plan,
-             std::shared_ptr<const Subscriber_Directory> directory);
+             std::shared_ptr<const Subscriber_Directory> directory,
+             std::shared_ptr<const Days_Off_Calendar> calendar = nullptr);
   // Raises the cancel flag and waits for the thread to end (at once when none runs).
   void Stop();
   Outcome Result() const { return static_cast<Outcome>(State.load(std::memory_order_acquire)); }

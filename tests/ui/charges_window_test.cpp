@@ -20,11 +20,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,12 +37,16 @@
 #include "common/pdf_pages.h"
 #include "common/xlsx_sheets.h"
 #include "data/date_time.h"
+#include "data/days_off.h"
 #include "data/settings.h"
 #include "edge/call_table_model.h"
 #include "edge/code_page.h"
 #include "output/text/charges_text.h"
+#include "processing/charges_compare.h"
+#include "processing/charges_period.h"
 #include "sample_days.h"
 #include "windows/charges/charges_commands.h"
+#include "windows/charges/charges_comparing.h"
 #include "windows/charges/charges_files.h"
 #include "windows/charges/charges_model.h"
 #include "windows/charges/charges_tables.h"
@@ -329,6 +336,168 @@ TEST_F(Charges_Window_Test, A_Chosen_Plan_Is_Remembered_A_Faulty_One_Refused) {
   EXPECT_TRUE(Errors[0].contains(Q("строка 3: шаг \"0\"")));
   EXPECT_EQ(Read_Setting(Work + "config.ini", "tariffplan"), Work + "other.csv");
   EXPECT_EQ(w->Shown()->Result.Kopecks, kopecks);
+}
+
+// A days-off calendar chosen in the dialog rates the days it lists by the plan's
+// "выходные" lines and is remembered; a faulty one, or a folder in its place, is told
+// and the one in force stays.
+TEST_F(Charges_Window_Test, A_Chosen_Calendar_Rates_Its_Days_Off_A_Faulty_One_Refused) {
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  // The city numbers of 2 cost less on days off; Friday 1 March is made one.
+  std::string banded = Plan_Text;
+  const std::string city = "2;Город 2;0,50;60;5;0\r\n";
+  banded.replace(banded.find(city), city.size(),
+                 "2;Город 2;0,50;60;5;0;рабочие\r\n2;Город 2, выходные;0,10;60;5;0;выходные\r\n");
+  Write_File(Work + "banded.csv", banded);
+  Write_File(Work + "config.ini", "tariffdir=" + Days + "\r\ntariffplan=" + Work + "banded.csv\r\n");
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Shown(), nullptr) << Label(*w, "Status").text().toStdString()
+                                 << (Errors.empty() ? "" : Errors[0].toStdString());
+  EXPECT_TRUE(Label(*w, "Calendar_Label").text().contains(Q("не выбран")))
+      << Label(*w, "Calendar_Label").text().toStdString();
+  const std::shared_ptr<const Tariff_Plan> plan = Plan_Of(Work + "banded.csv");
+  const int64_t weekdays = Charges_Compute(Form->Table_Model().Snapshot(), *plan, nullptr).Kopecks;
+  EXPECT_EQ(w->Shown()->Result.Kopecks, weekdays);
+
+  Write_File(Work + "Календарь.csv", "Дата;Вид\r\n01.03.2024;выходной\r\n");
+  const Days_Off_Calendar calendar = *Read_Days_Off(Work + "Календарь.csv").Calendar;
+  const int64_t holiday = Charges_Compute(Form->Table_Model().Snapshot(), *plan, nullptr, &calendar).Kopecks;
+  ASSERT_LT(holiday, weekdays) << "the sample days call numbers of 2 on the Friday";
+  QString title;
+  w->Files().Open_Dialog_Run = [&](const QString& asked, const QString&) {
+    title = asked;
+    return QString::fromStdString(Work + "Календарь.csv");
+  };
+  Button(*w, "Calendar_Button").click();
+  Wait(*w);
+  EXPECT_EQ(title, Q("Календарь выходных"));
+  EXPECT_TRUE(Errors.empty());
+  ASSERT_NE(w->Shown(), nullptr);
+  EXPECT_EQ(w->Shown()->Result.Kopecks, holiday);
+  EXPECT_NE(w->Shown()->Calendar, nullptr);
+  EXPECT_TRUE(Label(*w, "Calendar_Label").text().contains(Q("Календарь.csv")));
+  EXPECT_EQ(Name_Of_Setting(Read_Setting(Work + "config.ini", "calendar").value_or("")), Work + "Календарь.csv");
+
+  // Faults, each told in the box; the calendar in force and the charges stay.
+  std::filesystem::create_directories(Work + "folder.csv");
+  const struct {
+    const char* What;
+    std::string Name, Text;
+    const char* Told;
+  } cases[] = {
+      {"a day that is not", "bad.csv", "Дата;Вид\n31.02.2024;выходной\n01.05.2024;праздник\n", "строка 3: вид дня"},
+      {"a folder in its place", "folder.csv", "", "Не удается прочитать файл"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Errors.clear();
+    if (!c.Text.empty()) Write_File(Work + c.Name, c.Text);
+    w->Files().Open_Dialog_Run = [&](const QString&, const QString&) { return QString::fromStdString(Work + c.Name); };
+    Button(*w, "Calendar_Button").click();
+    Wait(*w);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_TRUE(Errors[0].contains(Q(c.Told))) << Errors[0].toStdString();
+    EXPECT_EQ(Name_Of_Setting(Read_Setting(Work + "config.ini", "calendar").value_or("")), Work + "Календарь.csv");
+    EXPECT_EQ(w->Shown()->Result.Kopecks, holiday);
+  }
+
+  // Remembered: a new window reads it.
+  w->close();
+  delete w;
+  Errors.clear();
+  Charges_Window* again = Open();
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->Shown(), nullptr);
+  EXPECT_EQ(again->Shown()->Result.Kopecks, holiday);
+}
+
+// "Сравнить с периодом..." reads the period before (by default) on a thread of its own
+// and adds its calls and cost and the change to the subscribers' table and to the
+// report; "Без сравнения" drops it.
+TEST_F(Charges_Window_Test, A_Comparison_With_The_Period_Before_Is_Shown_Reported_And_Dropped) {
+  Sample_Options options;
+  options.Calls_Per_Day = 200;
+  options.Seed = 11;
+  Write_Sample_Days(Days, Encode_Date(2024, 2, 27), Encode_Date(2024, 2, 29), options);
+  // A folder in the place of one of its days: told, and the other days compared.
+  std::filesystem::remove(Days + "20240228.txt");
+  std::filesystem::create_directory(Days + "20240228.txt");
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Shown(), nullptr);
+  const int plain_columns = Model(*w, "Subscriber_Model").columnCount();
+  Errors.clear();  // the setup's directory is missing: told on opening
+
+  std::optional<Day_Period> asked;
+  w->Comparing().Period_Dialog_Run = [&](const Day_Period& suggested) {
+    asked = suggested;
+    return std::optional<Day_Period>(suggested);
+  };
+  Button(*w, "Compare_Button").click();
+  for (int i = 0; i < 2000 && w->Comparing().Reading(); ++i) {
+    QTest::qWait(5);
+    w->Comparing().Poll();
+  }
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->First, static_cast<int64_t>(Encode_Date(2024, 2, 27)));
+  EXPECT_EQ(asked->Last, static_cast<int64_t>(Encode_Date(2024, 2, 29)));
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].startsWith(Q("Другой период: ")) && Errors[0].contains(Q("20240228.txt")))
+      << Errors[0].toStdString();
+
+  // The other period as the core reads it, beside the shown one.
+  Period_Charges_Request request;
+  request.Dir = Days;
+  request.Period = Job_Period::Of(Encode_Date(2024, 2, 27), Encode_Date(2024, 2, 29));
+  request.Plan = w->Shown()->Plan.get();
+  const std::atomic<bool> stop{false};
+  const Period_Charges other = Read_Period_Charges(request, stop);
+  ASSERT_TRUE(other.Result);
+  EXPECT_EQ(other.Unreadable_Days, 1u);
+  const Charges_Comparison expected = Compare_Charges(w->Shown()->Result, *other.Result);
+  Charges_Table_Model& subscribers = Model(*w, "Subscriber_Model");
+  ASSERT_EQ(subscribers.columnCount(), 9);
+  ASSERT_EQ(subscribers.rowCount(), static_cast<int>(expected.Subscribers.size()) + 1);
+  const int totals = subscribers.rowCount() - 1;
+  const auto cell = [&](int column) { return subscribers.index(totals, column).data().toString(); };
+  EXPECT_EQ(cell(3), QString::number(expected.Totals.Calls));
+  EXPECT_EQ(cell(4), Rubles(expected.Totals.Kopecks));
+  EXPECT_EQ(cell(5), QString::number(expected.Totals.Other_Calls));
+  EXPECT_EQ(cell(6), Rubles(expected.Totals.Other_Kopecks));
+  EXPECT_EQ(cell(8), QString::fromStdString(Percent_Change_Text(expected.Totals.Change_Tenths_Percent())));
+  EXPECT_TRUE(Label(*w, "Compare_State").text().contains(Q("27.02.2024–29.02.2024")));
+  const QStringList lines = w->Commands().Report_Lines();
+  EXPECT_TRUE(lines.contains(Q("Сравнение с периодом 27.02.2024–29.02.2024"))) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(w->Commands().Report_Csv().startsWith(
+      Q("subscriber;name;department;calls;cost;other_calls;other_cost;change;change_percent\r\n")));
+  // The workbook gains the comparison's sheet.
+  w->Commands().Export_Xlsx->Dialog_Run = [&](QFileDialog& dialog) {
+    dialog.selectFile(QString::fromStdString(Work + "compared.xlsx"));
+    return true;
+  };
+  w->Commands().Export_Xlsx->Error_Box = [this](const QString& message) { Errors.push_back(message); };
+  w->Commands().Export_Xlsx->Job->Wait_For_End = true;
+  Button(*w, "Xlsx_Button").click();
+  std::string why;
+  bool skip = false;
+  if (const auto sheets = Xlsx_Read(Work + "compared.xlsx", why, skip); !skip) {
+    ASSERT_TRUE(sheets.has_value()) << why;
+    EXPECT_TRUE(std::any_of(sheets->begin(), sheets->end(), [&](const Xlsx_Sheet& sheet) {
+      return sheet.Name == "Сравнение" && sheet.Rows.size() == expected.Subscribers.size() + 2;
+    }));
+  }
+  // Sorted by the change: the model's order holds every row once.
+  subscribers.sort(7, Qt::DescendingOrder);
+  EXPECT_EQ(subscribers.rowCount(), static_cast<int>(expected.Subscribers.size()) + 1);
+
+  Button(*w, "Drop_Compare_Button").click();
+  EXPECT_EQ(Model(*w, "Subscriber_Model").columnCount(), plain_columns);
+  EXPECT_FALSE(w->Commands().Report_Lines().contains(Q("Сравнение с периодом 27.02.2024–29.02.2024")));
+  EXPECT_FALSE(Button(*w, "Drop_Compare_Button").isEnabled());
 }
 
 // Files without a row, line ends of any kind and names with control bytes, as the

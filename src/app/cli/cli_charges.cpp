@@ -15,6 +15,7 @@
 #include "output/text/charges_text.h"
 #include "output/xlsx/charges_xlsx.h"
 #include "processing/charges_compare.h"
+#include "processing/charges_period.h"
 #include "processing/tariff_core.h"
 
 namespace {
@@ -82,29 +83,29 @@ std::optional<std::string> Count_Cli_Comparison(Cli_Charges& charges, const Cli_
   const QDate& to = options.Compare_To;
   // A core of its own: the other period is read as the report's is, and the report's
   // statistics stay those of its own period.
-  Headless_View view(err);
-  view.Filter = options.Filter;
-  const Job_Period period =
+  Headless_View messages(err);
+  Period_Charges_Request request;
+  request.Dir = dir;
+  request.Period =
       Job_Period::Of(Encode_Date(from.year(), from.month(), from.day()), Encode_Date(to.year(), to.month(), to.day()));
-  Tariff_Core core(view);
-  core.Set_Tariff_Dir(dir);
-  core.Stat_Reset();
-  Charges_Sink sink(charges.Plan, charges.Calendar ? &*charges.Calendar : nullptr);
-  core.Set_Record_Sink(&sink);
-  core.Job_Start(options.Any_Filter ? jsFilter : jsUpdate, period);
-  while (core.Job_State() != jsIdle) {
-    core.Job_Wait();
-    core.Job_Tick();
-  }
-  core.Set_Record_Sink(nullptr);
-  if (core.Ran_Short_Of_Memory()) return "not enough memory to read the other period's day files";
-  for (const Unreadable_Day& day : core.Problems().Unreadable)
-    if (day.Why.What == Read_Failure::Kind::Changed)
-      return "day file \"" + day.Path + "\" of the other period changed while it was read";
-  if (!core.Problems().Unreadable.empty())
-    Tell(err, "warning: " + std::to_string(core.Problems().Unreadable.size()) +
+  if (options.Any_Filter) request.Filter = options.Filter;
+  request.Plan = &charges.Plan;
+  request.Calendar = charges.Calendar ? &*charges.Calendar : nullptr;
+  request.Directory = charges.Directory ? &*charges.Directory : nullptr;
+  Period_Charges_Report report;
+  report.Problems = [&messages](const Day_Problems& problems) { messages.Show_Day_Problems(problems); };
+  report.Message = [&messages](const std::string& text) { messages.Message_Box(text); };
+  const std::atomic<bool> never{false};
+  Period_Charges other = Read_Period_Charges(request, never, report);
+  const Job_Period& period = request.Period;
+  if (other.Why == Period_Charges::Failure::Out_Of_Memory)
+    return "not enough memory to read the other period's day files";
+  if (other.Why == Period_Charges::Failure::Changed)
+    return "day file \"" + other.Changed_Path + "\" of the other period changed while it was read";
+  if (other.Unreadable_Days > 0)
+    Tell(err, "warning: " + std::to_string(other.Unreadable_Days) +
                   " day file(s) of the other period could not be read; its charges are short of their calls");
-  charges.Other = sink.Tally.Finish(charges.Directory ? &*charges.Directory : nullptr);
+  charges.Other = std::move(*other.Result);
   charges.Other_Period = Format_Dd_Mm_Yyyy(period.First) +
                          (period.Last > period.First ? "\x96" + Format_Dd_Mm_Yyyy(period.Last) : std::string());
   return std::nullopt;

@@ -53,8 +53,10 @@ Charges_Commands::Charges_Commands(const Charges_Shown& shown, Charges_Tell tell
 template <class F>
 void Charges_Commands::With_Report(F&& f) const {
   if (!Shown.Has) return;
-  const Charges_Report report{Shown.Outcome.Result, *Shown.Outcome.Plan, Shown.Outcome.Directory.get(), Shown.Plan_Name,
-                              Shown.Directory_Name};
+  const Charges_Report report{
+      Shown.Outcome.Result, *Shown.Outcome.Plan,  Shown.Outcome.Directory.get(),
+      Shown.Plan_Name,      Shown.Directory_Name, Shown.Comparison ? &*Shown.Comparison : nullptr,
+      Shown.Other_Period};
   f(report);
 }
 
@@ -69,8 +71,12 @@ QStringList Charges_Commands::Report_Lines() const {
 QString Charges_Commands::Report_Csv() const {
   QString csv;
   With_Report([&](const Charges_Report& report) {
-    Charges_Csv_Records(report, Charges_Csv_Form::Spreadsheet, ';',
-                        [&csv](std::string_view record) { csv += From_1251(record) + QStringLiteral("\r\n"); });
+    const auto add = [&csv](std::string_view record) { csv += From_1251(record) + QStringLiteral("\r\n"); };
+    // With a comparison: the command line's records of it, with ';'.
+    if (report.Comparison)
+      Comparison_Csv_Records(report, ';', add);
+    else
+      Charges_Csv_Records(report, Charges_Csv_Form::Spreadsheet, ';', add);
   });
   return csv;
 }

@@ -20,16 +20,17 @@
 
 namespace {
 
-// The settings keys of the plan and the directory.
+// The settings keys of the plan, the directory and the calendar.
 constexpr const char* Plan_Key = "tariffplan";
 constexpr const char* Directory_Key = "subscribers";
+constexpr const char* Calendar_Key = "calendar";
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
 // The file system's bytes of a name, as the core opens files.
 std::string File_Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// The faults of a plan or directory file as the message box lists them (at most 20).
+// The faults of a plan, directory or calendar file as the message box lists them (at most 20).
 QString Faults_Text(const QString& path, const std::optional<Read_Failure>& failure,
                     const std::vector<Sheet_Error>& errors) {
   if (failure)
@@ -62,7 +63,7 @@ QString Remember(const std::string& config, const char* key, const QString& path
   return {};
 }
 
-// A plan or a directory as read: the file, or its faults' text (and a directory
+// A plan, a directory or a calendar as read: the file, or its faults' text (and a directory
 // without a subscriber's warning).
 template <class File>
 struct Read_File {
@@ -83,6 +84,12 @@ Read_File<Subscriber_Directory> Read_Directory(const QString& path) {
   return {std::make_shared<const Subscriber_Directory>(std::move(*read.Directory)), {}, warning};
 }
 
+Read_File<Days_Off_Calendar> Read_Calendar(const QString& path) {
+  Calendar_Read read = Read_Days_Off(File_Bytes(path));
+  if (!read.Calendar) return {nullptr, Faults_Text(path, read.Failure, read.Errors), {}};
+  return {std::make_shared<const Days_Off_Calendar>(std::move(*read.Calendar)), {}, {}};
+}
+
 }  // namespace
 
 Charges_Files::Charges_Files(std::string config_path, Charges_Tell tell, QWidget* parent)
@@ -93,7 +100,9 @@ Charges_Files::Charges_Files(std::string config_path, Charges_Tell tell, QWidget
   Plan_Label->setObjectName(QStringLiteral("Plan_Label"));
   Directory_Label = new QLabel(this);
   Directory_Label->setObjectName(QStringLiteral("Directory_Label"));
-  for (QLabel* label : {Plan_Label, Directory_Label}) {
+  Calendar_Label = new QLabel(this);
+  Calendar_Label->setObjectName(QStringLiteral("Calendar_Label"));
+  for (QLabel* label : {Plan_Label, Directory_Label, Calendar_Label}) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setTextFormat(Qt::PlainText);  // a file's name is no markup
   }
@@ -101,13 +110,18 @@ Charges_Files::Charges_Files(std::string config_path, Charges_Tell tell, QWidget
   Plan_Button->setObjectName(QStringLiteral("Plan_Button"));
   Directory_Button = new QPushButton(QStringLiteral("Справочник абонентов..."), this);
   Directory_Button->setObjectName(QStringLiteral("Directory_Button"));
+  Calendar_Button = new QPushButton(QStringLiteral("Календарь..."), this);
+  Calendar_Button->setObjectName(QStringLiteral("Calendar_Button"));
   files->addWidget(Plan_Label, 0, 0);
   files->addWidget(Plan_Button, 0, 1);
   files->addWidget(Directory_Label, 1, 0);
   files->addWidget(Directory_Button, 1, 1);
+  files->addWidget(Calendar_Label, 2, 0);
+  files->addWidget(Calendar_Button, 2, 1);
   files->setColumnStretch(0, 1);
-  connect(Plan_Button, &QPushButton::clicked, this, [this] { Choose(true); });
-  connect(Directory_Button, &QPushButton::clicked, this, [this] { Choose(false); });
+  connect(Plan_Button, &QPushButton::clicked, this, [this] { Choose(File_Kind::Plan); });
+  connect(Directory_Button, &QPushButton::clicked, this, [this] { Choose(File_Kind::Directory); });
+  connect(Calendar_Button, &QPushButton::clicked, this, [this] { Choose(File_Kind::Calendar); });
   Show_Files();
 }
 
@@ -123,7 +137,8 @@ void Charges_Files::Load_Remembered() {
           const std::optional<std::string> value = Read_Setting(Config_Path, key);
           return value ? QFile::decodeName(QByteArray::fromStdString(Name_Of_Setting(*value))) : QString();
         };
-        const QString plan = remembered(Plan_Key), directory = remembered(Directory_Key);
+        const QString plan = remembered(Plan_Key), directory = remembered(Directory_Key),
+                      calendar = remembered(Calendar_Key);
         if (!plan.isEmpty()) {
           Read_File<Tariff_Plan> read = Read_Plan(plan);
           Plan_File = plan;
@@ -136,6 +151,12 @@ void Charges_Files::Load_Remembered() {
           Directory_Loaded = std::move(read.Loaded);
           if (!read.Fault.isEmpty()) faults << read.Fault;
           warning = read.Warning;
+        }
+        if (!calendar.isEmpty()) {
+          Read_File<Days_Off_Calendar> read = Read_Calendar(calendar);
+          Calendar_File = calendar;
+          Calendar_Loaded = std::move(read.Loaded);
+          if (!read.Fault.isEmpty()) faults << read.Fault;
         }
       },
       [&faults](const QString& message) { faults << message; });
@@ -157,6 +178,9 @@ void Charges_Files::Show_Files() {
                       shown(Plan_File, Plan_Loaded != nullptr, QStringLiteral("не выбран")));
   Directory_Label->setText(QStringLiteral("Справочник абонентов: ") +
                            shown(Directory_File, Directory_Loaded != nullptr, QStringLiteral("не выбран")));
+  Calendar_Label->setText(
+      QStringLiteral("Календарь выходных: ") +
+      shown(Calendar_File, Calendar_Loaded != nullptr, QStringLiteral("не выбран (рабочие дни: пн-пт)")));
 }
 
 bool Charges_Files::Load_Plan(const QString& path) {
@@ -204,16 +228,44 @@ bool Charges_Files::Load_Directory(const QString& path) {
   return true;
 }
 
-void Charges_Files::Choose(bool plan) {
-  const QString title = plan ? QStringLiteral("Тарифный план") : QStringLiteral("Справочник абонентов");
-  const QString& current = plan ? Plan_File : Directory_File;
+bool Charges_Files::Load_Calendar(const QString& path) {
+  Read_File<Days_Off_Calendar> read;
+  const bool read_through = Run_Command(
+      QStringLiteral("чтения календаря выходных"),
+      [&] {
+        const Wait_Cursor wait;
+        read = Read_Calendar(path);
+      },
+      [this](const QString& message) { Tell(message, false); });
+  if (!read_through) return false;
+  if (!read.Loaded) {
+    Tell(read.Fault, false);
+    return false;
+  }
+  Calendar_File = path;
+  Calendar_Loaded = std::move(read.Loaded);
+  Show_Files();
+  if (const QString problem = Remember(Config_Path, Calendar_Key, path); !problem.isEmpty()) Tell(problem, false);
+  if (Loaded) Loaded();
+  return true;
+}
+
+void Charges_Files::Choose(File_Kind kind) {
+  const QString title = kind == File_Kind::Plan        ? QStringLiteral("Тарифный план")
+                        : kind == File_Kind::Directory ? QStringLiteral("Справочник абонентов")
+                                                       : QStringLiteral("Календарь выходных");
+  const QString& current = kind == File_Kind::Plan        ? Plan_File
+                           : kind == File_Kind::Directory ? Directory_File
+                                                          : Calendar_File;
   const QString path = Open_Dialog_Run
                            ? Open_Dialog_Run(title, current)
                            : QFileDialog::getOpenFileName(parentWidget(), title, current,
                                                           QStringLiteral("Таблицы CSV (*.csv *.txt);;Все файлы (*)"));
   if (path.isEmpty()) return;
-  if (plan)
+  if (kind == File_Kind::Plan)
     Load_Plan(path);
-  else
+  else if (kind == File_Kind::Directory)
     Load_Directory(path);
+  else
+    Load_Calendar(path);
 }

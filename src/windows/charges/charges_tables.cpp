@@ -8,8 +8,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/cp1251.h"
@@ -26,10 +30,84 @@ QString Count_Text(int64_t n) { return QString::number(n); }
 QString Money(int64_t kopecks) { return T(Rubles_Text(kopecks, Money_Form::Russian)); }
 QString Time(int64_t seconds) { return T(Sec_To_Dur(seconds)); }
 
-// The worker's orders as the model takes them (moved: the outcome keeps none).
+// The worker's orders as the model takes them (copied: a comparison shown or dropped
+// shows the tables again).
 template <size_t N>
-std::vector<std::vector<uint32_t>> Orders(std::array<std::vector<uint32_t>, N>& orders) {
-  return {std::make_move_iterator(orders.begin()), std::make_move_iterator(orders.end())};
+std::vector<std::vector<uint32_t>> Orders(const std::array<std::vector<uint32_t>, N>& orders) {
+  return {orders.begin(), orders.end()};
+}
+
+// The compared rows' six numbers: calls and cost, the other period's, the change.
+constexpr int Compared_Numbers = 6;
+QString Compared_Text(const Compared_Charges& c, int k) {
+  switch (k) {
+    case 0:
+      return Count_Text(c.Calls);
+    case 1:
+      return Money(c.Kopecks);
+    case 2:
+      return Count_Text(c.Other_Calls);
+    case 3:
+      return Money(c.Other_Kopecks);
+    case 4:
+      return Money(c.Change_Kopecks());
+    default:
+      return T(Percent_Change_Text(c.Change_Tenths_Percent()));
+  }
+}
+// The value a number column sorts by (an empty percent first).
+std::pair<bool, int64_t> Compared_Key(const Compared_Charges& c, int k) {
+  switch (k) {
+    case 0:
+      return {true, c.Calls};
+    case 1:
+      return {true, c.Kopecks};
+    case 2:
+      return {true, c.Other_Calls};
+    case 3:
+      return {true, c.Other_Kopecks};
+    case 4:
+      return {true, c.Change_Kopecks()};
+    default: {
+      const std::optional<int64_t> tenths = c.Change_Tenths_Percent();
+      return {tenths.has_value(), tenths.value_or(0)};
+    }
+  }
+}
+
+// A comparison's table: its text columns (texts(row, column)), then the six numbers;
+// each column's order computed here, equal rows in the comparison's order.
+void Show_Compared(Charges_Table_Model& model, std::vector<Charges_Table_Model::Column> columns,
+                   const std::vector<Compared_Charges>& rows, const Compared_Charges& totals,
+                   std::function<QString(const Compared_Charges&, int)> texts) {
+  const int text_columns = static_cast<int>(columns.size());
+  for (const char* title :
+       {"Звонков", "Стоимость, руб.", "Звонков там", "Стоимость там, руб.", "Изменение, руб.", "Изменение, %"})
+    columns.push_back({QString::fromUtf8(title), true});
+  std::vector<std::vector<uint32_t>> orders(columns.size());
+  for (size_t column = 0; column < columns.size(); ++column) {
+    std::vector<uint32_t>& order = orders[column];
+    order.resize(rows.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    const int k = static_cast<int>(column) - text_columns;
+    if (k < 0)
+      std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return texts(rows[a], static_cast<int>(column)) < texts(rows[b], static_cast<int>(column));
+      });
+    else
+      std::stable_sort(order.begin(), order.end(),
+                       [&](uint32_t a, uint32_t b) { return Compared_Key(rows[a], k) < Compared_Key(rows[b], k); });
+  }
+  QStringList total_texts;
+  total_texts << QStringLiteral("Итого: %1").arg(rows.size());
+  for (int i = 1; i < text_columns; ++i) total_texts << QString();
+  for (int k = 0; k < Compared_Numbers; ++k) total_texts << Compared_Text(totals, k);
+  model.Set_Table(
+      std::move(columns), rows.size(),
+      [&rows, texts, text_columns](size_t row, int column) {
+        return column < text_columns ? texts(rows[row], column) : Compared_Text(rows[row], column - text_columns);
+      },
+      std::move(orders), total_texts);
 }
 
 }  // namespace
@@ -142,6 +220,17 @@ void Charges_Tables::Show() {
 void Charges_Tables::Show_Subscribers() {
   const Charges_Result& r = Shown.Outcome.Result;
   const Subscriber_Directory* directory = Shown.Outcome.Directory.get();
+  if (Shown.Comparison) {
+    Show_Compared(*Subscriber_Model, {{QStringLiteral("Абонент")}, {QStringLiteral("Имя")}, {QStringLiteral("Отдел")}},
+                  Shown.Comparison->Subscribers, Shown.Comparison->Totals,
+                  [directory](const Compared_Charges& c, int column) {
+                    const Subscriber_Entry* e =
+                        directory && c.Entry >= 0 ? &directory->Entries()[static_cast<size_t>(c.Entry)] : nullptr;
+                    if (column == 0) return T(c.Name);
+                    return e ? T(column == 1 ? e->Name : e->Department) : QString();
+                  });
+    return;
+  }
   const auto entry = [directory](const Subscriber_Charges& s) -> const Subscriber_Entry* {
     return directory && s.Entry >= 0 ? &directory->Entries()[static_cast<size_t>(s.Entry)] : nullptr;
   };
@@ -213,6 +302,16 @@ void Charges_Tables::Show_Directions() {
 void Charges_Tables::Show_Departments() {
   const Charges_Result& r = Shown.Outcome.Result;
   const Subscriber_Directory* directory = Shown.Outcome.Directory.get();
+  if (Shown.Comparison && directory) {
+    Show_Compared(*Department_Model, {{QStringLiteral("Отдел")}}, Shown.Comparison->Departments,
+                  Shown.Comparison->Totals, [](const Compared_Charges& c, int) {
+                    Department_Charges d;
+                    d.Name = c.Name;
+                    d.Listed = c.Listed;
+                    return T(Department_Text(d));
+                  });
+    return;
+  }
   Department_Model->Set_Table(
       {{QStringLiteral("Отдел")},
        {QStringLiteral("Абонентов"), true},
@@ -258,15 +357,20 @@ int Charges_Tables::Find_Next(const QString& text) {
   if (needle.empty()) return -1;
   const std::vector<Subscriber_Charges>& subscribers = Shown.Outcome.Result.Subscribers;
   const Subscriber_Directory* directory = Shown.Outcome.Directory.get();
-  const int rows = static_cast<int>(subscribers.size());
+  // The rows shown: the subscribers, or with a comparison those of either period.
+  const auto number_and_entry = [&](size_t i) -> std::pair<const std::string&, int32_t> {
+    if (Shown.Comparison) return {Shown.Comparison->Subscribers[i].Name, Shown.Comparison->Subscribers[i].Entry};
+    return {subscribers[i].Number, subscribers[i].Entry};
+  };
+  const int rows = static_cast<int>(Shown.Comparison ? Shown.Comparison->Subscribers.size() : subscribers.size());
   const QModelIndex current = Subscriber_View->currentIndex();
   const int from = current.isValid() ? current.row() + 1 : 0;
   for (int k = 0; k < rows; ++k) {
     const int row = (from + k) % rows;
-    const Subscriber_Charges& s = subscribers[static_cast<size_t>(Subscriber_Model->Data_Row(row))];
-    bool match = Cp1251_Lower(s.Number).starts_with(needle);
-    if (!match && directory && s.Entry >= 0)
-      match = Cp1251_Lower(directory->Entries()[static_cast<size_t>(s.Entry)].Name).find(needle) != std::string::npos;
+    const auto [number, entry] = number_and_entry(static_cast<size_t>(Subscriber_Model->Data_Row(row)));
+    bool match = Cp1251_Lower(number).starts_with(needle);
+    if (!match && directory && entry >= 0)
+      match = Cp1251_Lower(directory->Entries()[static_cast<size_t>(entry)].Name).find(needle) != std::string::npos;
     if (!match) continue;
     const QModelIndex index = Subscriber_Model->index(row, 0);
     Subscriber_View->setCurrentIndex(index);

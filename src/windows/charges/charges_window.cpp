@@ -13,6 +13,7 @@
 #include "edge/code_page.h"
 #include "processing/tariff_core.h"
 #include "windows/charges/charges_commands.h"
+#include "windows/charges/charges_comparing.h"
 #include "windows/charges/charges_files.h"
 #include "windows/charges/charges_tables.h"
 #include "windows/shared/memory_guard.h"
@@ -27,7 +28,20 @@ Charges_Window::Charges_Window(std::string config_path, QWidget* owner) : QWidge
   setObjectName(QStringLiteral("Charges_Window"));
   const Charges_Tell tell = [this](const QString& message, bool warning) { Tell(message, warning); };
   Files_Part = new Charges_Files(std::move(config_path), tell, this);
-  Files_Part->Loaded = [this] { Recompute(); };
+  Comparing_Part = new Charges_Comparing(tell, this);
+  // The other period was rated with the files in force: a new file drops it.
+  Files_Part->Loaded = [this] {
+    Comparing_Part->Drop();
+    Recompute();
+  };
+  Comparing_Part->Take_Inputs = [this]() -> std::optional<Charges_Comparing::Inputs> {
+    if (!Core || !Files_Part->Plan()) return std::nullopt;
+    const Report_Snapshot snapshot = Take_Snapshot ? Take_Snapshot() : Report_Snapshot{};
+    return Charges_Comparing::Inputs{Core->Tariff_Dir(),     snapshot.Period_Start, snapshot.Period_End,
+                                     snapshot.Filter,        Files_Part->Plan(),    Files_Part->Calendar(),
+                                     Files_Part->Directory()};
+  };
+  Comparing_Part->Changed = [this] { Show_Comparison(); };
   Tables_Part = new Charges_Tables(Current, this);
   Commands_Part = new Charges_Commands(Current, tell, this);
 
@@ -49,6 +63,7 @@ Charges_Window::Charges_Window(std::string config_path, QWidget* owner) : QWidge
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Files_Part);
   layout->addLayout(state);
+  layout->addWidget(Comparing_Part);
   layout->addWidget(Tables_Part, 1);
   layout->addWidget(Commands_Part);
   resize(960, 680);
@@ -108,7 +123,7 @@ void Charges_Window::Recompute() {
         Computed_Plan_Name = To_1251(QFileInfo(Files_Part->Plan_Path()).fileName());
         Computed_Directory_Name =
             Files_Part->Directory() ? To_1251(QFileInfo(Files_Part->Directory_Path()).fileName()) : std::string();
-        Worker.Start(std::move(stored), Files_Part->Plan(), Files_Part->Directory());
+        Worker.Start(std::move(stored), Files_Part->Plan(), Files_Part->Directory(), Files_Part->Calendar());
       },
       [this](const QString& message) { Tell(message, false); });
   if (!started) return;
@@ -182,12 +197,37 @@ void Charges_Window::Show_Done() {
   Current.Snapshot = Computed_Snapshot;
   Current.Plan_Name = Computed_Plan_Name;
   Current.Directory_Name = Computed_Directory_Name;
+  Current.Comparison.reset();
+  Current.Other_Period.clear();
+  if (const std::optional<Charges_Result>& other = Comparing_Part->Other()) {
+    Current.Comparison = Compare_Charges(Current.Outcome.Result, *other);
+    Current.Other_Period = Comparing_Part->Other_Period();
+  }
   Current.Has = true;
   Tables_Part->Show();
   const Charges_Result& r = Current.Outcome.Result;
   Status->setText(
       QStringLiteral("Записей: %1.").arg(r.Records) +
       (r.Unrated_Calls > 0 ? QStringLiteral(" Есть звонки без тарифа: см. вкладку \"Без тарифа\".") : QString()));
+}
+
+void Charges_Window::Show_Comparison() {
+  if (!Current.Has) return;
+  Run_Command(
+      QStringLiteral("сравнения с периодом"),
+      [this] {
+        // No table nor export refers to the comparison that goes.
+        Tables_Part->Clear();
+        Commands_Part->Stop_Export();
+        Current.Comparison.reset();
+        Current.Other_Period.clear();
+        if (const std::optional<Charges_Result>& other = Comparing_Part->Other()) {
+          Current.Comparison = Compare_Charges(Current.Outcome.Result, *other);
+          Current.Other_Period = Comparing_Part->Other_Period();
+        }
+        Tables_Part->Show();
+      },
+      [this](const QString& message) { Tell(message, false); });
 }
 
 void Charges_Window::closeEvent(QCloseEvent* event) {

@@ -5,8 +5,9 @@
 // numbers that no rate fits, with their calls, so that the plan can be completed. It
 // is not modal; opening it again computes it again.
 //
-// It is composed of three parts: the files (Charges_Files: the plan and the directory,
-// chosen, loaded and remembered), the tables (Charges_Tables) and the commands
+// It is composed of four parts: the files (Charges_Files: the plan, the directory and
+// the days-off calendar, chosen, loaded and remembered), the comparison with another
+// period (Charges_Comparing), the tables (Charges_Tables) and the commands
 // (Charges_Commands: copy, print, PDF, save, Excel). The window itself runs the
 // computation: a Charges_Worker rates the store's records (while an update or filter
 // job runs, those read so far) and orders every table; the window shows its progress
@@ -31,6 +32,7 @@ class QPushButton;
 class QTimer;
 class Call_Table_Model;
 class Charges_Commands;
+class Charges_Comparing;
 class Charges_Files;
 class Charges_Tables;
 class Tariff_Core;
@@ -65,6 +67,7 @@ class Charges_Window : public QWidget, public Store_Reader {
   Charges_Files& Files() { return *Files_Part; }
   Charges_Tables& Tables() { return *Tables_Part; }
   Charges_Commands& Commands() { return *Commands_Part; }
+  Charges_Comparing& Comparing() { return *Comparing_Part; }
 
   // Takes what the error box would show (tests).
   Error_Hook Error_Box;
@@ -80,6 +83,8 @@ class Charges_Window : public QWidget, public Store_Reader {
   // a table with rows is computed again.
   void Store_Freeing() override;
   void Table_Was_Reset();
+  // The comparison shown again from the other period's charges (or dropped).
+  void Show_Comparison();
 
   Tariff_Core* Core = nullptr;
   const Call_Table_Model* Table = nullptr;
@@ -89,6 +94,7 @@ class Charges_Window : public QWidget, public Store_Reader {
   Charges_Files* Files_Part = nullptr;
   Charges_Tables* Tables_Part = nullptr;
   Charges_Commands* Commands_Part = nullptr;
+  Charges_Comparing* Comparing_Part = nullptr;
   QProgressBar* Progress = nullptr;
   QLabel* Status = nullptr;
   QPushButton* Recompute_Button = nullptr;
