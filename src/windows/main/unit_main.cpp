@@ -23,8 +23,6 @@
 #include "edge/period_status.h"
 #include "edge/report_text_qt.h"
 #include "output/xlsx/call_table_xlsx.h"
-#include "windows/alerts/alerts_window.h"
-#include "windows/charges/charges_window.h"
 #include "windows/main/control_box.h"
 #include "windows/main/data_folder.h"
 #include "windows/main/filter_box.h"
@@ -38,7 +36,6 @@
 #include "windows/shared/wait_cursor.h"
 #include "windows/shared/window_fonts.h"
 #include "windows/shared/xlsx_export.h"
-#include "windows/traffic/traffic_window.h"
 
 QString TForm_Main::Base_Title() { return QStringLiteral("Тарификация АТС КЭ \"Эльтор\" версия 1.21"); }
 
@@ -286,6 +283,10 @@ void TForm_Main::Timer_Do_Timer() {
 
 // ---------------------------------------------------------------- menu commands
 
+Report_Snapshot TForm_Main::Snapshot_Now() {
+  return Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock());
+}
+
 // The report is built beside the one shown, which stays when memory runs short.
 void TForm_Main::N21Click() {
   TForm_Print& print = Form_Print();
@@ -293,7 +294,7 @@ void TForm_Main::N21Click() {
   Run_Command(
       QStringLiteral("построения отчета"),
       [&] {
-        const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock());
+        const Report_Snapshot snapshot = Snapshot_Now();
         Call_Table_Rows rows(Table->Model());
         Report_Build(snapshot, rows, print);
       },
@@ -308,7 +309,7 @@ void TForm_Main::N22Click() { Export_Csv().Run(Table->Model()); }
 // The table's rows and the statistics as the report would show them now, written on
 // the export's thread (the snapshot goes with it as a value).
 void TForm_Main::N23Click() {
-  const Report_Snapshot snapshot = Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock());
+  const Report_Snapshot snapshot = Snapshot_Now();
   const Call_Table_Model& model = Table->Model();
   Export_Xlsx().Run(
       [snapshot, &model](Xlsx_Book& book, Export_Progress& progress) {
@@ -329,41 +330,9 @@ void TForm_Main::N24Click() {
 
 void TForm_Main::N20Click() { close(); }
 
-// The traffic of the records in the table (while an update or filter job runs, of
-// the records read so far) over the period in the pickers.
-void TForm_Main::N31Click() {
-  if (!Traffic) Traffic = new Traffic_Window(this);
-  Traffic->Open(Tariff, Table->Model(), Control->Period_Start(), Control->Period_End());
-}
-
 void TForm_Main::N41Click() { Table->Find_Open(); }
 void TForm_Main::N42Click() { Table->Find_Next(true); }
 void TForm_Main::N43Click() { Table->Find_Next(false); }
-
-// What the outgoing calls of the table's records (while an update or filter job runs,
-// of the records read so far) cost by the tariff plan.
-void TForm_Main::N32Click() {
-  if (!Charges) Charges = new Charges_Window(Config_Path, this);
-  Charges->Open(Tariff, Table->Model(),
-                [this] { return Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock()); });
-}
-
-// The suspicious calls among the table's records (while an update or filter job runs,
-// those read so far) over the period in the pickers; a finding's call is shown in the
-// table on request.
-void TForm_Main::N33Click() {
-  if (!Alerts) Alerts = new Alerts_Window(Config_Path, this);
-  Alerts->Open(Tariff, Table->Model(),
-               {[this] { return Report_Take_Snapshot(Tariff, Period_Start(), Period_End(), Clock()); },
-                [this] {
-                  return std::pair<double, double>{Period_Start(), Period_End()};
-                },
-                [this](const Record_Slot* slot) {
-                  if (!Table->Show_Record(slot)) return false;
-                  activateWindow();
-                  return true;
-                }});
-}
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
   // The program ends at once, also while a job runs or a message box of a tick is

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "output/text/report_text.h"
 #include "processing/core_view.h"
 #include "processing/tariff_core.h"
 
@@ -170,13 +171,17 @@ class TForm_Main : public QMainWindow, private Core_View {
   // Too little memory for a command: an error box.
   void Tell_Memory_Short(const QString& message);
 
+  // The report's head as it would stand now: the core's state, the pickers' period,
+  // the clock's moment.
+  Report_Snapshot Snapshot_Now();
+
   // --- menu commands ---
   void N21Click();
   void N22Click();
   void N23Click();
   void N24Click();
   void N20Click();
-  void N31Click();
+  void N31Click();  // the "Анализ" commands, in main_tools.cpp
   void N32Click();
   void N33Click();
   void N41Click();
