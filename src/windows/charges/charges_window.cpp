@@ -18,6 +18,7 @@
 #include "windows/charges/charges_tables.h"
 #include "windows/shared/memory_guard.h"
 #include "windows/shared/window_keys.h"
+#include "windows/shared/worker_progress.h"
 
 namespace {
 QString Computing_Purpose() { return QStringLiteral("расчета стоимости звонков"); }
@@ -162,28 +163,17 @@ void Charges_Window::Table_Was_Reset() {
 }
 
 void Charges_Window::Poll() {
-  switch (Worker.Result()) {
-    case Charges_Worker::Outcome::Running: {
-      const uint64_t total = Worker.Bytes_Total();
-      Progress->setValue(total ? static_cast<int>(Worker.Bytes_Done() * 1000 / total) : 0);
-      return;
-    }
-    case Charges_Worker::Outcome::Done:
-      Poll_Timer->stop();
-      Progress->hide();
+  switch (Poll_Worker(Worker, *Progress, *Poll_Timer)) {
+    case Store_Worker::Outcome::Done:
       Run_Command(
           Computing_Purpose(), [this] { Show_Done(); }, [this](const QString& message) { Tell(message, false); });
       return;
-    case Charges_Worker::Outcome::Out_Of_Memory:
-      Poll_Timer->stop();
-      Progress->hide();
+    case Store_Worker::Outcome::Out_Of_Memory:
       Worker.Take();
       Status->setText(QString());
       Tell(Memory_Short_Text(Computing_Purpose()), false);
       return;
     default:
-      Poll_Timer->stop();
-      Progress->hide();
       return;
   }
 }
