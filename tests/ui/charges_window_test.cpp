@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -472,8 +473,13 @@ TEST_F(Charges_Window_Test, A_Comparison_With_The_Period_Before_Is_Shown_Reporte
   EXPECT_TRUE(Label(*w, "Compare_State").text().contains(Q("27.02.2024–29.02.2024")));
   const QStringList lines = w->Commands().Report_Lines();
   EXPECT_TRUE(lines.contains(Q("Сравнение с периодом 27.02.2024–29.02.2024"))) << lines.join(u'\n').toStdString();
-  EXPECT_TRUE(w->Commands().Report_Csv().startsWith(
-      Q("subscriber;name;department;calls;cost;other_calls;other_cost;change;change_percent\r\n")));
+  // The window's CSV is for a spreadsheet under Russian settings, with the comparison too.
+  const QString csv = w->Commands().Report_Csv();
+  EXPECT_TRUE(
+      csv.startsWith(Q("Абонент;Имя;Отдел;Звонков;Стоимость, руб.;Звонков там;Стоимость там, руб.;"
+                       "Изменение, руб.;Изменение, %\r\n")))
+      << csv.left(200).toStdString();
+  EXPECT_FALSE(csv.contains(QRegularExpression(QStringLiteral("\\d\\.\\d\\d(;|\r)")))) << "rubles with a point";
   // The workbook gains the comparison's sheet.
   w->Commands().Export_Xlsx->Dialog_Run = [&](QFileDialog& dialog) {
     dialog.selectFile(QString::fromStdString(Work + "compared.xlsx"));

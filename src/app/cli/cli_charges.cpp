@@ -128,7 +128,7 @@ std::optional<std::string> Write_Cli_Charges(Cli_Charges& charges, const Report_
                               comparison ? &*comparison : nullptr,
                               charges.Other_Period};
   if (options.Format == Report_Format::Csv && comparison)
-    Comparison_Csv_Records(report, options.Csv_Separator, line);
+    Comparison_Csv_Records(report, Charges_Csv_Form::Machine, options.Csv_Separator, line);
   else if (options.Format == Report_Format::Csv)
     Charges_Csv_Records(report, Charges_Csv_Form::Machine, options.Csv_Separator, line);
   else if (options.Format == Report_Format::Xlsx)

@@ -442,14 +442,25 @@ std::string Percent_Change_Text(const std::optional<int64_t>& tenths) {
          std::to_string(size / 10) + ',' + static_cast<char>('0' + size % 10);
 }
 
-void Comparison_Csv_Records(const Charges_Report& report, char separator,
+void Comparison_Csv_Records(const Charges_Report& report, Charges_Csv_Form form, char separator,
                             const std::function<void(std::string_view)>& record) {
-  static constexpr std::array<std::string_view, 9> titles = {
+  static constexpr std::array<std::string_view, 9> Machine_Titles = {
       "subscriber", "name", "department", "calls", "cost", "other_calls", "other_cost", "change", "change_percent"};
+  static const std::array<std::string, 9> Spreadsheet_Titles = {Utf8_To_1251("Абонент"),
+                                                                Utf8_To_1251("Имя"),
+                                                                Utf8_To_1251("Отдел"),
+                                                                Utf8_To_1251("Звонков"),
+                                                                Utf8_To_1251("Стоимость, руб."),
+                                                                Utf8_To_1251("Звонков там"),
+                                                                Utf8_To_1251("Стоимость там, руб."),
+                                                                Utf8_To_1251("Изменение, руб."),
+                                                                Utf8_To_1251("Изменение, %")};
+  const bool machine = form == Charges_Csv_Form::Machine;
+  const Money_Form money = machine ? Money_Form::Plain : Money_Form::Comma;
   std::string s;
-  for (size_t c = 0; c < titles.size(); ++c) {
+  for (size_t c = 0; c < Machine_Titles.size(); ++c) {
     if (c > 0) s += separator;
-    Csv_Field(s, titles[c], separator);
+    Csv_Field(s, machine ? Machine_Titles[c] : std::string_view(Spreadsheet_Titles[c]), separator);
   }
   record(s);
   for (const Compared_Charges& row : report.Comparison->Subscribers) {
@@ -462,12 +473,12 @@ void Comparison_Csv_Records(const Charges_Report& report, char separator,
     s += separator;
     Csv_Field(s, entry ? std::string_view(entry->Department) : std::string_view(), separator);
     std::string percent = Percent_Change_Text(row.Change_Tenths_Percent());
-    std::replace(percent.begin(), percent.end(), ',', '.');
-    for (const std::string& cell : {Count(row.Calls), Rubles_Text(row.Kopecks, Money_Form::Plain),
-                                    Count(row.Other_Calls), Rubles_Text(row.Other_Kopecks, Money_Form::Plain),
-                                    Rubles_Text(row.Change_Kopecks(), Money_Form::Plain), percent}) {
+    if (machine) std::replace(percent.begin(), percent.end(), ',', '.');
+    for (const std::string& cell :
+         {Count(row.Calls), Rubles_Text(row.Kopecks, money), Count(row.Other_Calls),
+          Rubles_Text(row.Other_Kopecks, money), Rubles_Text(row.Change_Kopecks(), money), percent}) {
       s += separator;
-      s += cell;
+      s += cell;  // numbers, as the subscribers' CSV writes them
     }
     record(s);
   }

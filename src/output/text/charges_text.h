@@ -69,19 +69,21 @@ void Charges_Text_Lines(const Report_Snapshot& snapshot, const Charges_Report& r
 // nothing (the other period had no calls or cost nothing).
 std::string Percent_Change_Text(const std::optional<int64_t>& tenths);
 
-// The comparison's CSV (the command line's with a comparison): the title record
-// "subscriber,name,department,calls,cost,other_calls,other_cost,change,change_percent"
-// with the given separator, then one record per subscriber of either period, ordered
-// by number; the rubles Plain, the percent as Percent_Change_Text with a point.
-void Comparison_Csv_Records(const Charges_Report& report, char separator,
-                            const std::function<void(std::string_view)>& record);
-
 // The CSV's two conventions. Machine (the command line's): the title record
 // "subscriber,name,department,calls,seconds,cost" with the given separator, the cost
 // in Plain rubles. Spreadsheet (the window's, as its call table's CSV): Russian titles
 // ("Абонент", "Имя", "Отдел", "Звонков", "Время, с", "Стоимость, руб."), the cost in
 // Comma rubles, so that a spreadsheet under Russian settings reads numbers.
 enum class Charges_Csv_Form { Machine, Spreadsheet };
+
+// The comparison's CSV, in either convention: Machine, the title record
+// "subscriber,name,department,calls,cost,other_calls,other_cost,change,change_percent"
+// with the rubles Plain and the percent with a point; Spreadsheet, the window's tables'
+// Russian titles ("Абонент", "Имя", "Отдел", "Звонков", "Стоимость, руб.", "Звонков там",
+// "Стоимость там, руб.", "Изменение, руб.", "Изменение, %") with Comma rubles and the
+// percent with a comma. One record per subscriber of either period, ordered by number.
+void Comparison_Csv_Records(const Charges_Report& report, Charges_Csv_Form form, char separator,
+                            const std::function<void(std::string_view)>& record);
 
 // The CSV: the title record, then one record per subscriber, ordered by number.
 // Seconds are the sum of the durations that converted.

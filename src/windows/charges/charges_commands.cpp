@@ -72,9 +72,8 @@ QString Charges_Commands::Report_Csv() const {
   QString csv;
   With_Report([&](const Charges_Report& report) {
     const auto add = [&csv](std::string_view record) { csv += From_1251(record) + QStringLiteral("\r\n"); };
-    // With a comparison: the command line's records of it, with ';'.
     if (report.Comparison)
-      Comparison_Csv_Records(report, ';', add);
+      Comparison_Csv_Records(report, Charges_Csv_Form::Spreadsheet, ';', add);
     else
       Charges_Csv_Records(report, Charges_Csv_Form::Spreadsheet, ';', add);
   });
