@@ -1,11 +1,9 @@
 #include "windows/alerts/alerts_commands.h"
 
-#include <QCheckBox>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -114,16 +112,7 @@ void Alerts_Commands::Copy_Click() {
 void Alerts_Commands::Print_Click() {
   if (!Shown.Has) return;
   QPrinter printer;
-  bool ok = false;
-  if (Print_Dialog_Run) {
-    ok = Print_Dialog_Run(printer);
-  } else {
-    QPrintDialog dialog(&printer, window());
-    const QCheckBox* laid_out = Add_Layout_Choice(dialog, Print_Layout);
-    ok = dialog.exec() == QDialog::Accepted;
-    if (ok) Print_Layout = Layout_Chosen(*laid_out);
-  }
-  if (!ok) return;
+  if (!Ask_Printer(window(), printer, Print_Layout, Print_Dialog_Run)) return;
   Run_Command(
       QStringLiteral("печати списка подозрительных звонков"), [&] { Print_Report(printer); },
       [this](const QString& message) { Tell(message, false); });

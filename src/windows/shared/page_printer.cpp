@@ -221,6 +221,16 @@ Page_Layout Layout_Chosen(const QCheckBox& box) {
   return box.isChecked() ? Page_Layout::Laid_Out : Page_Layout::Full_Area;
 }
 
+bool Ask_Printer(QWidget* parent, QPrinter& printer, Page_Layout& layout,
+                 const std::function<bool(QPrinter&)>& dialog_run) {
+  if (dialog_run) return dialog_run(printer);
+  QPrintDialog dialog(&printer, parent);
+  const QCheckBox* laid_out = Add_Layout_Choice(dialog, layout);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  layout = Layout_Chosen(*laid_out);
+  return true;
+}
+
 QString Write_Pdf(const QString& path, const Page_Text& text, const Page_Job& job) {
   Saving_File file(path);
   if (!file.Open()) return Cannot_Create_Text(path, file.Reason());

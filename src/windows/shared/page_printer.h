@@ -106,6 +106,10 @@ Print_Outcome Print_Pages(QPrinter& printer, const Page_Text& text, const Page_J
 // whose state after OK is the layout chosen.
 QCheckBox* Add_Layout_Choice(QPrintDialog& dialog, Page_Layout current);
 Page_Layout Layout_Chosen(const QCheckBox& box);
+// The tool windows' "Печать...": the print dialog over printer with the layout choice
+// (or, in tests, dialog_run instead of it); true on OK, layout then the one chosen.
+bool Ask_Printer(QWidget* parent, QPrinter& printer, Page_Layout& layout,
+                 const std::function<bool(QPrinter&)>& dialog_run);
 
 // Writes the text as a PDF file at path (A4, laid out whatever job says). The file takes
 // the place of one already there only when it is complete. Returns nothing when written,
