@@ -417,6 +417,25 @@ TEST_F(Charges_Window_Test, A_Chosen_Calendar_Rates_Its_Days_Off_A_Faulty_One_Re
 // "Сравнить с периодом..." reads the period before (by default) on a thread of its own
 // and adds its calls and cost and the change to the subscribers' table and to the
 // report; "Без сравнения" drops it.
+// A period to compare with that ends before it starts is refused, not read as its
+// first day alone.
+TEST_F(Charges_Window_Test, A_Reversed_Period_To_Compare_With_Is_Refused) {
+  Write_Sample_Days(Days, Encode_Date(2024, 2, 27), Encode_Date(2024, 2, 27), Sample_Options{});
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  Errors.clear();
+  w->Comparing().Period_Dialog_Run = [](const Day_Period& suggested) {
+    return std::optional<Day_Period>(Day_Period{suggested.Last, suggested.First - 3});
+  };
+  Button(*w, "Compare_Button").click();
+  EXPECT_FALSE(w->Comparing().Reading());
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_TRUE(Errors[0].contains(Q("раньше его начала"))) << Errors[0].toStdString();
+  EXPECT_FALSE(Label(*w, "Compare_State").text().contains(Q("Сравнение с периодом")));
+}
+
 TEST_F(Charges_Window_Test, A_Comparison_With_The_Period_Before_Is_Shown_Reported_And_Dropped) {
   Sample_Options options;
   options.Calls_Per_Day = 200;

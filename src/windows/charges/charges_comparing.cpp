@@ -1,7 +1,6 @@
 #include "windows/charges/charges_comparing.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -18,6 +17,7 @@
 #include "data/date_time.h"
 #include "edge/code_page.h"
 #include "edge/failure_text.h"
+#include "windows/shared/date_picker.h"
 #include "windows/shared/memory_guard.h"
 
 namespace {
@@ -35,14 +35,13 @@ std::optional<Day_Period> Ask_Period(QWidget* parent, const Day_Period& suggeste
   QDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("Сравнить с периодом"));
   auto* form = new QFormLayout(&dialog);
-  auto* from = new QDateEdit(Date_Of(suggested.First), &dialog);
-  auto* to = new QDateEdit(Date_Of(suggested.Last), &dialog);
+  // The main window's pickers: a date typed after any way in is that date.
+  auto* from = new Date_Picker(&dialog);
+  auto* to = new Date_Picker(&dialog);
+  from->setDate(Date_Of(suggested.First));
+  to->setDate(Date_Of(suggested.Last));
   from->setObjectName(QStringLiteral("Compare_From"));
   to->setObjectName(QStringLiteral("Compare_To"));
-  for (QDateEdit* edit : {from, to}) {
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-  }
   form->addRow(QStringLiteral("с"), from);
   form->addRow(QStringLiteral("по"), to);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -97,6 +96,10 @@ void Charges_Comparing::Ask() {
 }
 
 void Charges_Comparing::Start(const Day_Period& period) {
+  if (period.Last < period.First) {
+    Tell(QStringLiteral("Конец периода сравнения раньше его начала: выберите даты снова."), false);
+    return;
+  }
   Stop_Reading();
   std::optional<Inputs> inputs = Take_Inputs ? Take_Inputs() : std::nullopt;
   if (!inputs) return;
