@@ -9,3 +9,7 @@
 
 // Empty when the job read every day of a period in order and found a file for each.
 QString Period_Status(const Tariff_Core& core);
+
+// "нет файлов за 05.07–26.12.2026 (175 дн.)"; with more ranges than are named, the
+// first ones and how many days there are in all.
+QString Missing_Days_Text(const Missing_Days& missing);

@@ -66,6 +66,8 @@ Period_Charges Read_Period_Charges(const Period_Charges_Request& request, const 
       return out;
     }
   out.Unreadable_Days = core.Problems().Unreadable.size();
+  out.Files_Read = core.Stats().Files_Read;
+  out.Without_File = core.Days_Without_File();
   out.Result = sink.Tally.Finish(request.Directory);
   return out;
 }

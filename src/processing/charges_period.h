@@ -15,6 +15,7 @@
 #include "processing/day_problems.h"
 #include "processing/filter.h"
 #include "processing/job_period.h"
+#include "processing/missing_days.h"
 
 struct Period_Charges_Request {
   std::string Dir;  // the day files' folder (file system bytes)
@@ -31,6 +32,8 @@ struct Period_Charges {
   enum class Failure { None, Stopped, Out_Of_Memory, Changed } Why = Failure::None;
   std::string Changed_Path;    // Changed: the day file that changed while read
   size_t Unreadable_Days = 0;  // day files that could not be read (their calls are missing)
+  int64_t Files_Read = 0;      // day files of the period found
+  Missing_Days Without_File;   // the days of the period without a day file
 };
 
 // The messages the reading gives (day problems, message boxes, Windows-1251), and its

@@ -118,5 +118,24 @@ TEST_F(Charges_Period_Test, A_Stop_And_Day_Files_That_Cannot_Be_Read) {
   EXPECT_EQ(short_of_a_day.Result->Kopecks, Expected().Kopecks);
 }
 
+// The days of the other period without a day file are counted and named, so that the
+// comparison says what it compared with.
+TEST_F(Charges_Period_Test, Days_Without_A_File_Are_Told) {
+  const std::atomic<bool> stop{false};
+  EXPECT_EQ(Read_Period_Charges(Request(), stop).Files_Read, 3);
+  EXPECT_TRUE(Read_Period_Charges(Request(), stop).Without_File.Empty());
+  std::filesystem::remove(dir.Prefix() + "20240303.txt");
+  const Period_Charges two = Read_Period_Charges(Request(), stop);
+  EXPECT_EQ(two.Files_Read, 2);
+  EXPECT_EQ(two.Without_File.Days, 1);
+  EXPECT_EQ(two.Without_File.Named_Text("-"), "03.03.2024");
+  Period_Charges_Request none = Request();
+  none.Period = Job_Period::Of(Encode_Date(2024, 4, 1), Encode_Date(2024, 4, 2));
+  const Period_Charges empty = Read_Period_Charges(none, stop);
+  ASSERT_TRUE(empty.Result);
+  EXPECT_EQ(empty.Files_Read, 0);
+  EXPECT_EQ(empty.Without_File.Days, 2);
+}
+
 }  // namespace
 }  // namespace charges_period_test

@@ -102,6 +102,13 @@ std::optional<std::string> Count_Cli_Comparison(Cli_Charges& charges, const Cli_
     return "not enough memory to read the other period's day files";
   if (other.Why == Period_Charges::Failure::Changed)
     return "day file \"" + other.Changed_Path + "\" of the other period changed while it was read";
+  // The other period's days without a day file: compared with what was found, and said.
+  if (!options.Quiet && other.Files_Read == 0)
+    Tell(err, "warning: no day files in " + request.Dir + " for the other period; it is compared as without calls");
+  else if (!options.Quiet && !other.Without_File.Empty())
+    Tell(err, "warning: no day files in " + request.Dir + " for " + other.Without_File.Named_Text("-") +
+                  (other.Without_File.All_Named() ? "" : ", ...") + " of the other period (" +
+                  std::to_string(other.Without_File.Days) + " days)");
   if (other.Unreadable_Days > 0)
     Tell(err, "warning: " + std::to_string(other.Unreadable_Days) +
                   " day file(s) of the other period could not be read; its charges are short of their calls");

@@ -17,6 +17,7 @@
 #include "data/date_time.h"
 #include "edge/code_page.h"
 #include "edge/failure_text.h"
+#include "edge/period_status.h"
 #include "windows/shared/date_picker.h"
 #include "windows/shared/memory_guard.h"
 
@@ -110,6 +111,7 @@ void Charges_Comparing::Start(const Day_Period& period) {
   Stop_Flag = false;
   Done = false;
   Problems_Text.clear();
+  Missing_Text.clear();
   Days_Max = 0;
   Days_Done = 0;
   Period_Charges_Request request;
@@ -190,6 +192,11 @@ void Charges_Comparing::Poll() {
          false);
   } else if (read.Result) {
     if (!Problems_Text.empty()) Tell(QStringLiteral("Другой период: ") + From_1251(Problems_Text), true);
+    // Its days without a file: the comparison is with what was found, and says so.
+    if (read.Files_Read == 0)
+      Missing_Text = QStringLiteral("нет ни одного файла данных за этот период");
+    else if (!read.Without_File.Empty())
+      Missing_Text = Missing_Days_Text(read.Without_File);
     Other_Result = std::move(read.Result);
     Period_Text = Reading_Text;
   }
@@ -201,7 +208,8 @@ void Charges_Comparing::Show_State() {
   if (Thread.joinable())
     State->setText(QStringLiteral("Чтение периода %1 для сравнения...").arg(From_1251(Reading_Text)));
   else if (Other_Result)
-    State->setText(QStringLiteral("Сравнение с периодом %1.").arg(From_1251(Period_Text)));
+    State->setText(QStringLiteral("Сравнение с периодом %1").arg(From_1251(Period_Text)) +
+                   (Missing_Text.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + Missing_Text + u'.'));
   else
     State->setText(QStringLiteral("Без сравнения с другим периодом."));
   Drop_Button->setEnabled(Thread.joinable() || Other_Result.has_value());

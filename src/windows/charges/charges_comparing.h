@@ -75,6 +75,7 @@ class Charges_Comparing : public QWidget {
   std::atomic<int> Days_Max{0}, Days_Done{0};
   Period_Charges Read;        // written by the thread before Done
   std::string Problems_Text;  // likewise: the day problems' message, Windows-1251
+  QString Missing_Text;       // the other period's days without a day file, as the state tells them
   std::string Reading_Text;
   std::optional<Charges_Result> Other_Result;
   std::string Period_Text;
