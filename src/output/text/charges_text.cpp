@@ -355,6 +355,15 @@ void Total_Lines(const Charges_Result& r, const std::function<void(std::string_v
   line(Utf8_To_1251("стоимость, руб.: ") + Rubles_Text(r.Kopecks, Money_Form::Russian));
 }
 
+// The title record of a CSV, its titles (the machine's or the spreadsheet's) one field each.
+template <class Titles>
+void Title_Record(std::string& s, const Titles& titles, char separator) {
+  for (size_t c = 0; c < titles.size(); ++c) {
+    if (c > 0) s += separator;
+    Csv_Field(s, std::string_view(titles[c]), separator);
+  }
+}
+
 }  // namespace
 
 std::string Rubles_Text(int64_t kopecks, Money_Form form) {
@@ -458,10 +467,10 @@ void Comparison_Csv_Records(const Charges_Report& report, Charges_Csv_Form form,
   const bool machine = form == Charges_Csv_Form::Machine;
   const Money_Form money = machine ? Money_Form::Plain : Money_Form::Comma;
   std::string s;
-  for (size_t c = 0; c < Machine_Titles.size(); ++c) {
-    if (c > 0) s += separator;
-    Csv_Field(s, machine ? Machine_Titles[c] : std::string_view(Spreadsheet_Titles[c]), separator);
-  }
+  if (machine)
+    Title_Record(s, Machine_Titles, separator);
+  else
+    Title_Record(s, Spreadsheet_Titles, separator);
   record(s);
   for (const Compared_Charges& row : report.Comparison->Subscribers) {
     const Subscriber_Entry* entry =
@@ -494,10 +503,10 @@ void Charges_Csv_Records(const Charges_Report& report, Charges_Csv_Form form, ch
   const bool machine = form == Charges_Csv_Form::Machine;
   const Money_Form money = machine ? Money_Form::Plain : Money_Form::Comma;
   std::string s;
-  for (size_t c = 0; c < Machine_Titles.size(); ++c) {
-    if (c > 0) s += separator;
-    Csv_Field(s, machine ? Machine_Titles[c] : std::string_view(Spreadsheet_Titles[c]), separator);
-  }
+  if (machine)
+    Title_Record(s, Machine_Titles, separator);
+  else
+    Title_Record(s, Spreadsheet_Titles, separator);
   record(s);
   for (const Subscriber_Charges& subscriber : report.Result.Subscribers) {
     s.clear();
