@@ -86,19 +86,12 @@ bool Alerts_Commands::Save_Report(const QString& path) {
 bool Alerts_Commands::Print_Report(QPrinter& printer) {
   const QStringList lines = Report_Lines();
   const String_List_Text text(lines);
-  switch (Print_Pages(printer, text, {QStringLiteral("Подозрительные звонки"), Mono_Font(), Print_Layout, {}, {}})) {
-    case Print_Outcome::Printed:
-      return true;
-    case Print_Outcome::Memory_Short:
-      Tell(Memory_Short_Text(QStringLiteral("печати списка подозрительных звонков")), false);
-      return false;
-    case Print_Outcome::Printer_Unusable:
-      Tell(QStringLiteral("Печать не удалась: принтер недоступен."), false);
-      return false;
-    default:
-      Tell(QStringLiteral("Печать не удалась."), false);
-      return false;
-  }
+  const QString failure = Print_Failure_Text(
+      Print_Pages(printer, text, {QStringLiteral("Подозрительные звонки"), Mono_Font(), Print_Layout, {}, {}}),
+      QStringLiteral("печати списка подозрительных звонков"));
+  if (failure.isEmpty()) return true;
+  Tell(failure, false);
+  return false;
 }
 
 void Alerts_Commands::Copy_Click() {

@@ -117,19 +117,12 @@ bool Charges_Commands::Print_Report(QPrinter& printer) {
   std::vector<Text_Table_Span> tables;
   const QStringList lines = Report_Pages(tables);
   const String_List_Text text(lines);
-  switch (Print_Pages(printer, text, {QStringLiteral("Стоимость звонков"), Mono_Font(), Print_Layout, tables, {}})) {
-    case Print_Outcome::Printed:
-      return true;
-    case Print_Outcome::Memory_Short:
-      Tell(Memory_Short_Text(QStringLiteral("печати отчета о стоимости звонков")), false);
-      return false;
-    case Print_Outcome::Printer_Unusable:
-      Tell(QStringLiteral("Печать не удалась: принтер недоступен."), false);
-      return false;
-    default:
-      Tell(QStringLiteral("Печать не удалась."), false);
-      return false;
-  }
+  const QString failure = Print_Failure_Text(
+      Print_Pages(printer, text, {QStringLiteral("Стоимость звонков"), Mono_Font(), Print_Layout, tables, {}}),
+      QStringLiteral("печати отчета о стоимости звонков"));
+  if (failure.isEmpty()) return true;
+  Tell(failure, false);
+  return false;
 }
 
 QString Charges_Commands::Write_Pdf_File(const QString& path) {

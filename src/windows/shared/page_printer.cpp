@@ -203,6 +203,20 @@ Print_Outcome Print_Pages(QPrinter& printer, const Page_Text& text, const Page_J
   return Print_Outcome::Printed;
 }
 
+QString Print_Failure_Text(Print_Outcome outcome, const QString& purpose) {
+  switch (outcome) {
+    case Print_Outcome::Printed:
+      return {};
+    case Print_Outcome::Memory_Short:
+      return Memory_Short_Text(purpose);
+    case Print_Outcome::Printer_Unusable:
+      return QStringLiteral("Печать не удалась: принтер недоступен.");
+    case Print_Outcome::Printer_Failed:
+      break;
+  }
+  return QStringLiteral("Печать не удалась.");
+}
+
 QCheckBox* Add_Layout_Choice(QPrintDialog& dialog, Page_Layout current) {
   auto* tab = new QWidget(&dialog);
   tab->setObjectName(QStringLiteral("Layout_Tab"));

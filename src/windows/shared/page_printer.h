@@ -100,6 +100,10 @@ bool Paint_Pages(QPainter& painter, QPagedPaintDevice& device, const Page_Text& 
 // job: nothing of a text that cannot be printed whole comes out.
 enum class Print_Outcome { Printed, Printer_Unusable, Printer_Failed, Memory_Short };
 Print_Outcome Print_Pages(QPrinter& printer, const Page_Text& text, const Page_Job& job);
+// What a tool window (the charges, the suspicious calls) tells of a print that did not
+// come out: the memory message for purpose ("печати ..."), or the printer's refusal;
+// empty when it was printed.
+QString Print_Failure_Text(Print_Outcome outcome, const QString& purpose);
 
 // The print dialog's tab "Оформление" with the check box of the laid-out pages
 // (object name "Laid_Out_Box"), checked when current is Laid_Out. Returns the box,
