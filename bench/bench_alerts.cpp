@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_bench.h"
 #include "data/alert_rules.h"
 #include "data/date_time.h"
 #include "data/tariff_plan.h"
@@ -53,14 +54,8 @@ const char* const Few_Rules_Text =
     "Ночь;time;810;02:00-04:00;выходные\nДолгий;long;810;1200\nСерия;burst;8;3;10\n"
     "Минуты;volume;1500;мин\nВсплеск;spike;10;1500\n";
 
-double Seconds_Since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // tariff-report over the month with these further arguments, its output thrown away.
 double Run_Cli(const QStringList& more) {
-  QProcess cli;
-  cli.setStandardOutputFile(QProcess::nullDevice());
   const Civil_Date_Time last = Decode_Date_Time(First_Day + Days - 1);
   const QString to =
       QStringLiteral("%1-%2-%3").arg(last.Year).arg(last.Month, 2, 10, QChar(u'0')).arg(last.Day, 2, 10, QChar(u'0'));
@@ -69,26 +64,12 @@ double Run_Cli(const QStringList& more) {
                         QStringLiteral("--to"),   to,
                         QStringLiteral("--quiet")};
   arguments += more;
-  const auto t0 = std::chrono::steady_clock::now();
-  cli.start(QStringLiteral(TARIFF_REPORT_PROGRAM), arguments);
-  if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
-    std::fprintf(stderr, "tariff-report failed: %s\n", cli.readAllStandardError().constData());
-    std::exit(1);
-  }
-  return Seconds_Since(t0);
+  return Run_Report_Program(QStringLiteral(TARIFF_REPORT_PROGRAM), QString(), arguments);
 }
 
 void Time_Cli(benchmark::State& state, const QStringList& more, double& mean, double& fastest) {
-  double total = 0;
-  fastest = 1e300;
-  for (auto _ : state) {
-    const double s = Run_Cli(more);
-    state.SetIterationTime(s);
-    total += s;
-    fastest = std::min(fastest, s);
-  }
-  mean = total / static_cast<double>(state.iterations());
-  state.counters["fastest_ms"] = fastest * 1e3;
+  Time_Report_Program(
+      state, [&more] { return Run_Cli(more); }, mean, fastest);
 }
 
 void BM_Cli_Report(benchmark::State& state) { Time_Cli(state, {}, Report_Seconds, Report_Fastest); }

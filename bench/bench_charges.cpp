@@ -123,33 +123,16 @@ BENCHMARK(BM_Charges_Window)->UseManualTime()->Iterations(10)->Unit(benchmark::k
 
 // tariff-report over the month with these further arguments, its output thrown away.
 double Run_Cli(const QStringList& more) {
-  QProcess cli;
-  cli.setStandardOutputFile(QProcess::nullDevice());
-  cli.setWorkingDirectory(QString::fromStdString(Work.string()));
   const QDate first(2024, 3, 1);
   QStringList arguments{QStringLiteral("--from"), first.toString(Qt::ISODate), QStringLiteral("--to"),
                         first.addDays(Days - 1).toString(Qt::ISODate), QStringLiteral("--quiet")};
   arguments += more;
-  const auto t0 = std::chrono::steady_clock::now();
-  cli.start(QStringLiteral(TARIFF_REPORT_PROGRAM), arguments);
-  if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
-    std::fprintf(stderr, "tariff-report failed: %s\n", cli.readAllStandardError().constData());
-    std::exit(1);
-  }
-  return Seconds_Since(t0);
+  return Run_Report_Program(QStringLiteral(TARIFF_REPORT_PROGRAM), QString::fromStdString(Work.string()), arguments);
 }
 
 void Time_Cli(benchmark::State& state, const QStringList& more, double& mean, double& fastest) {
-  double total = 0;
-  fastest = 1e300;
-  for (auto _ : state) {
-    const double s = Run_Cli(more);
-    state.SetIterationTime(s);
-    total += s;
-    fastest = std::min(fastest, s);
-  }
-  mean = total / static_cast<double>(state.iterations());
-  state.counters["fastest_ms"] = fastest * 1e3;
+  Time_Report_Program(
+      state, [&more] { return Run_Cli(more); }, mean, fastest);
 }
 
 void BM_Cli_Report(benchmark::State& state) { Time_Cli(state, {}, Report_Seconds, Report_Fastest); }

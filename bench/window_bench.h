@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "cli_bench.h"
 #include "data/date_time.h"
 #include "sample_days.h"
 #include "windows/main/unit_main.h"
@@ -38,10 +39,6 @@ inline std::filesystem::path Work;
 inline std::unique_ptr<TForm_Main> Form;
 inline double Update_Seconds = 0;  // mean of the update job's iterations
 inline double Update_Fastest = 0;  // the fastest of them
-
-inline double Seconds_Since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // The main window's control of this name; the benchmark ends if there is none.
 template <class T>
