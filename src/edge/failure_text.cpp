@@ -1,6 +1,8 @@
 #include "edge/failure_text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -99,4 +101,20 @@ QString Shown_Text(const QString& text) {
 
 QString File_Name_Text(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(Escape_Control_Bytes(path)));
+}
+
+QString Native_Path(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+QString Sheet_Faults_Text(const QString& path, const std::optional<Read_Failure>& failure,
+                          const std::vector<Sheet_Error>& errors) {
+  if (failure)
+    return QStringLiteral("Не удается прочитать файл \"%1\". %2").arg(Native_Path(path), Read_Failure_Reason(*failure));
+  QStringList lines;
+  lines << QStringLiteral("В файле \"%1\" ошибки, он не загружен:").arg(Native_Path(path));
+  constexpr size_t Shown_Faults = 20;
+  for (size_t i = 0; i < errors.size() && i < Shown_Faults; ++i)
+    lines << (errors[i].Line > 0 ? QStringLiteral("строка %1: %2").arg(errors[i].Line).arg(From_1251(errors[i].Reason))
+                                 : From_1251(errors[i].Reason));
+  if (errors.size() > Shown_Faults) lines << QStringLiteral("... и еще %1").arg(errors.size() - Shown_Faults);
+  return lines.join(u'\n');
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The operator's words for what the system refused: the system's reason for an error
 // number, in the words of the user's locale, and the window's one message about the
-// day files of a job that could not be read or held durations that did not convert.
+// day files of a job that could not be read or held durations that did not convert, and
+// how a box names a file and lists the faults of an operator's sheet.
 #include <QString>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/file_access.h"
+#include "data/sheet_file.h"
 #include "processing/day_problems.h"
 
 // The C library's text for an error number in the user's locale ("No space left on
@@ -41,3 +45,13 @@ QString Shown_Text(const QString& text);
 // A file or folder name as the windows show it: the file system's bytes of the name
 // (decoded as the locale's file names are), control bytes written escaped (\x1b).
 QString File_Name_Text(const std::string& path);
+
+// A file's name as the windows show it in their labels and boxes: absolute, with the
+// system's separators.
+QString Native_Path(const QString& path);
+
+// What a message box says of an operator's sheet that was not loaded (a tariff plan, a
+// subscriber directory, a days-off calendar, rules): the system's reason it could not
+// be read, or its faults, "строка N: ...", at most 20 of them.
+QString Sheet_Faults_Text(const QString& path, const std::optional<Read_Failure>& failure,
+                          const std::vector<Sheet_Error>& errors);

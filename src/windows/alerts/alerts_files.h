@@ -32,6 +32,3 @@ inline constexpr const char* Alert_Rules_Key = "alertrules";
 Alerts_File<std::vector<Alert_Rule>> Alerts_Read_Rules(const QString& path);
 Alerts_File<Tariff_Plan> Alerts_Read_Plan(const QString& path);
 Alerts_File<Subscriber_Directory> Alerts_Read_Directory(const QString& path);
-
-// A path as the user sees it (absolute, native separators).
-QString Alerts_Native(const QString& path);

@@ -124,14 +124,14 @@ QString Alerts_Window::Status_Text() const { return Status->text(); }
 void Alerts_Window::Show_Files() {
   Rules_Label->setText(QStringLiteral("Правила проверки: ") +
                        (Rules_File.isEmpty() ? QStringLiteral("не выбраны")
-                                             : Shown_Text(Alerts_Native(Rules_File)) +
+                                             : Shown_Text(Native_Path(Rules_File)) +
                                                    (Rules ? QString() : QStringLiteral(" (не загружены: ошибки)"))));
   const QString plan = Alerts_Remembered(Config_Path, "tariffplan");
   const QString directory = Alerts_Remembered(Config_Path, "subscribers");
   Files_Label->setText(QStringLiteral("Тарифный план: ") +
-                       (plan.isEmpty() ? QStringLiteral("не выбран") : Shown_Text(Alerts_Native(plan))) +
+                       (plan.isEmpty() ? QStringLiteral("не выбран") : Shown_Text(Native_Path(plan))) +
                        QStringLiteral("; справочник абонентов: ") +
-                       (directory.isEmpty() ? QStringLiteral("не выбран") : Shown_Text(Alerts_Native(directory))) +
+                       (directory.isEmpty() ? QStringLiteral("не выбран") : Shown_Text(Native_Path(directory))) +
                        QStringLiteral(" (выбираются в окне \"Стоимость звонков\")"));
 }
 

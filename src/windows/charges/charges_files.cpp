@@ -1,9 +1,7 @@
 #include "windows/charges/charges_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,32 +23,15 @@ constexpr const char* Plan_Key = "tariffplan";
 constexpr const char* Directory_Key = "subscribers";
 constexpr const char* Calendar_Key = "calendar";
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
-
 // The file system's bytes of a name, as the core opens files.
 std::string File_Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// The faults of a plan, directory or calendar file as the message box lists them (at most 20).
-QString Faults_Text(const QString& path, const std::optional<Read_Failure>& failure,
-                    const std::vector<Sheet_Error>& errors) {
-  if (failure)
-    return QStringLiteral("Не удается прочитать файл \"%1\". %2").arg(Native(path), Read_Failure_Reason(*failure));
-  QStringList lines;
-  lines << QStringLiteral("В файле \"%1\" ошибки, он не загружен:").arg(Native(path));
-  constexpr size_t Shown_Faults = 20;
-  for (size_t i = 0; i < errors.size() && i < Shown_Faults; ++i)
-    lines << (errors[i].Line > 0 ? QStringLiteral("строка %1: %2").arg(errors[i].Line).arg(From_1251(errors[i].Reason))
-                                 : From_1251(errors[i].Reason));
-  if (errors.size() > Shown_Faults) lines << QStringLiteral("... и еще %1").arg(errors.size() - Shown_Faults);
-  return lines.join(u'\n');
-}
 
 // The warning of a directory without a subscriber (it is loaded all the same).
 QString Empty_Directory_Text(const QString& path) {
   return QStringLiteral(
              "В справочнике абонентов \"%1\" нет ни одного абонента (файл пуст или в нем только "
              "заголовок): стоимость считается без имен и отделов.")
-      .arg(Native(path));
+      .arg(Native_Path(path));
 }
 
 // Remembers a file under its key (any name: Setting_Of_Name); what keeps it from being
@@ -59,7 +40,7 @@ QString Empty_Directory_Text(const QString& path) {
 QString Remember(const std::string& config, const char* key, const QString& path) {
   if (const int error = Write_Setting(config, key, Setting_Of_Name(File_Bytes(path))); error != 0)
     return QStringLiteral("Выбор не запомнен: не удается записать файл настроек \"%1\". %2")
-        .arg(Native(QString::fromLocal8Bit(config)), System_Reason(error));
+        .arg(Native_Path(QString::fromLocal8Bit(config)), System_Reason(error));
   return {};
 }
 
@@ -73,20 +54,20 @@ struct Read_File {
 
 Read_File<Tariff_Plan> Read_Plan(const QString& path) {
   Plan_Read read = Read_Tariff_Plan(File_Bytes(path));
-  if (!read.Plan) return {nullptr, Faults_Text(path, read.Failure, read.Errors), {}};
+  if (!read.Plan) return {nullptr, Sheet_Faults_Text(path, read.Failure, read.Errors), {}};
   return {std::make_shared<const Tariff_Plan>(std::move(*read.Plan)), {}, {}};
 }
 
 Read_File<Subscriber_Directory> Read_Directory(const QString& path) {
   Directory_Read read = Read_Subscriber_Directory(File_Bytes(path));
-  if (!read.Directory) return {nullptr, Faults_Text(path, read.Failure, read.Errors), {}};
+  if (!read.Directory) return {nullptr, Sheet_Faults_Text(path, read.Failure, read.Errors), {}};
   const QString warning = read.Directory->Entries().empty() ? Empty_Directory_Text(path) : QString();
   return {std::make_shared<const Subscriber_Directory>(std::move(*read.Directory)), {}, warning};
 }
 
 Read_File<Days_Off_Calendar> Read_Calendar(const QString& path) {
   Calendar_Read read = Read_Days_Off(File_Bytes(path));
-  if (!read.Calendar) return {nullptr, Faults_Text(path, read.Failure, read.Errors), {}};
+  if (!read.Calendar) return {nullptr, Sheet_Faults_Text(path, read.Failure, read.Errors), {}};
   return {std::make_shared<const Days_Off_Calendar>(std::move(*read.Calendar)), {}, {}};
 }
 
@@ -172,7 +153,7 @@ void Charges_Files::Load_Remembered() {
 void Charges_Files::Show_Files() {
   const auto shown = [](const QString& path, bool loaded, const QString& none) {
     if (path.isEmpty()) return none;
-    return Shown_Text(Native(path)) + (loaded ? QString() : QStringLiteral(" (не загружен: ошибки)"));
+    return Shown_Text(Native_Path(path)) + (loaded ? QString() : QStringLiteral(" (не загружен: ошибки)"));
   };
   Plan_Label->setText(QStringLiteral("Тарифный план: ") +
                       shown(Plan_File, Plan_Loaded != nullptr, QStringLiteral("не выбран")));
