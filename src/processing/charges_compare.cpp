@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "data/cp1251.h"
+
 namespace {
 
 // The rows of two lists ordered alike (`less`), merged: a row of both once.

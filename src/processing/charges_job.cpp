@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include "data/cp1251.h"
+
 namespace {
 // The rows 0..rows-1 in ascending order by less(a, b), equal rows in their order.
 template <class Less>

@@ -23,6 +23,8 @@
 #include "edge/period_status.h"
 #include "edge/report_text_qt.h"
 #include "output/xlsx/call_table_xlsx.h"
+#include "windows/alerts/alerts_window.h"
+#include "windows/charges/charges_window.h"
 #include "windows/main/control_box.h"
 #include "windows/main/data_folder.h"
 #include "windows/main/filter_box.h"
@@ -36,6 +38,7 @@
 #include "windows/shared/wait_cursor.h"
 #include "windows/shared/window_fonts.h"
 #include "windows/shared/xlsx_export.h"
+#include "windows/traffic/traffic_window.h"
 
 QString TForm_Main::Base_Title() { return QStringLiteral("Тарификация АТС КЭ \"Эльтор\" версия 1.21"); }
 
