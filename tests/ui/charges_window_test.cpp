@@ -436,6 +436,24 @@ TEST_F(Charges_Window_Test, A_Reversed_Period_To_Compare_With_Is_Refused) {
   EXPECT_FALSE(Label(*w, "Compare_State").text().contains(Q("Сравнение с периодом")));
 }
 
+// Closing the window stops the other period's reading, which nobody waits for then.
+TEST_F(Charges_Window_Test, Closing_The_Window_Stops_A_Comparison_Being_Read) {
+  Write_Sample_Days(Days, Encode_Date(2024, 2, 27), Encode_Date(2024, 2, 27), Sample_Options{});
+  Child<Speed_Button>(*Form, "SB_Update")->click();
+  Tick_To_Idle();
+  Charges_Window* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->Comparing().Period_Dialog_Run = [](const Day_Period& suggested) {
+    return std::optional<Day_Period>(Day_Period{suggested.First - 60, suggested.Last});
+  };
+  Button(*w, "Compare_Button").click();
+  ASSERT_TRUE(w->Comparing().Reading());
+  w->close();
+  EXPECT_FALSE(w->Comparing().Reading());
+  EXPECT_TRUE(Label(*w, "Compare_State").text().contains(Q("Без сравнения")))
+      << Label(*w, "Compare_State").text().toStdString();
+}
+
 TEST_F(Charges_Window_Test, A_Comparison_With_The_Period_Before_Is_Shown_Reported_And_Dropped) {
   Sample_Options options;
   options.Calls_Per_Day = 200;

@@ -167,6 +167,13 @@ void Charges_Comparing::Drop() {
   if (had && Changed) Changed();
 }
 
+void Charges_Comparing::Give_Up_Reading() {
+  if (!Thread.joinable()) return;
+  Stop_Reading();
+  Taken = {};
+  Show_State();
+}
+
 void Charges_Comparing::Poll() {
   if (!Thread.joinable()) return;
   if (!Done.load(std::memory_order_acquire)) {

@@ -50,6 +50,8 @@ class Charges_Comparing : public QWidget {
   void Start(const Day_Period& period);
   // Stops a reading and drops the comparison.
   void Drop();
+  // Stops a reading, keeping a comparison shown (the window closes).
+  void Give_Up_Reading();
   bool Reading() const { return Thread.joinable(); }
   // Takes a reading's end (the timer does every 30 ms; tests call it).
   void Poll();

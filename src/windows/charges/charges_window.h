@@ -12,8 +12,8 @@
 // computation: a Charges_Worker rates the store's records (while an update or filter
 // job runs, those read so far) and orders every table; the window shows its progress
 // and stays responsive. The window is one of the core's store readers: the core stops
-// the worker before it frees the records, and the worker stops when the window closes or
-// goes. Amounts are written in the Russian form ("1 234,56").
+// the worker before it frees the records, and the worker (and a comparison's reading)
+// stops when the window closes or goes. Amounts are written in the Russian form ("1 234,56").
 #include <QString>
 #include <QWidget>
 
