@@ -95,10 +95,9 @@ class Xlsx_Book {
   // where the system gave one, its errno) for Close; a failed memory request gives the
   // workbook up and throws std::bad_alloc.
   void Note(int error, int system_error = 0);
-  // A cell operation's result at (row, column): noted, and the cell counted for the
-  // check of the finished file; a failed write of the rows that went out before it is
-  // noted with the system's error.
-  void Cell_Written(int error, int row, int column);
+  // A cell's result: one that cannot be written (its row gone out already, or beyond a
+  // sheet's rows or columns) is noted for Close.
+  void Cell_Written(bool written);
 
   std::unique_ptr<Workbook> Book;
   std::string Utf8;  // a text cell's UTF-8, reused

@@ -1,11 +1,12 @@
 #pragma once
-// A packed workbook read back before it is put in place. libxlsxwriter keeps a sheet's
-// rows and every part of the package in temporary files whose writes it does not
-// check, so a temporary directory that runs full gives a zip file without a fault of
-// its own but with parts cut short or empty. The check reads the zip file's directory,
+// A packed workbook read back before it is put in place. libxlsxwriter keeps every
+// part of its package in temporary files whose writes it does not check, so a
+// temporary directory that runs full gives a zip file without a fault of its own but
+// with parts cut short or empty; and every byte that went to the file is read back
+// from it. The check reads the zip file's directory,
 // inflates every part, compares its size and CRC with the directory's, reads every XML
 // part as a whole document (one root element, every element closed) and counts the
-// cells of each sheet. Plain C++ over zlib.
+// cells of each sheet. Plain C++ over ISA-L.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,16 +30,16 @@ class Xml_Check {
 
  private:
   enum class State { Text, Open, Name, Attributes, Quoted, Empty_End, End_Name, Special };
-  // One character of markup (a tag, its attributes, a declaration or comment).
-  void Markup_Char(char c);
-  void Start_Element(bool empty);
-  void End_Element();
+  void Start_Element(std::string_view name, bool empty);
+  void End_Element(std::string_view name);
 
   std::string_view Counted;
   State At = State::Text;
   char Quote = '"';
-  std::vector<std::string> Open_Elements;
-  std::string Name;
+  // The names of the open elements one after another, and where each starts.
+  std::string Open_Names;
+  std::vector<size_t> Open_Starts;
+  std::string Name;  // of the tag being read, where it is not in the piece fed
   int Roots = 0;
   bool Bad = false;
   int64_t Elements = 0;
