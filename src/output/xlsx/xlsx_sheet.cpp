@@ -38,7 +38,7 @@ void Put_Int(std::string& out, int64_t value) {
 }
 
 // A number as XML holds it: a whole number as its digits, any other in the shortest
-// form that reads back as the same number.
+// form (plain or with an exponent) that reads back as the same number.
 void Put_Number(std::string& out, double value) {
   if (std::isnan(value)) {
     out += "NAN";
@@ -53,7 +53,7 @@ void Put_Number(std::string& out, double value) {
     return;
   }
   char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general).ptr;
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, end);
 }
 
