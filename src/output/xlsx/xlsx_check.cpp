@@ -64,6 +64,7 @@ class Part_Reader {
     {
       std::unique_lock<std::mutex> hold(Lock);
       Changed.wait(hold, [this] { return !Has_Pending; });
+      if (Out_Of_Memory) throw std::bad_alloc();
       Pending.swap(buffer);
       Pending_Size = n;
       Has_Pending = true;
@@ -91,6 +92,7 @@ class Part_Reader {
     if (!Worker.joinable()) return;
     std::unique_lock<std::mutex> hold(Lock);
     Changed.wait(hold, [this] { return !Has_Pending; });
+    if (Out_Of_Memory) throw std::bad_alloc();
   }
   void Work() {
     std::unique_lock<std::mutex> hold(Lock);
@@ -98,7 +100,11 @@ class Part_Reader {
       Changed.wait(hold, [this] { return Has_Pending || Stopping; });
       if (!Has_Pending) return;
       hold.unlock();
-      Use(Pending.data(), Pending_Size);
+      try {
+        Use(Pending.data(), Pending_Size);
+      } catch (const std::bad_alloc&) {
+        Out_Of_Memory = true;  // thrown on the caller's thread
+      }
       hold.lock();
       Has_Pending = false;
       Changed.notify_all();
@@ -113,7 +119,7 @@ class Part_Reader {
   std::condition_variable Changed;
   std::vector<unsigned char> Pending;
   size_t Pending_Size = 0;
-  bool Has_Pending = false, Stopping = false;
+  bool Has_Pending = false, Stopping = false, Out_Of_Memory = false;
 };
 
 constexpr size_t Chunk = 1 << 18;
