@@ -2,8 +2,14 @@
 // and cells in the form a spreadsheet writes them (inflated here with zlib, not with
 // the writer's deflate), cells written out of their order or again put in order, the
 // values read back with openpyxl; a workbook that would pass the zip format's limits
-// fails with EFBIG and leaves nothing.
+// fails with EFBIG and leaves nothing; LibreOffice Calc reads the sheet back.
 #include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -142,6 +148,40 @@ TEST(Xlsx_Sheet, A_Sheet_Is_Written_As_A_Spreadsheet_Writes_It) {
   EXPECT_EQ(first.Rows[0][2], (Cell{"text", "x\x01y\x1f\x7f\n"}));
   EXPECT_EQ(first.Rows[1], (std::vector<Cell>{{"number", "4"}, {"duration", "00:08:00:00"}, {"number", "0.1"}}));
   EXPECT_EQ(first.Rows[3], (std::vector<Cell>{{"empty", ""}, {"number", "1e-07"}, {"number", "12345678.5"}}));
+}
+
+// LibreOffice Calc opens the workbook and saves its first sheet as CSV with the values
+// as the sheet shows them.
+TEST(Xlsx_Sheet, LibreOffice_Reads_The_Sheet) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  Temp_Dir dir;
+  const std::string path = dir.File("book.xlsx");
+  Xlsx_Book book;
+  ASSERT_FALSE(book.Open(path));
+  Fixture_Book(book);
+  ASSERT_EQ(book.Close(), std::nullopt);
+  const QString out_dir = QString::fromStdString(dir.File("calc"));
+  QProcess calc;
+  calc.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // numbers shown as in English
+  calc.setProcessEnvironment(env);
+  calc.start(soffice, {QStringLiteral("-env:UserInstallation=") +
+                           QUrl::fromLocalFile(QString::fromStdString(dir.File("profile"))).toString(),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
+                       out_dir, QString::fromStdString(path)});
+  ASSERT_TRUE(calc.waitForFinished(180000)) << "LibreOffice did not finish";
+  const std::string log = calc.readAll().toStdString();
+  ASSERT_EQ(calc.exitCode(), 0) << log;
+  // The control characters and the blanks as written, the numbers in their styles.
+  EXPECT_EQ(Read_File((out_dir + QStringLiteral("/book.csv")).toStdString()),
+            "\"№\",\" a<b>&c\t\",\"x\x01y\x1f\x7f\n\"\n"
+            "4,8:00:00,0.100\n"
+            ",,\n"
+            ",0.0000001,\"12,345,678.50\"\n")
+      << log;
 }
 
 // Past the zip format's 32-bit offsets and sizes (a limit lowered here) the workbook
