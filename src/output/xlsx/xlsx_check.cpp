@@ -31,8 +31,8 @@ bool Same(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Where one part's bytes go as they come: the CRC, the size and the XML check; those of
-// a large part on a thread of their own while the next bytes are inflated.
+// Where one part's bytes go as they come: the CRC and the size, and the XML check, for
+// a large part on a thread of its own while the next bytes are inflated.
 class Part_Reader {
  public:
   Part_Reader(Xml_Check* xml, bool threaded) : Xml(xml) {
@@ -57,6 +57,8 @@ class Part_Reader {
 
   // The first n bytes of buffer; buffer may come back as another one of its size.
   void Take(std::vector<unsigned char>& buffer, size_t n) {
+    Part_Crc = crc32_gzip_refl(Part_Crc, buffer.data(), n);
+    Part_Size += n;
     if (!Worker.joinable()) {
       Use(buffer.data(), n);
       return;
@@ -84,8 +86,6 @@ class Part_Reader {
 
  private:
   void Use(const unsigned char* data, size_t n) {
-    Part_Crc = crc32_gzip_refl(Part_Crc, data, n);
-    Part_Size += n;
     if (Xml) Xml->Feed(reinterpret_cast<const char*>(data), n);
   }
   void Wait_Idle() {
@@ -306,33 +306,42 @@ void Xml_Check::Feed(const char* data, size_t size) {
   }
 }
 
+uint64_t Xml_Check::Key(std::string_view name) {
+  if (name.size() > Short_Name) return Long_Key;
+  uint64_t key = static_cast<uint64_t>(name.size()) << 56;
+  for (size_t i = 0; i < name.size(); ++i) key |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  return key;
+}
+
 void Xml_Check::Start_Element(std::string_view name, bool empty) {
   At = State::Text;
-  if (Open_Starts.empty() && Roots > 0) {
+  if (Open_Keys.empty() && Roots > 0) {
     Bad = true;  // a second root
     return;
   }
-  if (Same(name, Counted)) ++Elements;
+  const uint64_t key = Key(name);
+  if (key == Long_Key ? Same(name, Counted) : key == Counted_Key) ++Elements;
   if (empty) {
-    if (Open_Starts.empty()) ++Roots;
+    if (Open_Keys.empty()) ++Roots;
     return;
   }
-  Open_Starts.push_back(Open_Names.size());
-  Open_Names += name;
+  Open_Keys.push_back(key);
+  if (key == Long_Key) Long_Names.emplace_back(name);
 }
 
 void Xml_Check::End_Element(std::string_view name) {
   At = State::Text;
-  if (Open_Starts.empty() || !Same(std::string_view(Open_Names).substr(Open_Starts.back()), name)) {
+  const uint64_t key = Key(name);
+  if (Open_Keys.empty() || Open_Keys.back() != key || (key == Long_Key && !Same(Long_Names.back(), name))) {
     Bad = true;
     return;
   }
-  Open_Names.resize(Open_Starts.back());
-  Open_Starts.pop_back();
-  if (Open_Starts.empty()) ++Roots;
+  if (key == Long_Key) Long_Names.pop_back();
+  Open_Keys.pop_back();
+  if (Open_Keys.empty()) ++Roots;
 }
 
-bool Xml_Check::Whole() const { return !Bad && At == State::Text && Open_Starts.empty() && Roots == 1; }
+bool Xml_Check::Whole() const { return !Bad && At == State::Text && Open_Keys.empty() && Roots == 1; }
 
 bool Xlsx_Is_Whole(int fd, const std::vector<int64_t>& sheet_cells) {
   const std::optional<std::vector<Zip_Entry>> entries = Zip_Directory(fd);

@@ -21,7 +21,7 @@ bool Xlsx_Is_Whole(int fd, const std::vector<int64_t>& sheet_cells);
 // One XML document fed in pieces: whether it is whole, and its elements of one name.
 class Xml_Check {
  public:
-  explicit Xml_Check(std::string_view counted = "c") : Counted(counted) {}
+  explicit Xml_Check(std::string_view counted = "c") : Counted(counted), Counted_Key(Key(counted)) {}
   void Feed(const char* data, size_t size);
   // One root element, closed, nothing left open, no fault on the way.
   bool Whole() const;
@@ -30,15 +30,21 @@ class Xml_Check {
 
  private:
   enum class State { Text, Open, Name, Attributes, Quoted, Empty_End, End_Name, Special };
+  // A name of at most Short_Name bytes as one number (its bytes and its length); a
+  // longer one is Long_Key and kept whole in Long_Names.
+  static constexpr size_t Short_Name = 7;
+  static constexpr uint64_t Long_Key = ~uint64_t{0};
+  static uint64_t Key(std::string_view name);
   void Start_Element(std::string_view name, bool empty);
   void End_Element(std::string_view name);
 
   std::string_view Counted;
+  uint64_t Counted_Key;
   State At = State::Text;
   char Quote = '"';
-  // The names of the open elements one after another, and where each starts.
-  std::string Open_Names;
-  std::vector<size_t> Open_Starts;
+  // The open elements' names, innermost last.
+  std::vector<uint64_t> Open_Keys;
+  std::vector<std::string> Long_Names;
   std::string Name;  // of the tag being read, where it is not in the piece fed
   int Roots = 0;
   bool Bad = false;
