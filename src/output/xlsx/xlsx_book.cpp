@@ -116,12 +116,12 @@ void Escape_Underscores(std::string& text) {
 }
 
 // A text as a cell holds it: underscores escaped where needed, and a zero byte, which
-// libxlsxwriter would take for the end of the text, written as the escape "_x0000_"
-// that the other control characters get, so that the cell keeps every character the
-// text and CSV outputs keep.
+// XML cannot hold, written as the escape "_x0000_" that the other control characters
+// get (Sheet_Xml), so that the cell keeps every character the text and CSV outputs
+// keep.
 //
-// A cell holds at most Xlsx_Cell_Max characters (a spreadsheet's limit, which
-// libxlsxwriter enforces by refusing the whole cell); a longer text is cut there with
+// A cell holds at most Xlsx_Cell_Max characters (a spreadsheet's limit, past which it
+// refuses the whole cell); a longer text is cut there with
 // "…" as its last character, as the text report cuts a long name. The text and CSV
 // outputs keep the whole text.
 void Cell_Text(std::string& text) {

@@ -168,7 +168,7 @@ void Sheet_Xml::Columns(int first, int last, double width, int xf) {
 }
 
 void Sheet_Xml::Row_Height(int row, double points) {
-  if (row < 0 || row >= Max_Rows || row < Row_At) return;
+  if (row < 0 || row >= Max_Rows || row <= Row_At) return;  // only before the row is begun
   Dimension(row, Has_Cols ? Col_Min : 0, true, true);
   Heights[row] = points;
 }

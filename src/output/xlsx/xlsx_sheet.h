@@ -23,6 +23,7 @@ class Sheet_Xml {
   void Start(int number, bool first);
   // Columns first..last this wide (in characters) and in the style of index xf.
   void Columns(int first, int last, double width, int xf);
+  // Row `row` this high (in points), before any cell of it.
   void Row_Height(int row, double points);
   void Freeze_Title_Row() { Frozen = true; }
   void Filter(int last_row, int last_column);
