@@ -264,16 +264,23 @@ void Xml_Check::Feed(const char* data, size_t size) {
         break;
       }
       case State::Attributes: {
+        // The attributes' values up to the tag's end, without going round the states
+        // where the piece holds them.
         const char* stop = Scan(p, end, Attribute_End);
-        if (stop == end) return;
-        if (*stop == '"' || *stop == '\'') {
-          Quote = *stop;
-          At = State::Quoted;
-        } else if (*stop == '>') {
-          Start_Element(Name, false);
-        } else {
-          At = State::Empty_End;
+        while (stop < end && (*stop == '"' || *stop == '\'')) {
+          const char* close = Scan(stop + 1, end, *stop == '"' ? Dq : Sq);
+          if (close == end) {
+            Quote = *stop;
+            At = State::Quoted;
+            return;
+          }
+          stop = Scan(close + 1, end, Attribute_End);
         }
+        if (stop == end) return;
+        if (*stop == '>')
+          Start_Element(Name, false);
+        else
+          At = State::Empty_End;
         p = stop + 1;
         break;
       }
