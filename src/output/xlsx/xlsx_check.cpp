@@ -222,12 +222,19 @@ void Xml_Check::Feed(const char* data, size_t size) {
   const char* const end = data + size;
   while (p < end && !Bad) {
     switch (At) {
-      case State::Text:
-      case State::Quoted: {
-        const char* found = Scan(p, end, At == State::Text ? Lt : Quote == '"' ? Dq : Sq);
+      case State::Text: {
+        const char* found = Scan(p, end, Lt);
         if (found == end) return;
         p = found + 1;
-        At = At == State::Text ? State::Open : State::Attributes;
+        At = State::Open;
+        p = Tag_Start(p, end);
+        break;
+      }
+      case State::Quoted: {
+        const char* found = Scan(p, end, Quote == '"' ? Dq : Sq);
+        if (found == end) return;
+        p = found + 1;
+        At = State::Attributes;
         break;
       }
       case State::Open: {
@@ -311,6 +318,28 @@ void Xml_Check::Feed(const char* data, size_t size) {
       }
     }
   }
+}
+
+const char* Xml_Check::Tag_Start(const char* p, const char* end) {
+  if (p == end) return p;
+  if (*p == '/') {
+    const char* stop = Scan(p + 1, end, End_Tag_End);
+    if (stop == end || *stop != '>') return p;  // through the states
+    Name.clear();
+    End_Element(std::string_view(p + 1, static_cast<size_t>(stop - p - 1)));
+    return stop + 1;
+  }
+  if ((Stops[static_cast<unsigned char>(*p)] & Name_End) || *p == '?' || *p == '!') return p;
+  const char* stop = Scan(p, end, Name_End);
+  if (stop == end) return p;
+  const std::string_view name(p, static_cast<size_t>(stop - p));
+  if (*stop == '>') {
+    Start_Element(name, false);
+  } else {
+    Name.assign(name);
+    At = *stop == '/' ? State::Empty_End : State::Attributes;
+  }
+  return stop + 1;
 }
 
 uint64_t Xml_Check::Key(std::string_view name) {

@@ -35,6 +35,9 @@ class Xml_Check {
   static constexpr size_t Short_Name = 7;
   static constexpr uint64_t Long_Key = ~uint64_t{0};
   static uint64_t Key(std::string_view name);
+  // The tag that starts at p, after its "<", read whole where the piece holds its name;
+  // where it read to (p itself when the states are to read it).
+  const char* Tag_Start(const char* p, const char* end);
   void Start_Element(std::string_view name, bool empty);
   void End_Element(std::string_view name);
 
