@@ -266,11 +266,13 @@ row 'an hour beyond 23' '' '"$R" "${P[@]}" --time-from 25:00:00 --output out' 0 
 row 'a talk range from long to short' '' '"$R" "${P[@]}" --talk-from 00:00:02:00 --talk-to 00:00:01:00 --output out' \
   0 'no call can be selected' '[[ -s out ]]'
 
-# Workbooks: complete or nothing at --output, with the system's reason, also when the
-# temporary space that libxlsxwriter spools the rows to runs out; standard output
-# appended to a log gets the workbook after what the log held.
+# Workbooks: complete or nothing at --output, with the system's reason, also when
+# TMPDIR, where libxlsxwriter packs the workbook's parts other than the sheets, has no
+# room left; standard output appended to a log gets the workbook after what the log
+# held.
 X=(--from 2024-05-01 --to 2024-05-03 --dir days --format xlsx)
-row 'a full TMPDIR for a workbook' 'can_fill' 'on_full env TMPDIR=full "$R" "${X[@]}" --output out.xlsx' 1 \
+row 'a full TMPDIR for a workbook' 'can_fill' \
+  'on_full sh -c "cat /dev/zero >full/fill 2>/dev/null; exec env TMPDIR=full \"\$0\" \"\$@\"" "$R" "${X[@]}" --output out.xlsx' 1 \
   'cannot write the workbook to "out.xlsx": No space left on device' '[[ ! -e out.xlsx ]] && ! compgen -G "out.xlsx*"'
 row 'a workbook onto a full file system' 'can_fill' 'on_full "$R" "${X[@]}" --output full/r.txt' 1 \
   'cannot write the workbook to "full/r.txt": No space left on device' '[[ $(cat kept) == previous ]]'

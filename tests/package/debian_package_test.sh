@@ -52,7 +52,7 @@ fi
 [[ $(dpkg-deb -f "$deb" Version) == "$version-1" ]] || fail "version $(dpkg-deb -f "$deb" Version), not $version-1"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for dep in fonts-liberation qt6-translations-l10n libqt6widgets6 libqt6core6 libxlsxwriter4 libc6; do
+for dep in fonts-liberation qt6-translations-l10n libqt6widgets6 libqt6core6 libxlsxwriter4 libisal2 libc6; do
   [[ $depends == *"$dep"* ]] || fail "Depends lacks $dep"
 done
 [[ -n $(dpkg-deb -f "$deb" Maintainer) && -n $(dpkg-deb -f "$deb" Section) ]] || fail "maintainer or section"

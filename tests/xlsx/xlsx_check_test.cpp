@@ -52,9 +52,12 @@ TEST(Xml_Check, Only_A_Whole_Document_Passes) {
            "<?xml version=\"1.0\"?>",  // no root
            "<a b=\"></a>",             // an attribute not closed
            "<a/ >",                    // a broken empty element
+           "<sheetData></sheetDatb>",  // long names that differ at the end
+           "<abcdefg></abcdefgh>",     // a short name closed by a long one
        })
     EXPECT_FALSE(Whole(bad)) << bad;
   EXPECT_TRUE(Whole("<a b='>'><b/></a>"));
+  EXPECT_TRUE(Whole("<worksheet><sheetData><abcdefg/></sheetData ></worksheet>", 3));
 }
 
 // Writes a small workbook and returns its bytes.

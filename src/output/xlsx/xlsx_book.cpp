@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -10,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,6 +17,8 @@
 
 #include "data/cp1251.h"
 #include "output/xlsx/xlsx_check.h"
+#include "output/xlsx/xlsx_sheet.h"
+#include "output/xlsx/xlsx_zip.h"
 
 namespace {
 
@@ -116,12 +116,12 @@ void Escape_Underscores(std::string& text) {
 }
 
 // A text as a cell holds it: underscores escaped where needed, and a zero byte, which
-// libxlsxwriter would take for the end of the text, written as the escape "_x0000_"
-// that the other control characters get, so that the cell keeps every character the
-// text and CSV outputs keep.
+// XML cannot hold, written as the escape "_x0000_" that the other control characters
+// get (Sheet_Xml), so that the cell keeps every character the text and CSV outputs
+// keep.
 //
-// A cell holds at most Xlsx_Cell_Max characters (a spreadsheet's limit, which
-// libxlsxwriter enforces by refusing the whole cell); a longer text is cut there with
+// A cell holds at most Xlsx_Cell_Max characters (a spreadsheet's limit, past which it
+// refuses the whole cell); a longer text is cut there with
 // "…" as its last character, as the text report cuts a long name. The text and CSV
 // outputs keep the whole text.
 void Cell_Text(std::string& text) {
@@ -145,13 +145,19 @@ void Cell_Text(std::string& text) {
 }  // namespace
 
 struct Xlsx_Book::Workbook {
+  // libxlsxwriter makes the parts other than the sheets' (the workbook with its sheet
+  // names, the styles, the relations and properties) as a small package of its own in
+  // TMPDIR; its sheets hold only their autofilters, for the workbook's names of them.
   lxw_workbook* Book = nullptr;
   lxw_worksheet* Sheet = nullptr;
   std::array<lxw_format*, Xlsx_Style_Count> Formats{};
-  std::string Sheets_Dir;  // where libxlsxwriter keeps the sheets' rows until closing
+  std::array<int, Xlsx_Style_Count> Xf{};  // the formats' indices in the styles part
   lxw_workbook_options Options{};
+  std::string Temp_Dir;
+  std::string Package;  // libxlsxwriter's package
+  int Package_Fd = -1;
   std::string Path;  // the file that the workbook becomes
-  std::string Temp;  // the temporary file it is packed into
+  std::string Temp;  // the temporary file it is written into
   int Temp_Fd = -1;
   int Device_Fd = -1;              // a named pipe or device, written in one piece at the end
   std::ostream* Stream = nullptr;  // or a stream, likewise
@@ -159,64 +165,59 @@ struct Xlsx_Book::Workbook {
   mode_t Mode = 0644;
   int Error = LXW_NO_ERROR;  // the first failure of a cell or sheet operation
   int Error_Errno = 0;
-  // What was written to each sheet, to find it all in the finished file: the cells,
-  // and the row whose columns have been written last (a cell written again is one).
-  std::vector<lxw_worksheet*> Sheets;
+  // The sheets, written into the temporary file as their rows come, and the cells of
+  // each, to find them all in the finished file.
+  std::unique_ptr<Zip_Writer> Zip;
+  std::unique_ptr<Sheet_Xml> Xml;
+  bool In_Sheet = false;
   std::vector<int64_t> Cells;
-  int Row_At = -1;
-  std::vector<bool> Row_Columns;
 
   ~Workbook() {
+    Xml.reset();
+    Zip.reset();
     if (Book) lxw_workbook_free(Book);
+    if (Package_Fd >= 0) ::close(Package_Fd);
+    if (!Package.empty()) ::unlink(Package.c_str());
     if (Temp_Fd >= 0) ::close(Temp_Fd);
     if (!Temp.empty()) ::unlink(Temp.c_str());
     if (Device_Fd >= 0) ::close(Device_Fd);
   }
 
   lxw_format* Format(Xlsx_Style style) const { return Formats[static_cast<size_t>(style)]; }
+  int Xf_Of(Xlsx_Style style) const { return Xf[static_cast<size_t>(style)]; }
 
-  // A cell written to the current sheet; true when it starts a new row (the rows
-  // before it have then gone to the sheet's temporary file).
-  bool Written(int row, int column) {
-    const bool new_row = row > Row_At;
-    if (row != Row_At) {
-      if (row < Row_At) return false;  // a row gone out already takes nothing
-      Row_At = row;
-      Row_Columns.assign(Row_Columns.size(), false);
-    }
-    const size_t c = static_cast<size_t>(column);
-    if (c >= Row_Columns.size()) Row_Columns.resize(c + 1, false);
-    if (!Row_Columns[c]) ++Cells.back();
-    Row_Columns[c] = true;
-    return new_row;
+  // The current sheet's part ends.
+  void End_Sheet() {
+    if (!In_Sheet) return;
+    In_Sheet = false;
+    Cells.push_back(Xml->End());
   }
 
-  // The rows still waiting in the sheets' temporary files go out. Packing copies each
-  // sheet's rows into one more temporary file beside them, whose writes nobody checks:
-  // where the directory has not the room for the largest, the system's reason is said
-  // now (and whatever else goes short shows when the finished file is read back).
-  std::optional<std::string> Spools_Done() const {
-    int64_t largest = 0;
-    for (lxw_worksheet* sheet : Sheets) {
-      if (!sheet->optimize_tmpfile) continue;
-      errno = 0;
-      if (std::fflush(sheet->optimize_tmpfile) != 0) return System_Reason(errno ? errno : EIO);
-      if (const int system_error = Spool_Error(sheet)) return System_Reason(system_error);
-      largest = std::max<int64_t>(largest, ::ftello(sheet->optimize_tmpfile));
+  // libxlsxwriter's package written, its parts other than the sheets copied after
+  // ours and the zip file's directory written in the package's order of the parts.
+  std::optional<std::string> Pack() {
+    errno = 0;
+    const lxw_error error = workbook_close(Book);  // frees the workbook in any case
+    const int saved = errno;
+    Book = nullptr;
+    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) throw std::bad_alloc();
+    if (error != LXW_NO_ERROR) return saved != 0 ? System_Reason(saved) : std::string(lxw_strerror(error));
+    const std::optional<std::vector<Zip_Entry>> entries = Zip_Directory(Package_Fd);
+    if (!entries) return System_Reason(EIO);  // a package cut short by a full TMPDIR
+    std::vector<std::string> order;
+    size_t sheets = 0;
+    for (const Zip_Entry& entry : *entries) {
+      order.push_back(entry.Name);
+      if (entry.Name.starts_with("xl/worksheets/sheet")) {
+        ++sheets;
+        continue;
+      }
+      Zip->Copy(Package_Fd, entry);
     }
-    struct statvfs room {};
-    if (::statvfs(Sheets_Dir.empty() ? "/tmp" : Sheets_Dir.c_str(), &room) == 0) {
-      const uint64_t blocks = ::geteuid() == 0 ? room.f_bfree : room.f_bavail;
-      if (blocks * room.f_frsize < static_cast<uint64_t>(largest)) return System_Reason(ENOSPC);
-    }
+    if (sheets != Cells.size()) return System_Reason(EIO);
+    Zip->Directory(order);
+    if (Zip->Error() != 0) return System_Reason(Zip->Error());
     return std::nullopt;
-  }
-
-  // The system's error of the sheet's temporary file of rows, once a write to it has
-  // failed (libxlsxwriter does not look); 0 while it has not.
-  static int Spool_Error(lxw_worksheet* sheet) {
-    if (!sheet->optimize_tmpfile || !std::ferror(sheet->optimize_tmpfile)) return 0;
-    return errno != 0 ? errno : EIO;
   }
 
   // The target's kind: Path, Mode and Device_Fd; the temporary file's template.
@@ -292,13 +293,18 @@ std::optional<std::string> Xlsx_Book::Start(std::unique_ptr<Workbook> book, cons
   book->Temp_Fd = ::mkstemp(name.data());
   if (book->Temp_Fd < 0) return System_Reason(errno);
   book->Temp = name.data();
+  const std::string package_template = Temp_Directory() + "/tariff-XXXXXX";
+  name.assign(package_template.begin(), package_template.end());
+  name.push_back('\0');
+  book->Package_Fd = ::mkstemp(name.data());
+  if (book->Package_Fd < 0) return System_Reason(errno);
+  book->Package = name.data();
 
-  // The sheets' rows wait in TMPDIR when it is set (libxlsxwriter itself only knows
-  // the system's directory).
-  if (const char* dir = std::getenv("TMPDIR"); dir && *dir) book->Sheets_Dir = dir;
-  book->Options.constant_memory = LXW_TRUE;
-  book->Options.tmpdir = book->Sheets_Dir.empty() ? nullptr : book->Sheets_Dir.data();
-  book->Book = workbook_new_opt(book->Temp.c_str(), &book->Options);
+  // libxlsxwriter's own temporary files go to TMPDIR too (it only knows the system's
+  // directory).
+  book->Temp_Dir = Temp_Directory();
+  book->Options.tmpdir = book->Temp_Dir.data();
+  book->Book = workbook_new_opt(book->Package.c_str(), &book->Options);
   if (!book->Book) throw std::bad_alloc();
   for (size_t s = 0; s < Xlsx_Style_Count; ++s) {
     lxw_format* format = workbook_add_format(book->Book);
@@ -310,6 +316,10 @@ std::optional<std::string> Xlsx_Book::Start(std::unique_ptr<Workbook> book, cons
   format_set_bold(title);
   format_set_text_wrap(title);
   format_set_align(title, LXW_ALIGN_VERTICAL_TOP);
+  // Each format's place in the styles part, now that it is complete.
+  for (size_t s = 0; s < Xlsx_Style_Count; ++s) book->Xf[s] = lxw_format_get_xf_index(book->Formats[s]);
+  book->Zip = std::make_unique<Zip_Writer>(book->Temp_Fd);
+  book->Xml = std::make_unique<Sheet_Xml>(*book->Zip);
   Book = std::move(book);
   return std::nullopt;
 }
@@ -326,51 +336,45 @@ void Xlsx_Book::Note(int error, int system_error) {
   }
 }
 
-void Xlsx_Book::Cell_Written(int error, int row, int column) {
-  if (error != LXW_NO_ERROR) {
-    Note(error);
-    return;
-  }
-  if (!Book->Written(row, column) || Book->Error != LXW_NO_ERROR) return;
-  if (const int system_error = Workbook::Spool_Error(Book->Sheet)) Note(LXW_ERROR_CREATING_TMPFILE, system_error);
+void Xlsx_Book::Cell_Written(bool written) {
+  if (!written) Note(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
 }
 
 void Xlsx_Book::Add_Sheet(std::string_view name) {
   if (!Book || !Book->Book) return;
-  errno = 0;
-  Book->Sheet = workbook_add_worksheet(Book->Book, std::string(name).c_str());
-  if (Book->Sheet) {
-    Book->Sheets.push_back(Book->Sheet);
-    Book->Cells.push_back(0);
-    Book->Row_At = -1;
+  Book->End_Sheet();
+  Book->Sheet = nullptr;
+  const std::string sheet_name(name);
+  if (const lxw_error invalid = workbook_validate_sheet_name(Book->Book, sheet_name.c_str())) {
+    Note(invalid);
+    return;
   }
-  // A sheet's rows need their temporary file: a failure to make one is the system's.
-  if (!Book->Sheet) {
-    const int system_error = errno;
-    Note(system_error == 0 || system_error == ENOMEM ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_ERROR_CREATING_TMPFILE,
-         system_error);
-  }
+  Book->Sheet = workbook_add_worksheet(Book->Book, sheet_name.c_str());
+  if (!Book->Sheet) Note(LXW_ERROR_MEMORY_MALLOC_FAILED);
+  Book->Xml->Start(static_cast<int>(Book->Cells.size()) + 1, Book->Cells.empty());
+  Book->In_Sheet = true;
 }
 
 void Xlsx_Book::Columns(int first, int last, double width, Xlsx_Style style) {
   if (!Book || !Book->Sheet) return;
-  Note(worksheet_set_column(Book->Sheet, static_cast<lxw_col_t>(first), static_cast<lxw_col_t>(last), width,
-                            Book->Format(style)));
+  Book->Xml->Columns(first, last, width, Book->Xf_Of(style));
 }
 
 void Xlsx_Book::Row_Height(int row, double points) {
   if (!Book || !Book->Sheet) return;
-  Note(worksheet_set_row(Book->Sheet, static_cast<lxw_row_t>(row), points, nullptr));
+  Book->Xml->Row_Height(row, points);
 }
 
 void Xlsx_Book::Freeze_Title_Row() {
   if (!Book || !Book->Sheet) return;
-  worksheet_freeze_panes(Book->Sheet, 1, 0);
+  Book->Xml->Freeze_Title_Row();
 }
 
 void Xlsx_Book::Filter(int last_row, int last_column) {
   if (!Book || !Book->Sheet) return;
+  // libxlsxwriter's sheet keeps it for the workbook's name of the filtered range.
   Note(worksheet_autofilter(Book->Sheet, 0, 0, static_cast<lxw_row_t>(last_row), static_cast<lxw_col_t>(last_column)));
+  Book->Xml->Filter(last_row, last_column);
 }
 
 void Xlsx_Book::Text_1251(int row, int column, std::string_view text, Xlsx_Style style) {
@@ -378,28 +382,19 @@ void Xlsx_Book::Text_1251(int row, int column, std::string_view text, Xlsx_Style
   Utf8.clear();
   Cp1251_Append_Utf8(Utf8, text);
   Cell_Text(Utf8);
-  errno = 0;
-  Cell_Written(worksheet_write_string(Book->Sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                      Utf8.c_str(), Book->Format(style)),
-               row, column);
+  Cell_Written(Book->Xml->Text(row, column, Utf8, Book->Xf_Of(style)));
 }
 
 void Xlsx_Book::Text(int row, int column, std::string_view utf8, Xlsx_Style style) {
   if (!Book || !Book->Sheet || utf8.empty()) return;
   Utf8.assign(utf8);
   Cell_Text(Utf8);
-  errno = 0;
-  Cell_Written(worksheet_write_string(Book->Sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                      Utf8.c_str(), Book->Format(style)),
-               row, column);
+  Cell_Written(Book->Xml->Text(row, column, Utf8, Book->Xf_Of(style)));
 }
 
 void Xlsx_Book::Number(int row, int column, double value, Xlsx_Style style) {
   if (!Book || !Book->Sheet) return;
-  errno = 0;
-  Cell_Written(worksheet_write_number(Book->Sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
-                                      Book->Format(style)),
-               row, column);
+  Cell_Written(Book->Xml->Number(row, column, value, Book->Xf_Of(style)));
 }
 
 std::optional<std::string> Xlsx_Book::Close(const std::atomic<bool>* give_up) {
@@ -415,16 +410,12 @@ std::optional<std::string> Xlsx_Book::Close(const std::atomic<bool>* give_up) {
     return book->Error_Errno != 0 ? System_Reason(book->Error_Errno)
                                   : std::string(lxw_strerror(static_cast<lxw_error>(book->Error)));
   }
-  if (std::optional<std::string> failed = book->Spools_Done()) return failed;
-  errno = 0;
-  const lxw_error error = workbook_close(book->Book);  // frees the workbook in any case
-  const int saved = errno;
-  book->Book = nullptr;
-  if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) throw std::bad_alloc();
-  if (error != LXW_NO_ERROR) return saved != 0 ? System_Reason(saved) : std::string(lxw_strerror(error));
+  book->End_Sheet();
+  if (book->Zip->Error() != 0) return System_Reason(book->Zip->Error());
+  if (std::optional<std::string> failed = book->Pack()) return failed;
   if (given_up()) return System_Reason(ECANCELED);
-  // The parts were packed from temporary files whose writes nobody checked: a part cut
-  // short shows here, as the failure of a write (libxlsxwriter keeps no error number).
+  // Every byte read back: a part cut short or faulty shows here, as the failure of a
+  // write.
   if (!Xlsx_Is_Whole(book->Temp_Fd, book->Cells)) return System_Reason(EIO);
   if (given_up()) return System_Reason(ECANCELED);  // the packed file goes with the book
   std::optional<std::string> failed = book->Put_In_Place();

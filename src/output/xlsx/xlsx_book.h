@@ -1,17 +1,19 @@
 #pragma once
-// A workbook written through libxlsxwriter in its constant-memory mode: the rows of a
-// sheet are written in order and each goes out to a temporary file as soon as the
-// next one starts, so a sheet of a million rows takes no more memory than one row.
-// Closing packs the workbook into a new file beside the one named, which then takes
-// its place: the old file stays whole until the new one is complete, and a workbook
-// that fails or is given up leaves nothing behind. A named file that is not a regular
-// file (a pipe) is written in one piece once the workbook is complete, and so is a
-// stream.
+// A workbook written row by row: the sheets' XML is formatted here as the cells come
+// and deflated on a second thread straight into a temporary file beside the one named
+// (Sheet_Xml, Zip_Writer), so a sheet of a million rows takes no more memory than a
+// row and a few buffers; libxlsxwriter makes the workbook's other parts (sheet names,
+// styles, relations, properties) as a small package in TMPDIR at Close, which are
+// copied in after the sheets. The temporary file then takes the named file's place:
+// the old file stays whole until the new one is complete, and a workbook that fails or
+// is given up leaves nothing behind. A named file that is not a regular file (a pipe)
+// is written in one piece once the workbook is complete, and so is a stream.
 //
 // Failures of the file system are results with the system's reason (in the locale's
-// encoding), also a temporary directory that runs full while libxlsxwriter spools the
-// rows and the parts there: the finished file is read back (Xlsx_Is_Whole) before it
-// is put in place. Running out of memory is std::bad_alloc. Plain C++.
+// encoding), also a TMPDIR that runs full while libxlsxwriter packs its parts there,
+// and a workbook past the zip format's 4 GiB (EFBIG): the finished file is read back
+// (Xlsx_Is_Whole) before it is put in place. Running out of memory is std::bad_alloc.
+// Plain C++.
 #include <atomic>
 #include <cstddef>
 #include <iosfwd>
@@ -95,10 +97,9 @@ class Xlsx_Book {
   // where the system gave one, its errno) for Close; a failed memory request gives the
   // workbook up and throws std::bad_alloc.
   void Note(int error, int system_error = 0);
-  // A cell operation's result at (row, column): noted, and the cell counted for the
-  // check of the finished file; a failed write of the rows that went out before it is
-  // noted with the system's error.
-  void Cell_Written(int error, int row, int column);
+  // A cell's result: one that cannot be written (its row gone out already, or beyond a
+  // sheet's rows or columns) is noted for Close.
+  void Cell_Written(bool written);
 
   std::unique_ptr<Workbook> Book;
   std::string Utf8;  // a text cell's UTF-8, reused

@@ -1,85 +1,125 @@
 #include "output/xlsx/xlsx_check.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+
+#include "output/xlsx/xlsx_zip.h"
 
 namespace {
 
 bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-uint32_t Le16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
-uint32_t Le32(const unsigned char* p) { return Le16(p) | Le16(p + 2) << 16; }
-
-// All of size bytes at offset; false when the file has fewer or cannot be read.
-bool Read_At(int fd, int64_t offset, unsigned char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += n;
-  }
+// Two names alike (short ones: compared here rather than through a library call).
+bool Same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
   return true;
 }
 
-// What the zip file's directory says of one part.
-struct Zip_Entry {
-  std::string Name;
-  uint32_t Method = 0, Crc = 0, Packed = 0, Size = 0, Local = 0;
-};
-
-constexpr uint32_t End_Signature = 0x06054b50, Entry_Signature = 0x02014b50, Local_Signature = 0x04034b50;
-
-// The entries of the central directory; nothing when it cannot be found or read.
-std::optional<std::vector<Zip_Entry>> Directory(int fd) {
-  const off_t file_size = ::lseek(fd, 0, SEEK_END);
-  if (file_size < 22) return std::nullopt;
-  // The end record: 22 bytes and a comment of at most 65535.
-  const size_t tail_size = static_cast<size_t>(std::min<off_t>(file_size, 22 + 65535));
-  std::vector<unsigned char> tail(tail_size);
-  if (!Read_At(fd, file_size - static_cast<off_t>(tail_size), tail.data(), tail_size)) return std::nullopt;
-  size_t at = tail_size - 22;
-  while (Le32(&tail[at]) != End_Signature) {
-    if (at == 0) return std::nullopt;
-    --at;
+// Where one part's bytes go as they come: the CRC and the size, and the XML check, for
+// a large part on a thread of its own while the next bytes are inflated.
+class Part_Reader {
+ public:
+  Part_Reader(Xml_Check* xml, bool threaded) : Xml(xml) {
+    if (!threaded) return;
+    try {
+      Worker = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+      // taken here instead
+    }
   }
-  const uint32_t count = Le16(&tail[at + 10]);
-  const uint32_t size = Le32(&tail[at + 12]);
-  const uint32_t offset = Le32(&tail[at + 16]);
-  if (static_cast<int64_t>(offset) + size > file_size) return std::nullopt;
-  std::vector<unsigned char> dir(size);
-  if (!Read_At(fd, offset, dir.data(), size)) return std::nullopt;
-  std::vector<Zip_Entry> entries;
-  for (size_t p = 0; entries.size() < count;) {
-    if (p + 46 > size || Le32(&dir[p]) != Entry_Signature) return std::nullopt;
-    const size_t name_size = Le16(&dir[p + 28]), extra = Le16(&dir[p + 30]), comment = Le16(&dir[p + 32]);
-    if (p + 46 + name_size > size) return std::nullopt;
-    entries.push_back(Zip_Entry{std::string(reinterpret_cast<const char*>(&dir[p + 46]), name_size), Le16(&dir[p + 10]),
-                                Le32(&dir[p + 16]), Le32(&dir[p + 20]), Le32(&dir[p + 24]), Le32(&dir[p + 42])});
-    p += 46 + name_size + extra + comment;
+  ~Part_Reader() {
+    if (!Worker.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> hold(Lock);
+      Stopping = true;
+    }
+    Changed.notify_all();
+    Worker.join();
   }
-  return entries;
-}
+  Part_Reader(const Part_Reader&) = delete;
+  Part_Reader& operator=(const Part_Reader&) = delete;
 
-// Where one part's bytes go as they come: the CRC, the size and the XML check.
-struct Part_Reader {
-  Xml_Check* Xml;
-  uLong Crc = crc32(0, nullptr, 0);
-  uint64_t Size = 0;
+  // The first n bytes of buffer; buffer may come back as another one of its size.
+  void Take(std::vector<unsigned char>& buffer, size_t n) {
+    Part_Crc = crc32_gzip_refl(Part_Crc, buffer.data(), n);
+    Part_Size += n;
+    if (!Worker.joinable()) {
+      Use(buffer.data(), n);
+      return;
+    }
+    {
+      std::unique_lock<std::mutex> hold(Lock);
+      Changed.wait(hold, [this] { return !Has_Pending; });
+      if (Out_Of_Memory) throw std::bad_alloc();
+      Pending.swap(buffer);
+      Pending_Size = n;
+      Has_Pending = true;
+      buffer.resize(Pending.size());
+    }
+    Changed.notify_all();
+  }
+  // The CRC and the size of all the bytes taken.
+  uint32_t Crc() {
+    Wait_Idle();
+    return Part_Crc;
+  }
+  uint64_t Size() {
+    Wait_Idle();
+    return Part_Size;
+  }
 
-  void Take(const unsigned char* data, size_t n) {
-    Crc = crc32(Crc, data, static_cast<uInt>(n));
-    Size += n;
+ private:
+  void Use(const unsigned char* data, size_t n) {
     if (Xml) Xml->Feed(reinterpret_cast<const char*>(data), n);
   }
+  void Wait_Idle() {
+    if (!Worker.joinable()) return;
+    std::unique_lock<std::mutex> hold(Lock);
+    Changed.wait(hold, [this] { return !Has_Pending; });
+    if (Out_Of_Memory) throw std::bad_alloc();
+  }
+  void Work() {
+    std::unique_lock<std::mutex> hold(Lock);
+    for (;;) {
+      Changed.wait(hold, [this] { return Has_Pending || Stopping; });
+      if (!Has_Pending) return;
+      hold.unlock();
+      try {
+        Use(Pending.data(), Pending_Size);
+      } catch (const std::bad_alloc&) {
+        Out_Of_Memory = true;  // thrown on the caller's thread
+      }
+      hold.lock();
+      Has_Pending = false;
+      Changed.notify_all();
+    }
+  }
+
+  Xml_Check* Xml;
+  uint32_t Part_Crc = 0;
+  uint64_t Part_Size = 0;
+  std::thread Worker;
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::vector<unsigned char> Pending;
+  size_t Pending_Size = 0;
+  bool Has_Pending = false, Stopping = false, Out_Of_Memory = false;
 };
 
 constexpr size_t Chunk = 1 << 18;
@@ -88,59 +128,51 @@ constexpr size_t Chunk = 1 << 18;
 // faulty or end before the stream does.
 bool Inflate(int fd, int64_t offset, uint32_t packed, Part_Reader& reader) {
   std::vector<unsigned char> in(Chunk), out(Chunk);
-  z_stream z{};
-  const int started = inflateInit2(&z, -MAX_WBITS);
-  if (started == Z_MEM_ERROR) throw std::bad_alloc();
-  if (started != Z_OK) return false;
-  bool ok = false;
+  const auto state = std::make_unique<inflate_state>();
+  isal_inflate_init(state.get());
+  state->crc_flag = ISAL_DEFLATE;  // the reader counts the CRC
   for (uint32_t left = packed;;) {
-    if (z.avail_in == 0 && left > 0) {
+    if (state->avail_in == 0 && left > 0) {
       const size_t n = std::min<size_t>(Chunk, left);
-      if (!Read_At(fd, offset, in.data(), n)) break;
+      if (!Zip_Read_At(fd, offset, in.data(), n)) return false;
       offset += static_cast<int64_t>(n);
       left -= static_cast<uint32_t>(n);
-      z.next_in = in.data();
-      z.avail_in = static_cast<uInt>(n);
+      state->next_in = in.data();
+      state->avail_in = static_cast<uint32_t>(n);
     }
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const int r = inflate(&z, Z_NO_FLUSH);
-    if (r == Z_MEM_ERROR) {
-      inflateEnd(&z);
-      throw std::bad_alloc();
-    }
-    reader.Take(out.data(), out.size() - z.avail_out);
-    if (r == Z_STREAM_END) {
-      ok = z.avail_in == 0 && left == 0;
-      break;
-    }
-    if (r != Z_OK && !(r == Z_BUF_ERROR && (z.avail_in > 0 || left > 0))) break;
+    state->next_out = out.data();
+    state->avail_out = static_cast<uint32_t>(out.size());
+    const int r = isal_inflate(state.get());
+    const size_t made = out.size() - state->avail_out;
+    if (made > 0) reader.Take(out, made);
+    if (r < 0) return false;
+    if (state->block_state == ISAL_BLOCK_FINISH) return state->avail_in == 0 && left == 0;
+    if (state->avail_out > 0 && state->avail_in == 0 && left == 0) return false;
   }
-  inflateEnd(&z);
-  return ok;
 }
 
 // One part read through the check and compared with its entry.
 bool Part_Is_Whole(int fd, const Zip_Entry& entry, Xml_Check* xml) {
-  unsigned char local[30];
-  if (!Read_At(fd, entry.Local, local, sizeof local) || Le32(local) != Local_Signature) return false;
-  int64_t offset = static_cast<int64_t>(entry.Local) + 30 + Le16(local + 26) + Le16(local + 28);
-  Part_Reader reader{xml};
-  if (entry.Method == Z_DEFLATED) {
+  const std::optional<int64_t> data = Zip_Data_Offset(fd, entry);
+  if (!data) return false;
+  int64_t offset = *data;
+  // A sheet's bytes are checked on a thread of their own.
+  Part_Reader reader(xml, entry.Size >= 8 * Chunk);
+  if (entry.Method == 8) {  // deflated
     if (!Inflate(fd, offset, entry.Packed, reader)) return false;
   } else if (entry.Method == 0) {  // stored
     std::vector<unsigned char> in(Chunk);
     for (uint32_t left = entry.Packed; left > 0;) {
       const size_t n = std::min<size_t>(Chunk, left);
-      if (!Read_At(fd, offset, in.data(), n)) return false;
-      reader.Take(in.data(), n);
+      if (!Zip_Read_At(fd, offset, in.data(), n)) return false;
+      reader.Take(in, n);
       offset += static_cast<int64_t>(n);
       left -= static_cast<uint32_t>(n);
     }
   } else {
     return false;
   }
-  return reader.Size == entry.Size && reader.Crc == entry.Crc;
+  return reader.Size() == entry.Size && reader.Crc() == entry.Crc;
 }
 
 // "xl/worksheets/sheetN.xml": N - 1, or -1 for any other name.
@@ -158,110 +190,197 @@ int Sheet_Index(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The characters that end a run of each state, as bits of a table: a run is skipped a
+// table look-up a character.
+enum Stop_Bits : unsigned char { Lt = 1, Name_End = 2, Attribute_End = 4, End_Tag_End = 8, Dq = 16, Sq = 32, Gt = 64 };
+constexpr std::array<unsigned char, 256> Stops = [] {
+  std::array<unsigned char, 256> t{};
+  t['<'] = Lt;
+  for (const unsigned char c : {' ', '\t', '\r', '\n'}) t[c] = Name_End | End_Tag_End;
+  t['>'] = Name_End | Attribute_End | End_Tag_End | Gt;
+  t['/'] = Name_End | Attribute_End;
+  t['"'] = Attribute_End | Dq;
+  t['\''] = Attribute_End | Sq;
+  return t;
+}();
+
+// The first character from p on that has one of the bits, or end.
+const char* Scan(const char* p, const char* end, unsigned char bits) {
+  while (p < end && !(Stops[static_cast<unsigned char>(*p)] & bits)) ++p;
+  return p;
+}
+
+}  // namespace
+
+// One pass over the bytes: text and quoted values are skipped to their end, names are
+// taken whole where the piece holds them (gathered in Name where they go on in the
+// next piece).
 void Xml_Check::Feed(const char* data, size_t size) {
+  const char* p = data;
   const char* const end = data + size;
-  for (const char* p = data; p < end && !Bad; ++p) {
-    // Text and quoted values are skipped whole to their end; markup goes a character at
-    // a time.
-    if (At == State::Text || At == State::Quoted) {
-      const char until = At == State::Text ? '<' : Quote;
-      if (const void* found = std::memchr(p, until, static_cast<size_t>(end - p))) {
-        p = static_cast<const char*>(found);
-        At = At == State::Text ? State::Open : State::Attributes;
-      } else {
-        p = end - 1;
+  while (p < end && !Bad) {
+    switch (At) {
+      case State::Text: {
+        const char* found = Scan(p, end, Lt);
+        if (found == end) return;
+        p = found + 1;
+        At = State::Open;
+        p = Tag_Start(p, end);
+        break;
       }
-      continue;
-    }
-    Markup_Char(*p);
-  }
-}
-
-void Xml_Check::Markup_Char(char c) {
-  switch (At) {
-    case State::Open:
-      Name.clear();
-      if (c == '/') {
-        At = State::End_Name;
-      } else if (c == '?' || c == '!') {
-        At = State::Special;
-      } else if (Is_Blank(c) || c == '>') {
-        Bad = true;
-      } else {
-        Name.push_back(c);
-        At = State::Name;
-      }
-      break;
-    case State::Name:
-      if (Is_Blank(c)) {
+      case State::Quoted: {
+        const char* found = Scan(p, end, Quote == '"' ? Dq : Sq);
+        if (found == end) return;
+        p = found + 1;
         At = State::Attributes;
-      } else if (c == '>') {
-        Start_Element(false);
-      } else if (c == '/') {
-        At = State::Empty_End;
-      } else {
-        Name.push_back(c);
+        break;
       }
-      break;
-    case State::Attributes:
-      if (c == '"' || c == '\'') {
-        Quote = c;
-        At = State::Quoted;
-      } else if (c == '>') {
-        Start_Element(false);
-      } else if (c == '/') {
-        At = State::Empty_End;
+      case State::Open: {
+        const char c = *p;
+        Name.clear();
+        if (c == '/') {
+          At = State::End_Name;
+          ++p;
+        } else if (c == '?' || c == '!') {
+          At = State::Special;
+          ++p;
+        } else if (Is_Blank(c) || c == '>') {
+          Bad = true;
+        } else {
+          At = State::Name;
+        }
+        break;
       }
-      break;
-    case State::Empty_End:
-      if (c == '>')
-        Start_Element(true);
-      else
-        Bad = true;
-      break;
-    case State::End_Name:
-      if (c == '>')
-        End_Element();
-      else if (!Is_Blank(c))
-        Name.push_back(c);
-      break;
-    case State::Special:
-      if (c == '>') At = State::Text;
-      break;
-    case State::Text:
-    case State::Quoted:
-      break;  // skipped whole by Feed
+      case State::Name: {
+        const char* stop = Scan(p, end, Name_End);
+        if (stop == end) {
+          Name.append(p, stop);
+          return;
+        }
+        std::string_view name(p, static_cast<size_t>(stop - p));
+        if (!Name.empty()) name = Name.append(name);
+        if (*stop == '>') {
+          Start_Element(name, false);
+        } else {
+          if (Name.empty()) Name.assign(name);
+          At = *stop == '/' ? State::Empty_End : State::Attributes;
+        }
+        p = stop + 1;
+        break;
+      }
+      case State::Attributes: {
+        // The attributes' values up to the tag's end, without going round the states
+        // where the piece holds them.
+        const char* stop = Scan(p, end, Attribute_End);
+        while (stop < end && (*stop == '"' || *stop == '\'')) {
+          const char* close = Scan(stop + 1, end, *stop == '"' ? Dq : Sq);
+          if (close == end) {
+            Quote = *stop;
+            At = State::Quoted;
+            return;
+          }
+          stop = Scan(close + 1, end, Attribute_End);
+        }
+        if (stop == end) return;
+        if (*stop == '>')
+          Start_Element(Name, false);
+        else
+          At = State::Empty_End;
+        p = stop + 1;
+        break;
+      }
+      case State::Empty_End:
+        if (*p == '>')
+          Start_Element(Name, true);
+        else
+          Bad = true;
+        ++p;
+        break;
+      case State::End_Name: {
+        const char* stop = Scan(p, end, End_Tag_End);
+        if (stop == end || *stop != '>' || !Name.empty()) {
+          Name.append(p, stop);  // a name that goes on, or blanks in the tag
+          if (stop < end && *stop == '>') End_Element(Name);
+        } else {
+          End_Element(std::string_view(p, static_cast<size_t>(stop - p)));
+        }
+        p = stop == end ? end : stop + 1;
+        break;
+      }
+      case State::Special: {
+        const char* found = Scan(p, end, Gt);
+        if (found == end) return;
+        At = State::Text;
+        p = found + 1;
+        break;
+      }
+    }
   }
 }
 
-void Xml_Check::Start_Element(bool empty) {
+const char* Xml_Check::Tag_Start(const char* p, const char* end) {
+  if (p == end) return p;
+  if (*p == '/') {
+    const char* stop = Scan(p + 1, end, End_Tag_End);
+    if (stop == end || *stop != '>') return p;  // through the states
+    Name.clear();
+    End_Element(std::string_view(p + 1, static_cast<size_t>(stop - p - 1)));
+    return stop + 1;
+  }
+  if ((Stops[static_cast<unsigned char>(*p)] & Name_End) || *p == '?' || *p == '!') return p;
+  const char* stop = Scan(p, end, Name_End);
+  if (stop == end) return p;
+  const std::string_view name(p, static_cast<size_t>(stop - p));
+  if (*stop == '>') {
+    Start_Element(name, false);
+  } else {
+    Name.assign(name);
+    At = *stop == '/' ? State::Empty_End : State::Attributes;
+  }
+  return stop + 1;
+}
+
+uint64_t Xml_Check::Key(std::string_view name) {
+  if (name.size() > Short_Name) return Long_Key;
+  uint64_t key = static_cast<uint64_t>(name.size()) << 56;
+  for (size_t i = 0; i < name.size(); ++i) key |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  return key;
+}
+
+void Xml_Check::Start_Element(std::string_view name, bool empty) {
   At = State::Text;
-  if (Open_Elements.empty() && Roots > 0) {
+  if (Open_Keys.empty() && Roots > 0) {
     Bad = true;  // a second root
     return;
   }
-  if (Name == Counted) ++Elements;
+  const uint64_t key = Key(name);
+  if (key == Long_Key ? Same(name, Counted) : key == Counted_Key) ++Elements;
   if (empty) {
-    if (Open_Elements.empty()) ++Roots;
+    if (Open_Keys.empty()) ++Roots;
     return;
   }
-  Open_Elements.push_back(Name);
+  Open_Keys.push_back(key);
+  if (key == Long_Key) Long_Names.emplace_back(name);
 }
 
-void Xml_Check::End_Element() {
+void Xml_Check::End_Element(std::string_view name) {
   At = State::Text;
-  if (Open_Elements.empty() || Open_Elements.back() != Name) {
+  const uint64_t key = Key(name);
+  if (Open_Keys.empty() || Open_Keys.back() != key || (key == Long_Key && !Same(Long_Names.back(), name))) {
     Bad = true;
     return;
   }
-  Open_Elements.pop_back();
-  if (Open_Elements.empty()) ++Roots;
+  if (key == Long_Key) Long_Names.pop_back();
+  Open_Keys.pop_back();
+  if (Open_Keys.empty()) ++Roots;
 }
 
-bool Xml_Check::Whole() const { return !Bad && At == State::Text && Open_Elements.empty() && Roots == 1; }
+bool Xml_Check::Whole() const { return !Bad && At == State::Text && Open_Keys.empty() && Roots == 1; }
 
 bool Xlsx_Is_Whole(int fd, const std::vector<int64_t>& sheet_cells) {
-  const std::optional<std::vector<Zip_Entry>> entries = Directory(fd);
+  const std::optional<std::vector<Zip_Entry>> entries = Zip_Directory(fd);
   if (!entries || entries->empty()) return false;
   size_t sheets = 0;
   for (const Zip_Entry& entry : *entries) {

@@ -1,11 +1,12 @@
 #pragma once
-// A packed workbook read back before it is put in place. libxlsxwriter keeps a sheet's
-// rows and every part of the package in temporary files whose writes it does not
-// check, so a temporary directory that runs full gives a zip file without a fault of
-// its own but with parts cut short or empty. The check reads the zip file's directory,
+// A packed workbook read back before it is put in place. libxlsxwriter keeps every
+// part of its package in temporary files whose writes it does not check, so a
+// temporary directory that runs full gives a zip file without a fault of its own but
+// with parts cut short or empty; and every byte that went to the file is read back
+// from it. The check reads the zip file's directory,
 // inflates every part, compares its size and CRC with the directory's, reads every XML
 // part as a whole document (one root element, every element closed) and counts the
-// cells of each sheet. Plain C++ over zlib.
+// cells of each sheet. Plain C++ over ISA-L.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ bool Xlsx_Is_Whole(int fd, const std::vector<int64_t>& sheet_cells);
 // One XML document fed in pieces: whether it is whole, and its elements of one name.
 class Xml_Check {
  public:
-  explicit Xml_Check(std::string_view counted = "c") : Counted(counted) {}
+  explicit Xml_Check(std::string_view counted = "c") : Counted(counted), Counted_Key(Key(counted)) {}
   void Feed(const char* data, size_t size);
   // One root element, closed, nothing left open, no fault on the way.
   bool Whole() const;
@@ -29,16 +30,25 @@ class Xml_Check {
 
  private:
   enum class State { Text, Open, Name, Attributes, Quoted, Empty_End, End_Name, Special };
-  // One character of markup (a tag, its attributes, a declaration or comment).
-  void Markup_Char(char c);
-  void Start_Element(bool empty);
-  void End_Element();
+  // A name of at most Short_Name bytes as one number (its bytes and its length); a
+  // longer one is Long_Key and kept whole in Long_Names.
+  static constexpr size_t Short_Name = 7;
+  static constexpr uint64_t Long_Key = ~uint64_t{0};
+  static uint64_t Key(std::string_view name);
+  // The tag that starts at p, after its "<", read whole where the piece holds its name;
+  // where it read to (p itself when the states are to read it).
+  const char* Tag_Start(const char* p, const char* end);
+  void Start_Element(std::string_view name, bool empty);
+  void End_Element(std::string_view name);
 
   std::string_view Counted;
+  uint64_t Counted_Key;
   State At = State::Text;
   char Quote = '"';
-  std::vector<std::string> Open_Elements;
-  std::string Name;
+  // The open elements' names, innermost last.
+  std::vector<uint64_t> Open_Keys;
+  std::vector<std::string> Long_Names;
+  std::string Name;  // of the tag being read, where it is not in the piece fed
   int Roots = 0;
   bool Bad = false;
   int64_t Elements = 0;
