@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-liberation poppler-utils clang libclang-rt-14-dev mawk
-          clang-format clang-tidy git dpkg-dev qt6-translations-l10n libxlsxwriter-dev libisal-dev python3-openpyxl
+          clang-format clang-tidy git dpkg-dev qt6-translations-l10n libxlsxwriter-dev libisal-dev python3-openpyxl libreoffice-calc-nogui
           xvfb openbox xdotool x11-utils)
 
 missing=()
