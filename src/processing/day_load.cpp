@@ -118,7 +118,7 @@ int Tariff_Core::Days_Apart() const {
   const double left = std::trunc(Last_Day - Day_Cursor) + 1;
   // Several days for each thread: a thread may take milliseconds to get a processor
   // (one that was idle), and the threads that run take more of the days meanwhile.
-  const double most = 8.0 * Day_Threads;
+  const double most = 16.0 * Day_Threads;
   return static_cast<int>(left < most ? left : most);
 }
 

@@ -160,6 +160,7 @@ int Write_All(int fd, const char* from, size_t size, size_t* done = nullptr) {
 
 Report_Output::Report_Output(std::ostream& out, std::ostream& err, Report_Encoding encoding, std::string_view line_end)
     : Stream_Out(&out), Err(err), Encoding(encoding), Line_End(line_end) {
+  std::memcpy(Line_End_Bytes, Line_End.data(), std::min(Line_End.size(), Line_End_Room));
   Buffer.resize(Buffer_Size);
 }
 
@@ -254,7 +255,10 @@ size_t Report_Output::Encode_Line(std::string_view line, char* out) const {
     std::memcpy(w, line.data(), line.size());
     w += line.size();
   }
-  std::memcpy(w, Line_End.data(), Line_End.size());
+  if (Line_End.size() <= Line_End_Room)
+    std::memcpy(w, Line_End_Bytes, Line_End_Room);
+  else
+    std::memcpy(w, Line_End.data(), Line_End.size());
   return static_cast<size_t>(w - out) + Line_End.size();
 }
 

@@ -20,6 +20,7 @@
 // - A file that is the program's own standard output or standard error (/dev/stdout,
 //   say, when the shell appends standard output to a log) is written through that
 //   stream, which keeps its position and its appending.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -52,7 +53,8 @@ class Report_Output {
   // bytes; returns their number. It changes nothing: other threads may call it.
   size_t Encode_Line(std::string_view line, char* out) const;
   size_t Line_Room(std::string_view line) const {
-    return (Encoding != Report_Encoding::Cp1251 ? 3 * line.size() : line.size()) + Line_End.size();
+    return (Encoding != Report_Encoding::Cp1251 ? 3 * line.size() : line.size()) +
+           std::max(Line_End.size(), Line_End_Room);
   }
   // Bytes as they are (a byte-order mark, lines Encode_Line made), buffered; a large
   // block goes out without a copy.
@@ -98,6 +100,9 @@ class Report_Output {
   std::ostream& Err;
   Report_Encoding Encoding;
   std::string Line_End;
+  // A line end of one or two bytes is written as two (then counted as it is).
+  static constexpr size_t Line_End_Room = 2;
+  char Line_End_Bytes[Line_End_Room] = {};
   Kind How = Kind::Stream;
   int Fd = -1;
   int Spool = -1;  // In_Place: the report so far, in the temporary folder

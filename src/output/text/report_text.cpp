@@ -109,7 +109,7 @@ constexpr size_t Regular_Line_Max = 16 + 1 + Regular_Tail;
 size_t Regular_Row_Line(const Row_Views& cells, char* line) {
   const std::string_view number = cells[0];
   const size_t number_width = std::max(Report_Columns[0].Width, number.size());
-  std::memset(line, ' ', number_width + 1 + Regular_Tail);
+  std::memset(line, ' ', Regular_Line_Max);  // (of a known size: no call)
   std::memcpy(line, number.data(), number.size());
   char* const p = line + number_width + 1;
   const char* const record = cells[1].data();  // field 0 starts the record
