@@ -3,6 +3,8 @@
 // that fails on another thread fails the report as it does on one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app/cli/cli_main.h"
 #include "common/cli_run.h"
 #include "common/day_files.h"
+#include "data/file_access.h"
 #include "processing/day_lines.h"
 
 using test_files::Cli_Run;
@@ -79,6 +82,15 @@ TEST(Cli_Lanes, Give_The_Report_Of_One_Thread) {
   }
 }
 
+// The day files that Shorten_While_Read cuts to half their size at the first read of
+// the second reading, on whichever thread it comes.
+std::vector<std::string> To_Shorten;
+std::atomic<bool> Shortened{false};
+void Shorten_While_Read() {
+  if (Shortened.exchange(true)) return;
+  for (const std::string& path : To_Shorten) std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+}
+
 // A day file changed after the counting, on whichever lane its parts are: the first
 // such day in the days' order is named, and nothing is left at --output.
 TEST(Cli_Lanes, A_Changed_Day_Fails_The_Report_As_On_One_Thread) {
@@ -86,12 +98,14 @@ TEST(Cli_Lanes, A_Changed_Day_Fails_The_Report_As_On_One_Thread) {
     const char* Name;
     std::function<void(const Temp_Dir&)> Change;
   };
-  const auto shorten = [](const Temp_Dir& dir, int day) {
+  const auto shorten = [](const Temp_Dir& dir, int day, bool to_half = false) {
     const std::string path = dir.File(test_files::Stamp(2024, 5, day) + ".txt");
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 300);
+    const uintmax_t size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, to_half ? size / 2 : size - 300);
   };
   const std::vector<Case> cases{
       {"the third day shortened", [&](const Temp_Dir& d) { shorten(d, 3); }},
+      {"the third day cut to half", [&](const Temp_Dir& d) { shorten(d, 3, true); }},
       {"the second and fourth shortened",
        [&](const Temp_Dir& d) {
          shorten(d, 4);
@@ -106,6 +120,13 @@ TEST(Cli_Lanes, A_Changed_Day_Fails_The_Report_As_On_One_Thread) {
          std::filesystem::rename(path + ".new", path);
        }},
       {"no memory for a reading", [](const Temp_Dir&) { Day_Lines::Fail_Next_Buffers(1); }},
+      // While the rows are read: another lane may meet the fourth day first.
+      {"the second and fourth cut while read",
+       [](const Temp_Dir& d) {
+         To_Shorten = {d.File(test_files::Stamp(2024, 5, 2) + ".txt"), d.File(test_files::Stamp(2024, 5, 4) + ".txt")};
+         Shortened = false;
+         Byte_Reader::After_Reads(Shorten_While_Read);
+       }},
   };
   const std::string busy = Busy_Day(12000, "\r\n");
   for (const Case& c : cases) {
@@ -118,6 +139,7 @@ TEST(Cli_Lanes, A_Changed_Day_Fails_The_Report_As_On_One_Thread) {
       runs.push_back(test_files::Cli({"--from", "2024-05-01", "--to", "2024-05-04", "--dir", dir, "--output", report},
                                      On_Processors(processors), [&] { c.Change(days); }));
       Day_Lines::Fail_Next_Buffers(0);
+      Byte_Reader::After_Reads(nullptr);
       EXPECT_FALSE(std::filesystem::exists(report)) << c.Name << ", " << processors;
       // The folders differ from run to run: the messages are compared without them.
       std::string& err = runs.back().Err;
