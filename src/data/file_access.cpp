@@ -9,6 +9,7 @@
 #include <system_error>
 
 #ifdef __linux__
+#include <sched.h>
 #include <sys/mman.h>
 #endif
 #ifdef _WIN32
@@ -94,6 +95,17 @@ size_t Byte_Reader::Read(char* buffer, size_t size) {
   return n;
 }
 
+bool Byte_Reader::Seek(uint64_t offset) {
+  if (!File || Has_Failure) return false;
+#ifdef _WIN32
+  const bool moved = _fseeki64(File, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+  const bool moved = ::fseeko(File, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+  if (!moved) Fail({Read_Failure::Kind::System, errno != 0 ? errno : EIO});
+  return moved;
+}
+
 namespace {
 
 #ifdef _WIN32
@@ -138,6 +150,26 @@ uint64_t Byte_Reader::Size() const { return Stamp().Size; }
 void Byte_Reader::Close() {
   if (File) std::fclose(File);
   File = nullptr;
+}
+
+int Current_Processor() {
+#ifdef __linux__
+  return sched_getcpu();
+#else
+  return -1;
+#endif
+}
+
+void Keep_Off_Processor(int processor) {
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (processor < 0 || processor >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  if (!CPU_ISSET(processor, &allowed) || CPU_COUNT(&allowed) < 2) return;
+  CPU_CLR(processor, &allowed);
+  sched_setaffinity(0, sizeof allowed, &allowed);  // a hint: refused, the thread runs where it may
+#else
+  (void)processor;
+#endif
 }
 
 namespace {

@@ -61,6 +61,9 @@ class Byte_Reader {
   File_Stamp Stamp() const;
   // Bytes read into buffer; 0 at the end of the file or on a read error (Failed()).
   size_t Read(char* buffer, size_t size);
+  // The next Read starts at byte offset of the file; false when the system refuses
+  // (Failed(), and reads give nothing).
+  bool Seek(uint64_t offset);
   void Close();
   // After a failed Open or Read: why.
   bool Failed() const { return Has_Failure; }
@@ -82,6 +85,14 @@ class Byte_Reader {
   bool Has_Failure = false;
   Read_Failure Last_Failure;
 };
+
+// Threads that share work: the processor the calling thread runs on now (-1 where the
+// system does not tell), and, for a thread just started, that thread kept off that
+// processor when it may run on others. A new thread may be left waiting on its
+// starter's processor while another one stays idle, and the work shared between the
+// two then takes as long as doing it alone.
+int Current_Processor();
+void Keep_Off_Processor(int processor);
 
 // A block of `size` bytes aligned to 2 MiB, not cleared; where the system offers
 // it, backed by huge pages, so that filling it costs few page faults. Throws

@@ -17,17 +17,18 @@ bool Day_Lines::Open(const std::string& path) {
   return true;
 }
 
-void Day_Lines::Start(uint64_t limit, Last_Line last) {
+void Day_Lines::Start(uint64_t limit, Last_Line last, uint64_t from) {
   for (int n = Buffers_To_Fail.load(); n > 0; n = Buffers_To_Fail.load())
     if (Buffers_To_Fail.compare_exchange_weak(n, n - 1)) throw std::bad_alloc();
   if (!Buffer) Buffer.reset(new char[Block_Size]);
   Cutter = Line_Cutter();
   Limit = limit;
-  Left = limit;
+  Left = limit - from;
   In_Block = false;
   Finished = false;
   Ending = Read_End::Done;
-  Read_Bytes = 0;
+  Read_Bytes = from;
+  if (from > 0) File.Seek(from);  // a refusal fails the first read
   Last = last;
   Last_Torn = false;
   Changed = false;

@@ -46,9 +46,10 @@ class Day_Lines {
                   // first reading's lines, and knows how many)
   };
 
-  // Starts reading at most `limit` bytes from the start of the file. Throws
-  // std::bad_alloc when the read buffer cannot be had.
-  void Start(uint64_t limit, Last_Line last = Last_Line::If_Finished);
+  // Starts reading at most `limit` bytes from the start of the file, or from byte
+  // `from` (the start of a line: what Taken_Bytes gave after the line before it) up to
+  // byte `limit`. Throws std::bad_alloc when the read buffer cannot be had.
+  void Start(uint64_t limit, Last_Line last = Last_Line::If_Finished, uint64_t from = 0);
   // The next line, valid until the next call; false after the last one, and then
   // End() tells Done, Short or Failed. A line that a read error cuts off is not
   // handed on; neither is any line still held when the file turns out shortened or
@@ -63,6 +64,9 @@ class Day_Lines {
     return Next_Block(line);
   }
   Read_End End() const { return Ending; }
+  // The bytes of the file up to the end of the line Next gave last (its line feed
+  // included), counted from the file's start.
+  uint64_t Taken_Bytes() const { return Read_Bytes - Cutter.Left_In_Block(); }
   // The line Next gave last is the file's last line and had no line feed, in a file
   // that grew while it was read (Last_Line::Always).
   bool Torn() const { return Last_Torn; }

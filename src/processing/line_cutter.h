@@ -43,6 +43,9 @@ class Line_Cutter {
     return Next_Bytes(line);
   }
 
+  // The bytes of the block not taken yet (after the line Next gave last).
+  size_t Left_In_Block() const { return static_cast<size_t>(Block_End - Pos); }
+
   // After the last block: the last line when it had no line feed; false when there is none
   // (the file ended with a line feed, was empty, or a Ctrl-Z ended it).
   bool Finish(std::string_view& line);

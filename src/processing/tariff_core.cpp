@@ -142,16 +142,25 @@ void Tariff_Core::Job_Tick() {
     do {
       const Clock::time_point day_start = Clock::now();
       const int64_t files_before = Counters.Files_Read;
-      Day_Load(Day_Stamp(Day_Cursor));
-      if (serial != Job_Serial) {
+      const int apart = Days_Apart();
+      bool same_job = true;
+      if (apart > 1) {
+        same_job = Load_Days_Apart(apart, serial);
+      } else {
+        Day_Load(Day_Stamp(Day_Cursor));
+        same_job = serial == Job_Serial;
+      }
+      if (!same_job) {
         // The operator stopped the job, or stopped it and started another, while a
         // message box of this day was open: the day cursor belongs to that job now.
         if (State == jsIdle) Stat_Show();
         return;
       }
-      // Day_Load counts a day as a file exactly when an entry of its name exists.
-      if (Counters.Files_Read == files_before) Missing.Add(Day_Cursor);
-      Day_Cursor = Day_Cursor + 1;
+      if (apart == 1) {
+        // Day_Load counts a day as a file exactly when an entry of its name exists.
+        if (Counters.Files_Read == files_before) Missing.Add(Day_Cursor);
+        Day_Cursor = Day_Cursor + 1;
+      }
       const Clock::time_point now = Clock::now();
       longest = std::max(longest, now - day_start);
       // One more day only if one more of the longest so far still fits.

@@ -126,6 +126,11 @@ class Tariff_Core {
   const std::optional<double>& Reversed_End() const { return Given_End; }
   // From now on Day_Load hands accepted lines to `sink` (none: to the store again).
   void Set_Record_Sink(Record_Sink* sink) { Sink = sink; }
+  // With a sink that splits by days (Record_Sink::Splits), an update or filter tick
+  // reads up to `threads` days at once, each on a thread of its own, and adds what
+  // they found in the days' order (the view is asked for the filter once a tick). 1,
+  // the start: one day after the other.
+  void Set_Day_Threads(int threads) { Day_Threads = threads; }
 
   // --- statistics ---
   void Stat_Reset();
@@ -186,6 +191,12 @@ class Tariff_Core {
   Missing_Days Missing;
   std::optional<double> Given_End;
   Record_Sink* Sink = nullptr;
+  int Day_Threads = 1;
+  // How many days the next step of an update or filter tick reads at once.
+  int Days_Apart() const;
+  // Reads the next count days at once and adds them; false when the job changed
+  // (stopped, or another started) while a message box of them was open.
+  bool Load_Days_Apart(int count, uint64_t serial);
   void Show_Progress();
 };
 

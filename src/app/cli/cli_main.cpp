@@ -22,6 +22,7 @@
 #include "app/cli/headless_view.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/report_output.h"
+#include "app/cli/report_rows.h"
 #include "app/cli/streamed_rows.h"
 #include "data/call_record.h"
 #include "data/date_time.h"
@@ -87,17 +88,19 @@ struct Report_Run {
   Day_Sizes Counted;                   // what the counting job found, when streaming
   Job_Period Period;                   // the days the counting job reads, made whole by the core
   bool No_Day_Files = false;
-  size_t Unreadable = 0;  // day files that exist but could not be read (or not to the end)
+  size_t Unreadable = 0;                          // day files that exist but could not be read (or not to the end)
+  std::optional<Day_File_Failure> Lanes_Failure;  // the day that ended the rows laid out on threads
 };
 
 // Runs the started job tick by tick until it is idle.
 void Run_Job(Tariff_Core& core, Headless_View& view, Progress_Line* progress) {
-  int day = 0;
   while (core.Job_State() != jsIdle) {
     const bool reads_day = core.Reads_Days() && core.Cur_Date() <= core.End_Date();
     core.Job_Wait();
     core.Job_Tick();
-    if (progress && reads_day) progress->Show(++day, view.PB_Max, view.Captions[L_Str_Read]);
+    // (A tick may read several days.)
+    if (progress && reads_day)
+      progress->Show(static_cast<int>(core.Cur_Date() - core.First_Date()), view.PB_Max, view.Captions[L_Str_Read]);
   }
 }
 
@@ -274,6 +277,7 @@ Exit Count(Report_Run& run) {
       run.Progress.emplace(run.Err, run.Terminal.Err_Is_Terminal && !run.Options.Quiet, run.Terminal.Progress_Delay_Ms);
   run.View.Before_Message = [&progress] { progress.Clear(); };
   if (run.Streaming) run.Core.Set_Record_Sink(&run.Counted);
+  run.Core.Set_Day_Threads(std::min(run.Terminal.Processors, Max_Row_Lanes));
   if (run.Charges) run.Core.Set_Record_Sink(&*run.Charges->Sink);
   if (run.Alerts) run.Core.Set_Record_Sink(&*run.Alerts->Sink);
   run.Core.Job_Start(run.Options.Any_Filter ? jsFilter : jsUpdate, run.Period);
@@ -318,6 +322,21 @@ std::string Failure_Text(const Day_File_Failure& failure) {
          "\" changed while the report was made (replaced, shortened, rewritten or removed)";
 }
 
+// The streamed report with its rows laid out on threads, when there are processors for
+// them; false when it was not written so (nothing was written then).
+bool Report_On_Lanes(Report_Run& run, const Report_Snapshot& snapshot) {
+  const int lanes = std::min(run.Terminal.Processors, Max_Row_Lanes);
+  if (lanes < 2 || !Report_Rows_Can_Split(run.Counted)) return false;
+  const std::optional<Filter_Settings> filter =
+      run.Options.Any_Filter ? std::optional<Filter_Settings>(run.View.Filter) : std::nullopt;
+  const Report_Rows_End end = Write_Report_Rows(run.Counted, filter, run.Output, lanes, [&] {
+    Report_Lead_Lines(snapshot, [&run](std::string_view text) { run.Output.Line(text); });
+  });
+  if (!end.Started) return false;
+  run.Lanes_Failure = end.Failure;
+  return true;
+}
+
 // The traffic, the charges, the CSV, the workbook or the report into the output. When streaming, a
 // day file that changed since the counting job or cannot be read again ends the run:
 // the rows would not be those counted.
@@ -357,10 +376,11 @@ Exit Write(Report_Run& run) {
       Table_Csv_Records(rows, o.Csv_Separator, line);
     else if (o.Format == Report_Format::Xlsx)
       Table_Xlsx_Sheets(run.Book, rows, snapshot);
-    else
+    else if (!streamed || !Report_On_Lanes(run, snapshot))
       Report_Build_Lines(snapshot, rows, line);
   }
   if (streamed && streamed->Failure()) return Not_Made(run, Failure_Text(*streamed->Failure()));
+  if (run.Lanes_Failure) return Not_Made(run, Failure_Text(*run.Lanes_Failure));
   return std::nullopt;
 }
 

@@ -36,7 +36,11 @@ struct Cli_Terminal {
   Report_Encoding Locale_Encoding = Report_Encoding::Utf8;
   // The progress line appears only when the reading has taken longer than this.
   int Progress_Delay_Ms = 1000;
+  // The processors the program may run on: with two or more, the streamed report's
+  // rows are laid out on that many threads (at most Max_Row_Lanes).
+  int Processors = 1;
 };
+inline constexpr int Max_Row_Lanes = 4;
 
 // argv[1..argc-1] in the terminal's encoding (file names as the file system's bytes).
 // The report goes to `out` unless --output names a file; messages, usage and errors go

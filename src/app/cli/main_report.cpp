@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     Cli_Terminal terminal;
     terminal.Err_Is_Terminal = Stderr_Is_Terminal();
     terminal.Locale_Encoding = Locale_Uses_Cp1251() ? Report_Encoding::Cp1251 : Report_Encoding::Utf8;
+    terminal.Processors = Usable_Processors();
     return Cli_Main(argc, argv, std::cout, std::cerr, terminal);
   } catch (const std::bad_alloc&) {
     std::fputs("tariff-report: not enough memory; no report was made\n", stderr);

@@ -160,6 +160,7 @@ int Write_All(int fd, const char* from, size_t size, size_t* done = nullptr) {
 
 Report_Output::Report_Output(std::ostream& out, std::ostream& err, Report_Encoding encoding, std::string_view line_end)
     : Stream_Out(&out), Err(err), Encoding(encoding), Line_End(line_end) {
+  std::memcpy(Line_End_Bytes, Line_End.data(), std::min(Line_End.size(), Line_End_Room));
   Buffer.resize(Buffer_Size);
 }
 
@@ -246,28 +247,37 @@ bool Report_Output::Open_Existing(const std::string& path, Kind kind, int& error
   return true;
 }
 
-void Report_Output::Line(std::string_view line) {
-  const bool utf8 = Encoding != Report_Encoding::Cp1251;
-  const size_t room = (utf8 ? 3 * line.size() : line.size()) + Line_End.size();
-  if (Buffer.size() - Used < room) {
-    Flush();
-    if (Buffer.size() < room) Buffer.resize(room);
-  }
-  char* w = Buffer.data() + Used;
-  if (utf8) {
+size_t Report_Output::Encode_Line(std::string_view line, char* out) const {
+  char* w = out;
+  if (Encoding != Report_Encoding::Cp1251) {
     w += Cp1251_Write_Utf8(line, w);
   } else {
     std::memcpy(w, line.data(), line.size());
     w += line.size();
   }
-  std::memcpy(w, Line_End.data(), Line_End.size());
-  Used = static_cast<size_t>(w - Buffer.data()) + Line_End.size();
+  if (Line_End.size() <= Line_End_Room)
+    std::memcpy(w, Line_End_Bytes, Line_End_Room);
+  else
+    std::memcpy(w, Line_End.data(), Line_End.size());
+  return static_cast<size_t>(w - out) + Line_End.size();
+}
+
+void Report_Output::Line(std::string_view line) {
+  const size_t room = Line_Room(line);
+  if (Buffer.size() - Used < room) {
+    Flush();
+    if (Buffer.size() < room) Buffer.resize(room);
+  }
+  Used += Encode_Line(line, Buffer.data() + Used);
 }
 
 void Report_Output::Bytes(std::string_view bytes) {
   if (Buffer.size() - Used < bytes.size()) {
     Flush();
-    if (Buffer.size() < bytes.size()) Buffer.resize(bytes.size());
+    if (bytes.size() >= Buffer.size() / 2) {
+      Write_Out(bytes.data(), bytes.size());
+      return;
+    }
   }
   std::memcpy(Buffer.data() + Used, bytes.data(), bytes.size());
   Used += bytes.size();
@@ -313,22 +323,25 @@ bool Report_Output::Finish(int& error) {
 
 void Report_Output::Flush() {
   if (Used == 0) return;
-  if (!Failed) {
-    if (How == Kind::Stream) {
-      errno = 0;
-      Stream_Out->write(Buffer.data(), static_cast<std::streamsize>(Used));
-      if (!*Stream_Out) Fail(errno);
-    } else if (How == Kind::In_Place) {
-      if (const int error = Write_All(Spool, Buffer.data(), Used); error != 0) {
-        Spool_Failed = true;
-        Fail(error);
-      }
-    } else if (const int error = Write_All(Fd, Buffer.data(), Used); error != 0) {
+  Write_Out(Buffer.data(), Used);
+  Used = 0;
+}
+
+void Report_Output::Write_Out(const char* bytes, size_t size) {
+  if (Failed || size == 0) return;
+  if (How == Kind::Stream) {
+    errno = 0;
+    Stream_Out->write(bytes, static_cast<std::streamsize>(size));
+    if (!*Stream_Out) Fail(errno);
+  } else if (How == Kind::In_Place) {
+    if (const int error = Write_All(Spool, bytes, size); error != 0) {
+      Spool_Failed = true;
       Fail(error);
     }
-    if (How != Kind::In_Place) Handed_On = true;
+  } else if (const int error = Write_All(Fd, bytes, size); error != 0) {
+    Fail(error);
   }
-  Used = 0;
+  if (How != Kind::In_Place) Handed_On = true;
 }
 
 void Report_Output::Copy_Spool() {

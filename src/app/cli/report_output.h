@@ -20,6 +20,7 @@
 // - A file that is the program's own standard output or standard error (/dev/stdout,
 //   say, when the shell appends standard output to a log) is written through that
 //   stream, which keeps its position and its appending.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -48,7 +49,15 @@ class Report_Output {
 
   // One line (Windows-1251, without its end), buffered.
   void Line(std::string_view line);
-  // Bytes as they are (a byte-order mark), buffered.
+  // The bytes that Line writes for a line, into out, which has room for Line_Room(line)
+  // bytes; returns their number. It changes nothing: other threads may call it.
+  size_t Encode_Line(std::string_view line, char* out) const;
+  size_t Line_Room(std::string_view line) const {
+    return (Encoding != Report_Encoding::Cp1251 ? 3 * line.size() : line.size()) +
+           std::max(Line_End.size(), Line_End_Room);
+  }
+  // Bytes as they are (a byte-order mark, lines Encode_Line made), buffered; a large
+  // block goes out without a copy.
   void Bytes(std::string_view bytes);
 
   // Drops what is not written yet; a new file does not appear, a file written in place
@@ -78,6 +87,8 @@ class Report_Output {
   // Opens the file at path itself for writing, as `kind`; false and error set when it cannot be.
   bool Open_Existing(const std::string& path, Kind kind, int& error);
   void Flush();
+  // Writes size bytes where the output goes (Flush's work).
+  void Write_Out(const char* bytes, size_t size);
   // In_Place: the report from Spool into the file, which keeps its old contents when
   // there is no room for the new.
   void Copy_Spool();
@@ -89,6 +100,9 @@ class Report_Output {
   std::ostream& Err;
   Report_Encoding Encoding;
   std::string Line_End;
+  // A line end of one or two bytes is written as two (then counted as it is).
+  static constexpr size_t Line_End_Room = 2;
+  char Line_End_Bytes[Line_End_Room] = {};
   Kind How = Kind::Stream;
   int Fd = -1;
   int Spool = -1;  // In_Place: the report so far, in the temporary folder

@@ -8,6 +8,32 @@ void Day_Sizes::Cut_Short(const std::vector<std::string>& paths) {
     if (std::find(paths.begin(), paths.end(), day.Path) != paths.end()) day.Cut_Short = true;
 }
 
+void Day_Sizes::Add_Day(Record_Sink& day) {
+  Day_Sizes& one = static_cast<Day_Sizes&>(day);  // Day_Sink made it
+  for (Day& d : one.Days) Days.push_back(std::move(d));
+  Records += one.Records;
+}
+
+std::vector<Day_Sizes::Day> Day_Parts(const Day_Sizes& counted) {
+  std::vector<Day_Sizes::Day> parts;
+  for (const Day_Sizes::Day& day : counted.Days) {
+    Day_Sizes::Day part{day.Path, day.Stamp};
+    int64_t before = 0;  // the day's lines in its parts so far
+    for (const Day_Sizes::Day::Mark& mark : day.Marks) {
+      part.To = mark.End;
+      part.Records = mark.Records - before;
+      parts.push_back(part);
+      part.From = mark.End;
+      before = mark.Records;
+    }
+    part.To = 0;
+    part.Records = day.Records - before;
+    part.Cut_Short = day.Cut_Short;
+    parts.push_back(part);
+  }
+  return parts;
+}
+
 bool Same_Day_File(const File_Stamp& counted, const File_Stamp& now) {
   if (!now.Same_File(counted) || now.Size < counted.Size) return false;
   return now.Size > counted.Size || now.Modified_Ns == counted.Modified_Ns;
@@ -15,6 +41,9 @@ bool Same_Day_File(const File_Stamp& counted, const File_Stamp& now) {
 
 Streamed_Rows::Streamed_Rows(const Day_Sizes& counted, std::optional<Filter_Settings> filter)
     : Counted(counted), Filter(std::move(filter)) {}
+
+Streamed_Rows::Streamed_Rows(const Day_Sizes& counted, std::optional<Filter_Settings> filter, int rows_before)
+    : Counted(counted), Filter(std::move(filter)), Rows_Before(rows_before), Part(true) {}
 
 bool Streamed_Rows::Fail(Day_File_Failure::Kind what, const std::string& path, Read_Failure why) {
   Failed = Day_File_Failure{what, path, why};
@@ -30,6 +59,7 @@ bool Streamed_Rows::Check_Files() {
 }
 
 int Streamed_Rows::Row_Count() const {
+  if (Part) return static_cast<int>(std::min<int64_t>(Counted.Records, std::numeric_limits<int>::max() - 1)) + 1;
   if (Counted.Records <= 0) return 2;  // the title row and one empty row
   if (Counted.Records >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   return static_cast<int>(Counted.Records) + 1;
@@ -50,7 +80,7 @@ bool Streamed_Rows::Open_Next_Day() {
   if (!Same_Day_File(day.Stamp, file->Stamp())) return Fail(Day_File_Failure::Kind::Changed, day.Path);
   // The counting pass left a torn last line out (the file grew): the rows it counted
   // tell whether it took the last line, so this reading takes every line.
-  file->Start(day.Stamp.Size, Day_Lines::Last_Line::Always);
+  file->Start(day.To != 0 ? day.To : day.Stamp.Size, Day_Lines::Last_Line::Always, day.From);
   Current = std::move(file);
   return true;
 }
@@ -89,11 +119,12 @@ bool Streamed_Rows::Next(Row_Buffer& buffer) {
   std::string_view line;
   if (Given + 1 >= Row_Count()) {  // every counted row given: the files must hold no more
     Ended = true;
-    if (Counted.Records > 0 && Next_Record(line)) Fail(Day_File_Failure::Kind::Changed, Counted.Days[Current_Day].Path);
+    if ((Part || Counted.Records > 0) && Next_Record(line))
+      Fail(Day_File_Failure::Kind::Changed, Counted.Days[Current_Day].Path);
     return false;
   }
   ++Given;
-  if (Counted.Records <= 0) {  // row 1 of an empty table
+  if (!Part && Counted.Records <= 0) {  // row 1 of an empty table
     buffer.Row = {};
     Row_Split_Views({}, buffer.Cells, buffer.Unquoted);
     buffer.Regular = false;
@@ -105,6 +136,6 @@ bool Streamed_Rows::Next(Row_Buffer& buffer) {
     if (!Failed) Fail(Day_File_Failure::Kind::Changed, Counted.Days.empty() ? std::string() : Counted.Days.back().Path);
     return false;
   }
-  Row_Of_Record(Given, line, buffer);  // the line stays in place until the next call
+  Row_Of_Record(Rows_Before + Given, line, buffer);  // the line stays in place until the next call
   return true;
 }

@@ -34,7 +34,18 @@ class Day_Sizes : public Record_Sink {
     int64_t Records = 0;
     // Reading it failed part way (the job told so): its rows are the first Records.
     bool Cut_Short = false;
+    // Where the file can be cut into parts read apart: after Records accepted lines,
+    // End bytes were read (a line feed ends them). About one every Mark_Bytes bytes.
+    struct Mark {
+      uint64_t End = 0;
+      int64_t Records = 0;
+    };
+    std::vector<Mark> Marks{};
+    // A part of the file (Day_Parts): its bytes from From up to To (0: to Stamp.Size),
+    // and Records its accepted lines.
+    uint64_t From = 0, To = 0;
   };
+  static constexpr uint64_t Mark_Bytes = uint64_t{1} << 20;
   std::vector<Day> Days;
   int64_t Records = 0;
 
@@ -46,9 +57,23 @@ class Day_Sizes : public Record_Sink {
     ++Records;
     ++Days.back().Records;
   }
+  bool Notes_Line_Ends() const override { return true; }
+  bool Splits() const override { return true; }
+  std::unique_ptr<Record_Sink> Day_Sink() const override { return std::make_unique<Day_Sizes>(); }
+  void Add_Day(Record_Sink& day) override;
+  void Record_At(std::string_view, uint64_t end) override {
+    ++Records;
+    Day& day = Days.back();
+    ++day.Records;
+    if (end - (day.Marks.empty() ? 0 : day.Marks.back().End) >= Mark_Bytes) day.Marks.push_back({end, day.Records});
+  }
   // Marks the days whose reading failed part way, by the paths the job names.
   void Cut_Short(const std::vector<std::string>& paths);
 };
+
+// The counted days cut at their marks: each part a Day of its own, in order, with its
+// bytes (From, To) and its accepted lines; a day cut short keeps that in its last part.
+std::vector<Day_Sizes::Day> Day_Parts(const Day_Sizes& counted);
 
 // A day file that ended the rows.
 struct Day_File_Failure {
@@ -69,6 +94,10 @@ class Streamed_Rows : public Row_Source {
  public:
   // filter: the filter job's values, or none for an update job.
   Streamed_Rows(const Day_Sizes& counted, std::optional<Filter_Settings> filter);
+  // The rows of some of the days, a part of a larger table: rows_before rows of
+  // other days come before them, so their numbers start at rows_before + 1, and days
+  // without rows give no empty row (their files are read all the same, to hold none).
+  Streamed_Rows(const Day_Sizes& counted, std::optional<Filter_Settings> filter, int rows_before);
 
   // Every counted file still the one counted (Same_Day_File); otherwise false, and
   // Failure() names the first one that is not.
@@ -96,8 +125,10 @@ class Streamed_Rows : public Row_Source {
   size_t Next_Day = 0;
   std::unique_ptr<Day_Lines> Current;
   size_t Current_Day = 0;
-  int64_t Taken = 0;   // the accepted lines of the current file so far
-  int Given = 0;       // the rows Next has given
+  int64_t Taken = 0;    // the accepted lines of the current file so far
+  int Given = 0;        // the rows Next has given
+  int Rows_Before = 0;  // a part's rows of other days before its own
+  bool Part = false;
   bool Ended = false;  // the end has been checked
   std::optional<Day_File_Failure> Failed;
 };

@@ -8,9 +8,15 @@
 bool Stderr_Is_Terminal() { return _isatty(_fileno(stderr)) != 0; }
 void Stdout_Binary() { _setmode(_fileno(stdout), _O_BINARY); }
 bool Locale_Uses_Cp1251() { return GetACP() == 1251; }
+int Usable_Processors() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
 #else
 #include <langinfo.h>
 #include <locale.h>
+#include <sched.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -31,5 +37,15 @@ bool Locale_Uses_Cp1251() {
   }
   setlocale(LC_CTYPE, saved.c_str());
   return cp1251;
+}
+
+int Usable_Processors() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
 }
 #endif

@@ -109,7 +109,7 @@ constexpr size_t Regular_Line_Max = 16 + 1 + Regular_Tail;
 size_t Regular_Row_Line(const Row_Views& cells, char* line) {
   const std::string_view number = cells[0];
   const size_t number_width = std::max(Report_Columns[0].Width, number.size());
-  std::memset(line, ' ', number_width + 1 + Regular_Tail);
+  std::memset(line, ' ', Regular_Line_Max);  // (of a known size: no call)
   std::memcpy(line, number.data(), number.size());
   char* const p = line + number_width + 1;
   const char* const record = cells[1].data();  // field 0 starts the record
@@ -192,8 +192,7 @@ void Report_Head_Lines(const Report_Snapshot& snapshot, const std::function<void
 
 std::array<std::string_view, 2> Report_Heading_Lines() { return {Texts().Heading_1, Texts().Heading_2}; }
 
-void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
-                        const std::function<void(std::string_view)>& line) {
+void Report_Lead_Lines(const Report_Snapshot& snapshot, const std::function<void(std::string_view)>& line) {
   const Report_Texts& t = Texts();
   Report_Head_Lines(snapshot, line);
 
@@ -210,28 +209,31 @@ void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
   line("");
   line(t.Heading_1);
   line(t.Heading_2);
+}
 
-  // A row line is written into one buffer sized once for the whole line: the
-  // blanks of the widest line first, then every cell copied to its place.
+// A row line is written into one buffer sized once for the whole line: the blanks of
+// the widest line first, then every cell copied to its place.
+std::string_view Report_Row_Line(const Row_Buffer& buffer, std::string& s) {
+  const Row_Views& cells = buffer.Cells;
+  if (s.size() < Regular_Line_Max) s.resize(Regular_Line_Max);
+  if (buffer.Regular) return std::string_view(s.data(), Regular_Row_Line(cells, s.data()));
+  size_t length = 1;  // the blank after the number
+  for (const Report_Column& c : Report_Columns) length += std::max(c.Width, cells[c.Column].size());
+  if (s.size() < length) s.resize(length);
+  std::memset(s.data(), ' ', length);
+  char* p = s.data();
+  for (size_t i = 0; i < Report_Columns.size(); ++i) {
+    const std::string_view cell = cells[Report_Columns[i].Column];
+    if (!cell.empty()) std::memcpy(p, cell.data(), cell.size());  // (an empty cell has no data)
+    p += std::max(Report_Columns[i].Width, cell.size()) + (i == 0 ? 1 : 0);
+  }
+  return std::string_view(s.data(), length);
+}
+
+void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
+                        const std::function<void(std::string_view)>& line) {
+  Report_Lead_Lines(snapshot, line);
   std::string s;
   Row_Buffer buffer;
-  const Row_Views& cells = buffer.Cells;
-  s.resize(Regular_Line_Max);
-  while (rows.Next(buffer)) {
-    if (buffer.Regular) {
-      line(std::string_view(s.data(), Regular_Row_Line(cells, s.data())));
-      continue;
-    }
-    size_t length = 1;  // the blank after the number
-    for (const Report_Column& c : Report_Columns) length += std::max(c.Width, cells[c.Column].size());
-    if (s.size() < length) s.resize(length);
-    std::memset(s.data(), ' ', length);
-    char* p = s.data();
-    for (size_t i = 0; i < Report_Columns.size(); ++i) {
-      const std::string_view cell = cells[Report_Columns[i].Column];
-      if (!cell.empty()) std::memcpy(p, cell.data(), cell.size());  // (an empty cell has no data)
-      p += std::max(Report_Columns[i].Width, cell.size()) + (i == 0 ? 1 : 0);
-    }
-    line(std::string_view(s.data(), length));
-  }
+  while (rows.Next(buffer)) line(Report_Row_Line(buffer, s));
 }

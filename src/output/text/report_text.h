@@ -43,7 +43,14 @@ void Report_Head_Lines(const Report_Snapshot& snapshot, const std::function<void
 // The two heading lines that stand over the table's rows.
 std::array<std::string_view, 2> Report_Heading_Lines();
 
-// Hands every line of the report to `line`, in order: the snapshot's lines, then one
-// line per row of the call table that rows gives, until it gives no more.
+// The lines before the table's rows, in order: the head, the statistics and the two
+// heading lines.
+void Report_Lead_Lines(const Report_Snapshot& snapshot, const std::function<void(std::string_view)>& line);
+// The row line of one row of the call table, written into s (grown when needed and
+// reused from row to row); the view is valid until s changes.
+std::string_view Report_Row_Line(const Row_Buffer& buffer, std::string& s);
+
+// Hands every line of the report to `line`, in order: the lead lines, then one line
+// per row of the call table that rows gives, until it gives no more.
 void Report_Build_Lines(const Report_Snapshot& snapshot, Row_Source& rows,
                         const std::function<void(std::string_view)>& line);

@@ -1,0 +1,34 @@
+#pragma once
+// The row lines of a streamed report, laid out on several threads and written in order.
+//
+// Each counted day's rows are known to start at the number after the rows of the days
+// before it, so days can be laid out apart: lane k of n takes days k, k + n, k + 2n, ...
+// and writes each day's row lines, already in the output's encoding, into its own two
+// blocks in turn; the calling thread writes the blocks to the output in the days' order,
+// and only it touches the output. A day is read and checked as Streamed_Rows reads the
+// whole table, so the first day (in the days' order) that ends the rows ends them here
+// too, after the rows before it have been written; the lanes then stop at their next
+// block.
+#include <functional>
+#include <optional>
+
+#include "app/cli/report_output.h"
+#include "app/cli/streamed_rows.h"
+#include "processing/filter.h"
+
+// What Write_Report_Rows did.
+struct Report_Rows_End {
+  bool Started = false;                     // false: the lanes could not be started, nothing was written
+  std::optional<Day_File_Failure> Failure;  // the day that ended the rows
+};
+
+// True when the rows of counted can be laid out on lanes: records in the table (a table
+// without any has its one empty row), fewer than a row number can count, and two days.
+bool Report_Rows_Can_Split(const Day_Sizes& counted);
+
+// Writes the row line of every counted record to output, in order, laid out on `lanes`
+// threads (at least 2); once they have started, `before_rows` writes what comes before
+// the rows. Throws std::bad_alloc after the lanes have stopped when one of
+// them ran short of memory; the rows before its day have been written then.
+Report_Rows_End Write_Report_Rows(const Day_Sizes& counted, const std::optional<Filter_Settings>& filter,
+                                  Report_Output& output, int lanes, const std::function<void()>& before_rows);

@@ -1,0 +1,160 @@
+// The report on several processors: the days counted on threads of their own and the
+// rows laid out on lanes give the bytes and the messages of one thread, and a day file
+// that fails on another thread fails the report as it does on one.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_main.h"
+#include "common/cli_run.h"
+#include "common/day_files.h"
+#include "data/file_access.h"
+#include "processing/day_lines.h"
+
+using test_files::Cli_Run;
+using test_files::Temp_Dir;
+
+namespace cli_lanes_test {
+namespace {
+
+Cli_Terminal On_Processors(int processors) {
+  Cli_Terminal terminal;
+  terminal.Processors = processors;
+  return terminal;
+}
+
+// A day of `records` calls, more than a megabyte of them cut into parts, with every
+// seventh line one that the report lays out the general way (shifted fields, a short
+// line, a duration that does not convert, a blank field), lines ended by line_end.
+std::string Busy_Day(int records, const std::string& line_end) {
+  std::string day;
+  for (int i = 0; i < records; ++i) {
+    test_files::Record_Fields f;
+    f.Module = std::to_string(10 + i % 7);
+    f.Type = i % 3 == 0 ? "ис" : i % 3 == 1 ? "вх" : "тр";
+    f.State = i % 2 ? "+" : "-";
+    f.List_Out = std::to_string(1000000 + i);
+    std::string line = test_files::Make_Record(f);
+    if (i % 7 == 3) line = line.substr(0, 40 + i % 50);
+    if (i % 7 == 5) line.replace(63, 2, "x1");
+    if (i % 7 == 6) line.replace(0, 2, "  ");
+    day += line + line_end;
+  }
+  return day;
+}
+
+// The days: two busy ones (CR LF and LF, the second ending without a line feed), one
+// missing, one with CR alone (one long line), an empty one.
+void Write_Days(const Temp_Dir& dir) {
+  test_files::Write_Day(dir, 2024, 5, 1, Busy_Day(12000, "\r\n"));
+  std::string second = Busy_Day(16000, "\n");
+  second.pop_back();
+  test_files::Write_Day(dir, 2024, 5, 2, second);
+  test_files::Write_Day(dir, 2024, 5, 4, Busy_Day(20, "\r"));
+  test_files::Write_Day(dir, 2024, 5, 5, "");
+  test_files::Write_Day(dir, 2024, 5, 6, Busy_Day(300, "\r\n"));
+}
+
+TEST(Cli_Lanes, Give_The_Report_Of_One_Thread) {
+  Temp_Dir days;
+  Write_Days(days);
+  const std::vector<std::vector<std::string>> cases{
+      {}, {"--encoding", "cp1251"}, {"--state", "+"}, {"--module", "12", "--encoding", "utf-8"}, {"--format", "csv"},
+  };
+  for (const std::vector<std::string>& options : cases) {
+    std::vector<std::string> args{"--from", "2024-05-01", "--to", "2024-05-07", "--dir", days.Path().string()};
+    if (options.empty() || options[1] != "csv") args.insert(args.end(), {"--at", "2024-05-08 10:00:00"});
+    args.insert(args.end(), options.begin(), options.end());
+    const Cli_Run one = test_files::Cli(args, On_Processors(1));
+    ASSERT_EQ(one.Status, Exit_Ok) << one.Err;
+    ASSERT_FALSE(one.Out.empty());
+    for (const int processors : {2, 3, 4}) {
+      const Cli_Run more = test_files::Cli(args, On_Processors(processors));
+      EXPECT_EQ(more.Status, one.Status) << processors;
+      EXPECT_EQ(more.Err, one.Err) << processors;
+      EXPECT_TRUE(more.Out == one.Out) << processors << (options.empty() ? "" : " " + options[0]);
+    }
+  }
+}
+
+// The day files that Shorten_While_Read cuts to half their size at the first read of
+// the second reading, on whichever thread it comes.
+std::vector<std::string> To_Shorten;
+std::atomic<bool> Shortened{false};
+void Shorten_While_Read() {
+  if (Shortened.exchange(true)) return;
+  for (const std::string& path : To_Shorten) std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+}
+
+// A day file changed after the counting, on whichever lane its parts are: the first
+// such day in the days' order is named, and nothing is left at --output.
+TEST(Cli_Lanes, A_Changed_Day_Fails_The_Report_As_On_One_Thread) {
+  struct Case {
+    const char* Name;
+    std::function<void(const Temp_Dir&)> Change;
+  };
+  const auto shorten = [](const Temp_Dir& dir, int day, bool to_half = false) {
+    const std::string path = dir.File(test_files::Stamp(2024, 5, day) + ".txt");
+    const uintmax_t size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, to_half ? size / 2 : size - 300);
+  };
+  const std::vector<Case> cases{
+      {"the third day shortened", [&](const Temp_Dir& d) { shorten(d, 3); }},
+      {"the third day cut to half", [&](const Temp_Dir& d) { shorten(d, 3, true); }},
+      {"the second and fourth shortened",
+       [&](const Temp_Dir& d) {
+         shorten(d, 4);
+         shorten(d, 2);
+       }},
+      {"the last day removed",
+       [](const Temp_Dir& d) { std::filesystem::remove(d.File(test_files::Stamp(2024, 5, 4) + ".txt")); }},
+      {"the first day replaced by another file",
+       [](const Temp_Dir& d) {
+         const std::string path = d.File(test_files::Stamp(2024, 5, 1) + ".txt");
+         test_files::Write_File(path + ".new", test_files::Read_File(path));
+         std::filesystem::rename(path + ".new", path);
+       }},
+      {"no memory for a reading", [](const Temp_Dir&) { Day_Lines::Fail_Next_Buffers(1); }},
+      // While the rows are read: another lane may meet the fourth day first.
+      {"the second and fourth cut while read",
+       [](const Temp_Dir& d) {
+         To_Shorten = {d.File(test_files::Stamp(2024, 5, 2) + ".txt"), d.File(test_files::Stamp(2024, 5, 4) + ".txt")};
+         Shortened = false;
+         Byte_Reader::After_Reads(Shorten_While_Read);
+       }},
+  };
+  const std::string busy = Busy_Day(12000, "\r\n");
+  for (const Case& c : cases) {
+    std::vector<Cli_Run> runs;
+    for (const int processors : {1, 2, 3}) {
+      Temp_Dir days, out;
+      for (int day = 1; day <= 4; ++day) test_files::Write_Day(days, 2024, 5, day, busy);
+      const std::string report = out.File("report.txt");
+      const std::string dir = days.Path().string();
+      runs.push_back(test_files::Cli({"--from", "2024-05-01", "--to", "2024-05-04", "--dir", dir, "--output", report},
+                                     On_Processors(processors), [&] { c.Change(days); }));
+      Day_Lines::Fail_Next_Buffers(0);
+      Byte_Reader::After_Reads(nullptr);
+      EXPECT_FALSE(std::filesystem::exists(report)) << c.Name << ", " << processors;
+      // The folders differ from run to run: the messages are compared without them.
+      std::string& err = runs.back().Err;
+      for (size_t at = err.find(dir); at != std::string::npos; at = err.find(dir)) err.replace(at, dir.size(), "D");
+    }
+    EXPECT_EQ(runs[0].Status, Exit_Failed) << c.Name;
+    EXPECT_NE(runs[0].Err.find(c.Name[0] == 'n' ? "not enough memory" : "changed while the report was made"),
+              std::string::npos)
+        << c.Name << ": " << runs[0].Err;
+    for (const Cli_Run& r : runs) {
+      EXPECT_EQ(r.Status, runs[0].Status) << c.Name;
+      EXPECT_EQ(r.Err, runs[0].Err) << c.Name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cli_lanes_test
