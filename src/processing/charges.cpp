@@ -76,8 +76,9 @@ size_t Pair_Hash(uint64_t high, uint64_t low) { return static_cast<size_t>(Mix(h
 // Orders items ascending by a 64-bit word of each, keeping equal words in their order:
 // a byte at a time from the lowest, every byte counted in one pass first, a byte that
 // all items share skipped. Spare is room of the items' size, made when first needed.
-template <class Item, class Word>
-void Radix_Sort(std::vector<Item>& items, std::vector<Item>& spare, Word word) {
+template <class Items, class Word>
+void Radix_Sort(Items& items, Items& spare, Word word) {
+  using Item = typename Items::value_type;
   std::array<std::array<size_t, 256>, 8> counts{};
   for (const Item& item : items)
     for (size_t b = 0; b < 8; ++b) ++counts[b][(word(item) >> (8 * b)) & 0xFF];
@@ -190,7 +191,7 @@ std::optional<Call_Moment> Charges_Tally::Moment_Of(std::string_view record) {
 }
 
 void Charges_Tally::Grow() {
-  std::vector<Subscriber_Sum> places(Places.size() * 2);
+  Charges_Vector<Subscriber_Sum> places(Places.size() * 2);
   const size_t mask = places.size() - 1;
   for (const Subscriber_Sum& sum : Places) {
     if (sum.Key == 0) continue;
@@ -216,7 +217,7 @@ Charges_Tally::Subscriber_Sum& Charges_Tally::Subscriber_Of(uint64_t key) {
 }
 
 void Charges_Tally::Grow_Unrated() {
-  std::vector<Unrated_Sum> places(std::max<size_t>(Unrated_Places.size() * 2, 1 << 12));
+  Charges_Vector<Unrated_Sum> places(std::max<size_t>(Unrated_Places.size() * 2, 1 << 12));
   const size_t mask = places.size() - 1;
   for (const Unrated_Sum& sum : Unrated_Places) {
     if (sum.Low == 0) continue;
@@ -227,12 +228,14 @@ void Charges_Tally::Grow_Unrated() {
   Unrated_Places.swap(places);
 }
 
-void Charges_Tally::Count_Unrated(std::string_view number) {
-  uint64_t high = 0, low = 0;
-  if (!Digits_Key(number, high, low)) {
+void Charges_Tally::Count_Unrated(std::string_view number, Pending& call) {
+  if (!Digits_Key(number, call.Unrated_High, call.Unrated_Low)) {
+    call.Unrated_Low = 0;
     ++Unrated_Others[std::string(number)];
-    return;
   }
+}
+
+void Charges_Tally::Add_Unrated(uint64_t high, uint64_t low) {
   if (10 * (Unrated_Count + 1) > 7 * Unrated_Places.size()) Grow_Unrated();
   const size_t mask = Unrated_Places.size() - 1;
   size_t at = Pair_Hash(high, low) & mask;
@@ -251,10 +254,13 @@ void Charges_Tally::Apply(const Pending& call) {
   ++sum.Calls;
   sum.Seconds += call.Seconds;
   Add_Checked(sum.Kopecks, call.Kopecks, Overflow);
+  if (call.Unrated_Low != 0) Add_Unrated(call.Unrated_High, call.Unrated_Low);
 }
 
 void Charges_Tally::Enqueue(const Pending& call) {
   __builtin_prefetch(&Places[Key_Hash(call.Key) & (Places.size() - 1)], 1);
+  if (call.Unrated_Low != 0 && !Unrated_Places.empty())
+    __builtin_prefetch(&Unrated_Places[Pair_Hash(call.Unrated_High, call.Unrated_Low) & (Unrated_Places.size() - 1)], 1);
   Pending& slot = Queue[Queued % Ahead];
   if (Queued >= Ahead) Apply(slot);
   slot = call;
@@ -266,7 +272,7 @@ void Charges_Tally::Add(std::string_view record) {
   if (Call_Type_Index(Field_Text(record, F_Type)) != Outgoing) return;
   std::string_view number = Trim_Blanks(Field_Text(record, F_List_Out));
   if (number.empty()) number = Trim_Blanks(Field_Text(record, F_Line_Out));
-  Pending call{Subscriber_Key(number), 0, 0};
+  Pending call{Subscriber_Key(number), 0, 0, 0, 0};
   ++Calls;
   const std::optional<int32_t> seconds = Dur_To_Sec(Field_Text(record, F_Talk_Dur));
   if (!seconds) {
@@ -282,7 +288,7 @@ void Charges_Tally::Add(std::string_view record) {
   const int rate = moment ? Plan.Rate_Of(called, *moment) : -1;
   if (rate < 0) {
     ++Unrated;
-    Count_Unrated(called);
+    Count_Unrated(called, call);
     Enqueue(call);
     return;
   }
@@ -315,11 +321,11 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
 
   // In the order of the numbers' bytes, which is the keys' order. The tables are done
   // with: their places in use are moved to their fronts and sorted there.
-  std::vector<Subscriber_Sum>& sums = Places;
+  Charges_Vector<Subscriber_Sum>& sums = Places;
   sums.resize(static_cast<size_t>(
       std::remove_if(sums.begin(), sums.end(), [](const Subscriber_Sum& sum) { return sum.Key == 0; }) - sums.begin()));
   {
-    std::vector<Subscriber_Sum> spare;
+    Charges_Vector<Subscriber_Sum> spare;
     Radix_Sort(sums, spare, [](const Subscriber_Sum& sum) { return sum.Key; });
   }
   r.Subscribers.resize(sums.size());
@@ -331,16 +337,16 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     row.Kopecks = sums[i].Kopecks;
     if (directory) row.Entry = directory->Find(row.Number);
   }
-  std::vector<Subscriber_Sum>().swap(Places);
+  Charges_Vector<Subscriber_Sum>().swap(Places);
 
   // The numbers of digits in their keys' order, which is the order of their bytes,
   // merged with the few others.
-  std::vector<Unrated_Sum>& digits = Unrated_Places;
+  Charges_Vector<Unrated_Sum>& digits = Unrated_Places;
   digits.resize(static_cast<size_t>(
       std::remove_if(digits.begin(), digits.end(), [](const Unrated_Sum& sum) { return sum.Low == 0; }) -
       digits.begin()));
   {
-    std::vector<Unrated_Sum> spare;
+    Charges_Vector<Unrated_Sum> spare;
     Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.Low; });
     Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.High; });
   }
@@ -357,7 +363,7 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     r.Unrated.push_back({std::move(number), sum.Calls});
   }
   while (other < others.size()) r.Unrated.push_back(std::move(others[other++]));
-  std::vector<Unrated_Sum>().swap(Unrated_Places);
+  Charges_Vector<Unrated_Sum>().swap(Unrated_Places);
 
   if (directory) {
     std::map<std::string, Department_Charges> listed;
@@ -394,7 +400,7 @@ Charges_Result Charges_Compute(std::span<const Record_Slot* const> records, cons
 
 std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
                                                                              const Subscriber_Directory* directory) {
-  const std::vector<Subscriber_Charges>& s = result.Subscribers;
+  const Charges_Vector<Subscriber_Charges>& s = result.Subscribers;
   static const std::string Nothing;
   const auto entry = [&](uint32_t i) -> const Subscriber_Entry* {
     return directory && s[i].Entry >= 0 ? &directory->Entries()[static_cast<size_t>(s[i].Entry)] : nullptr;

@@ -20,7 +20,9 @@
 // call's cost is computed exactly and rounded half up to the kopeck once, and a total
 // is the sum of its calls' rounded costs.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,10 +31,39 @@
 #include <vector>
 
 #include "data/days_off.h"
+#include "data/file_access.h"
 #include "data/record_store.h"
 #include "data/subscriber_directory.h"
 #include "data/tariff_plan.h"
 #include "processing/record_sink.h"
+
+// The charges' large tables and rows (a month of a busy exchange has hundreds of
+// thousands of subscribers) in 2 MiB-aligned blocks that the system may back by huge
+// pages: filled in fresh memory, with small pages their page faults cost about as much
+// as filling them. Small ones as usual.
+template <class T>
+struct Charges_Allocator {
+  using value_type = T;
+  static constexpr size_t Big = size_t{2} << 20;
+  Charges_Allocator() = default;
+  template <class U>
+  Charges_Allocator(const Charges_Allocator<U>&) {}
+  T* allocate(size_t n) {
+    return static_cast<T*>(n * sizeof(T) >= Big ? Big_Block_Alloc(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n * sizeof(T) >= Big)
+      Big_Block_Free(p);
+    else
+      ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const Charges_Allocator<U>&) const {
+    return true;
+  }
+};
+template <class T>
+using Charges_Vector = std::vector<T, Charges_Allocator<T>>;
 
 // One rated call: the seconds billed and what they cost.
 struct Call_Charge {
@@ -81,11 +112,11 @@ struct Unrated_Number {
 };
 
 struct Charges_Result {
-  std::vector<Subscriber_Charges> Subscribers;  // ordered by number (bytes)
+  Charges_Vector<Subscriber_Charges> Subscribers;  // ordered by number (bytes)
   std::vector<Direction_Charges> Directions;    // one per rate, in the plan's order
   // With a directory: by name (Cp1251_Less), the subscribers it does not know last.
   std::vector<Department_Charges> Departments;
-  std::vector<Unrated_Number> Unrated;  // ordered by number
+  Charges_Vector<Unrated_Number> Unrated;  // ordered by number
   int64_t Records = 0;                  // records looked at
   int64_t Calls = 0;                    // outgoing calls
   int64_t Seconds = 0;                  // their durations that converted
@@ -121,12 +152,13 @@ class Charges_Tally {
   // Find or add the subscriber of this key.
   Subscriber_Sum& Subscriber_Of(uint64_t key);
   void Grow();
-  // A call's part of its subscriber's sums waits here while the place of its sums is
-  // fetched from memory (the places are many and far apart), and is added a few calls
-  // later.
+  // A call's part of its subscriber's sums (and its unrated number's count) waits here
+  // while the places of its sums are fetched from memory (the places are many and far
+  // apart), and is added a few calls later.
   struct Pending {
     uint64_t Key = 0;
     int64_t Seconds = 0, Kopecks = 0;
+    uint64_t Unrated_High = 0, Unrated_Low = 0;  // Low 0: no unrated number of digits
   };
   static constexpr size_t Ahead = 16;
   std::array<Pending, Ahead> Queue{};
@@ -142,7 +174,10 @@ class Charges_Tally {
     uint64_t High = 0, Low = 0;
     int64_t Calls = 0;
   };
-  void Count_Unrated(std::string_view number);
+  // Counts a number that is not all digits at once; a number of digits goes into the
+  // call's Pending.
+  void Count_Unrated(std::string_view number, Pending& call);
+  void Add_Unrated(uint64_t high, uint64_t low);
   void Grow_Unrated();
   // The moment of a record, or nothing when neither its talk nor its dialling converts.
   std::optional<Call_Moment> Moment_Of(std::string_view record);
@@ -159,9 +194,9 @@ class Charges_Tally {
   int64_t Looked_At = 0;
   int64_t Calls = 0, Seconds = 0, Rated = 0, Free = 0, Unconverted = 0, Unrated = 0, Undated = 0;
   std::vector<Direction_Charges> Directions;
-  std::vector<Subscriber_Sum> Places;  // a power of two of them, at most 7/10 in use
+  Charges_Vector<Subscriber_Sum> Places;  // a power of two of them, at most 7/10 in use
   size_t Subscriber_Count = 0;
-  std::vector<Unrated_Sum> Unrated_Places;  // the same way, by digits
+  Charges_Vector<Unrated_Sum> Unrated_Places;  // the same way, by digits
   size_t Unrated_Count = 0;
   std::unordered_map<std::string, int64_t> Unrated_Others;  // numbers not all digits
   bool Overflow = false;

@@ -355,7 +355,7 @@ int Charges_Tables::Find_Next(const QString& text) {
   if (!Shown.Has) return -1;
   const std::string needle = Cp1251_Lower(To_1251(text.trimmed()));
   if (needle.empty()) return -1;
-  const std::vector<Subscriber_Charges>& subscribers = Shown.Outcome.Result.Subscribers;
+  const Charges_Vector<Subscriber_Charges>& subscribers = Shown.Outcome.Result.Subscribers;
   const Subscriber_Directory* directory = Shown.Outcome.Directory.get();
   // The rows shown: the subscribers, or with a comparison those of either period.
   const auto number_and_entry = [&](size_t i) -> std::pair<const std::string&, int32_t> {
