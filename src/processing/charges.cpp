@@ -70,27 +70,49 @@ uint64_t Mix(uint64_t x) {
   x = (x ^ (x >> 31)) * 0x7FB5D329728EA185ull;
   return x ^ (x >> 27);
 }
-size_t Key_Hash(uint64_t key) { return static_cast<size_t>(Mix(key)); }
 size_t Pair_Hash(uint64_t high, uint64_t low) { return static_cast<size_t>(Mix(high ^ Mix(low))); }
 
-// Orders items ascending by a 64-bit word of each, keeping equal words in their order:
-// a byte at a time from the lowest, every byte counted in one pass first, a byte that
-// all items share skipped. Spare is room of the items' size, made when first needed.
-template <class Items, class Word>
-void Radix_Sort(Items& items, Items& spare, Word word) {
+// Orders items ascending by the low `width` bits of a word of each, keeping equal words
+// in their order: `Bits` bits at a time from the lowest, every digit counted in one
+// pass first, a digit that all items share skipped. Spare is room of the items' size,
+// made when first needed.
+template <int Bits, class Items, class Word>
+void Radix_Sort(Items& items, Items& spare, Word word, int width = 64) {
   using Item = typename Items::value_type;
-  std::array<std::array<size_t, 256>, 8> counts{};
-  for (const Item& item : items)
-    for (size_t b = 0; b < 8; ++b) ++counts[b][(word(item) >> (8 * b)) & 0xFF];
-  for (size_t b = 0; b < 8; ++b) {
-    std::array<size_t, 256>& start = counts[b];
-    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one byte for all
+  constexpr size_t Buckets = size_t{1} << Bits;
+  const size_t passes = static_cast<size_t>((width + Bits - 1) / Bits);
+  std::vector<size_t> counts(passes * Buckets);
+  for (const Item& item : items) {
+    const uint64_t w = word(item);
+    for (size_t p = 0; p < passes; ++p) ++counts[p * Buckets + ((w >> (Bits * p)) & (Buckets - 1))];
+  }
+  for (size_t p = 0; p < passes; ++p) {
+    size_t* start = &counts[p * Buckets];
+    if (std::find(start, start + Buckets, items.size()) != start + Buckets) continue;  // one digit for all
     size_t sum = 0;
-    for (size_t& n : start) sum += std::exchange(n, sum);
+    for (size_t b = 0; b < Buckets; ++b) sum += std::exchange(start[b], sum);
     spare.resize(items.size());
-    for (const Item& item : items) spare[start[(word(item) >> (8 * b)) & 0xFF]++] = item;
+    for (const Item& item : items) spare[start[(word(item) >> (Bits * p)) & (Buckets - 1)]++] = item;
     items.swap(spare);
   }
+}
+
+// A subscriber's key (Subscriber_Key) of a number of digits as 31 bits in the same
+// order: each digit's value from the top down (a missing one 0, as a '0' is: the
+// length, in the lowest 3 bits, then puts the shorter first).
+uint64_t Digit_Code(uint64_t key) {
+  const uint64_t length = (key & 0xFF) - 1;
+  uint64_t code = 0;
+  for (size_t i = 0; i < 7; ++i) {
+    const uint64_t byte = (key >> (56 - 8 * i)) & 0xFF;
+    code = code << 4 | (i < length ? byte - '0' : 0);
+  }
+  return code << 3 | length;
+}
+constexpr int Digit_Code_Bits = 31;
+
+bool Of_Digits(std::string_view number) {
+  return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 static_assert(Field_Len[F_List_Out] <= 7 && Field_Len[F_Line_Out] <= 7, "a subscriber's number fits a key");
@@ -160,8 +182,7 @@ const Days_Off_Calendar& Weekday_Calendar() {
 Charges_Tally::Charges_Tally(const Tariff_Plan& plan, const Days_Off_Calendar* calendar)
     : Plan(plan),
       Calendar(calendar ? *calendar : Weekday_Calendar()),
-      Directions(plan.Rates().size()),
-      Places(1 << 14) {}
+      Directions(plan.Rates().size()) {}
 
 bool Charges_Tally::Day_Of(std::string_view date, int64_t& day, uint8_t& state) {
   if (!Have_Last || date.size() != Last_Date.size() || std::memcmp(date.data(), Last_Date.data(), date.size()) != 0) {
@@ -190,30 +211,36 @@ std::optional<Call_Moment> Charges_Tally::Moment_Of(std::string_view record) {
   return std::nullopt;
 }
 
-void Charges_Tally::Grow() {
-  Charges_Vector<Subscriber_Sum> places(Places.size() * 2);
-  const size_t mask = places.size() - 1;
-  for (const Subscriber_Sum& sum : Places) {
-    if (sum.Key == 0) continue;
-    size_t at = Key_Hash(sum.Key) & mask;
-    while (places[at].Key != 0) at = (at + 1) & mask;
-    places[at] = sum;
-  }
-  Places.swap(places);
+void Charges_Tally::Add_Part(const Subscriber_Sum& part) {
+  if (Parts.capacity() == 0) Parts.reserve(Parts_Limit);  // untouched until written
+  Parts.push_back(part);
+  if (Parts.size() >= Parts_Limit) Sum_Parts();
 }
 
-Charges_Tally::Subscriber_Sum& Charges_Tally::Subscriber_Of(uint64_t key) {
-  const size_t mask = Places.size() - 1;
-  size_t at = Key_Hash(key) & mask;
-  for (; Places[at].Key != 0; at = (at + 1) & mask)
-    if (Places[at].Key == key) return Places[at];
-  if (10 * (Subscriber_Count + 1) > 7 * Places.size()) {
-    Grow();
-    return Subscriber_Of(key);
+void Charges_Tally::Sum_Parts() {
+  {
+    Charges_Vector<Subscriber_Sum> spare;
+    if (Digit_Numbers)
+      Radix_Sort<11>(
+          Parts, spare, [](const Subscriber_Sum& sum) { return Digit_Code(sum.Key); }, Digit_Code_Bits);
+    else
+      Radix_Sort<11>(Parts, spare, [](const Subscriber_Sum& sum) { return sum.Key; });
   }
-  ++Subscriber_Count;
-  Places[at].Key = key;
-  return Places[at];
+  size_t summed = 0;
+  for (const Subscriber_Sum& part : Parts) {
+    if (summed > 0 && Parts[summed - 1].Key == part.Key) {
+      Subscriber_Sum& sum = Parts[summed - 1];
+      sum.Calls += part.Calls;
+      sum.Seconds += part.Seconds;
+      Add_Checked(sum.Kopecks, part.Kopecks, Overflow);
+    } else {
+      Parts[summed++] = part;
+    }
+  }
+  Parts.resize(summed);
+  // Many subscribers: room for as many again before the next summing.
+  Parts_Limit = std::max(Parts_Limit, 2 * summed);
+  Parts.reserve(Parts_Limit);
 }
 
 void Charges_Tally::Grow_Unrated() {
@@ -250,15 +277,11 @@ void Charges_Tally::Add_Unrated(uint64_t high, uint64_t low) {
 }
 
 void Charges_Tally::Apply(const Pending& call) {
-  Subscriber_Sum& sum = Subscriber_Of(call.Key);
-  ++sum.Calls;
-  sum.Seconds += call.Seconds;
-  Add_Checked(sum.Kopecks, call.Kopecks, Overflow);
+  Add_Part({call.Key, 1, call.Seconds, call.Kopecks});
   if (call.Unrated_Low != 0) Add_Unrated(call.Unrated_High, call.Unrated_Low);
 }
 
 void Charges_Tally::Enqueue(const Pending& call) {
-  __builtin_prefetch(&Places[Key_Hash(call.Key) & (Places.size() - 1)], 1);
   if (call.Unrated_Low != 0 && !Unrated_Places.empty())
     __builtin_prefetch(&Unrated_Places[Pair_Hash(call.Unrated_High, call.Unrated_Low) & (Unrated_Places.size() - 1)], 1);
   Pending& slot = Queue[Queued % Ahead];
@@ -272,6 +295,7 @@ void Charges_Tally::Add(std::string_view record) {
   if (Call_Type_Index(Field_Text(record, F_Type)) != Outgoing) return;
   std::string_view number = Trim_Blanks(Field_Text(record, F_List_Out));
   if (number.empty()) number = Trim_Blanks(Field_Text(record, F_Line_Out));
+  if (Digit_Numbers && !Of_Digits(number)) Digit_Numbers = false;
   Pending call{Subscriber_Key(number), 0, 0, 0, 0};
   ++Calls;
   const std::optional<int32_t> seconds = Dur_To_Sec(Field_Text(record, F_Talk_Dur));
@@ -319,15 +343,10 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
   r.Directions = Directions;
   for (const Direction_Charges& d : Directions) Add_Checked(r.Kopecks, d.Kopecks, r.Too_Large);
 
-  // In the order of the numbers' bytes, which is the keys' order. The tables are done
-  // with: their places in use are moved to their fronts and sorted there.
-  Charges_Vector<Subscriber_Sum>& sums = Places;
-  sums.resize(static_cast<size_t>(
-      std::remove_if(sums.begin(), sums.end(), [](const Subscriber_Sum& sum) { return sum.Key == 0; }) - sums.begin()));
-  {
-    Charges_Vector<Subscriber_Sum> spare;
-    Radix_Sort(sums, spare, [](const Subscriber_Sum& sum) { return sum.Key; });
-  }
+  // In the order of the numbers' bytes, which is the keys' order; the parts are done
+  // with once their rows are made.
+  Sum_Parts();
+  const Charges_Vector<Subscriber_Sum>& sums = Parts;
   r.Subscribers.resize(sums.size());
   for (size_t i = 0; i < sums.size(); ++i) {
     Subscriber_Charges& row = r.Subscribers[i];
@@ -337,7 +356,7 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     row.Kopecks = sums[i].Kopecks;
     if (directory) row.Entry = directory->Find(row.Number);
   }
-  Charges_Vector<Subscriber_Sum>().swap(Places);
+  Charges_Vector<Subscriber_Sum>().swap(Parts);
 
   // The numbers of digits in their keys' order, which is the order of their bytes,
   // merged with the few others.
@@ -347,8 +366,8 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
       digits.begin()));
   {
     Charges_Vector<Unrated_Sum> spare;
-    Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.Low; });
-    Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.High; });
+    Radix_Sort<8>(digits, spare, [](const Unrated_Sum& sum) { return sum.Low; });
+    Radix_Sort<8>(digits, spare, [](const Unrated_Sum& sum) { return sum.High; });
   }
   std::vector<Unrated_Number> others;
   others.reserve(Unrated_Others.size());

@@ -143,18 +143,20 @@ class Charges_Tally {
   Charges_Result Finish(const Subscriber_Directory* directory);
 
  private:
-  // A subscriber's sums where the table keeps them (open addressing by Key; Key 0 is
-  // an empty place), so that a call touches one place.
+  // A subscriber's sums, or one call's part of them (Calls 1). The parts are appended
+  // one after another and, when they become many and at the end, ordered by Key and
+  // summed into one per subscriber: memory is written and read in order, no place is
+  // looked for (the subscribers of a month can be hundreds of thousands).
   struct Subscriber_Sum {
     uint64_t Key = 0;  // the number's bytes and length (Subscriber_Key)
     int64_t Calls = 0, Seconds = 0, Kopecks = 0;
   };
-  // Find or add the subscriber of this key.
-  Subscriber_Sum& Subscriber_Of(uint64_t key);
-  void Grow();
-  // A call's part of its subscriber's sums (and its unrated number's count) waits here
-  // while the places of its sums are fetched from memory (the places are many and far
-  // apart), and is added a few calls later.
+  void Add_Part(const Subscriber_Sum& part);
+  // Orders the parts by their subscribers' numbers (bytes) and sums each one's.
+  void Sum_Parts();
+  // A call's unrated number of digits waits here while its place in the table is
+  // fetched from memory (the places are many and far apart), and is counted a few
+  // calls later.
   struct Pending {
     uint64_t Key = 0;
     int64_t Seconds = 0, Kopecks = 0;
@@ -194,9 +196,12 @@ class Charges_Tally {
   int64_t Looked_At = 0;
   int64_t Calls = 0, Seconds = 0, Rated = 0, Free = 0, Unconverted = 0, Unrated = 0, Undated = 0;
   std::vector<Direction_Charges> Directions;
-  Charges_Vector<Subscriber_Sum> Places;  // a power of two of them, at most 7/10 in use
-  size_t Subscriber_Count = 0;
-  Charges_Vector<Unrated_Sum> Unrated_Places;  // the same way, by digits
+  Charges_Vector<Subscriber_Sum> Parts;
+  size_t Parts_Limit = size_t{1} << 20;  // parts are summed when they reach this many
+  bool Digit_Numbers = true;             // every subscriber's number so far is of digits
+  // A power of two of them, at most 7/10 in use (open addressing by the two words; Low 0
+  // is an empty place).
+  Charges_Vector<Unrated_Sum> Unrated_Places;
   size_t Unrated_Count = 0;
   std::unordered_map<std::string, int64_t> Unrated_Others;  // numbers not all digits
   bool Overflow = false;
