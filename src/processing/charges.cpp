@@ -1,8 +1,10 @@
 #include "processing/charges.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -130,7 +132,8 @@ void Add_Checked(int64_t& sum, int64_t value, bool& overflow) {
 // by the values, ascending, keeping equal values in their order: a byte at a time from
 // the lowest, every byte counted in one pass over the values first, a byte that all
 // values share skipped. The many subscribers of a busy month are ordered in a few passes.
-void Radix_Order(const std::vector<uint64_t>& values, std::vector<uint32_t>& order, std::vector<uint32_t>& spare) {
+void Radix_Order(const std::vector<uint64_t>& values, Charges_Vector<uint32_t>& order,
+                 Charges_Vector<uint32_t>& spare) {
   std::array<std::array<size_t, 256>, 8> counts{};
   for (const uint64_t value : values)
     for (size_t b = 0; b < 8; ++b) ++counts[b][(value >> (8 * b)) & 0xFF];
@@ -139,9 +142,36 @@ void Radix_Order(const std::vector<uint64_t>& values, std::vector<uint32_t>& ord
     if (std::find(start.begin(), start.end(), order.size()) != start.end()) continue;  // one byte for all
     size_t sum = 0;
     for (size_t& n : start) sum += std::exchange(n, sum);
+    spare.resize(order.size());
     for (const uint32_t i : order) spare[start[(values[i] >> (8 * b)) & 0xFF]++] = i;
     order.swap(spare);
   }
+}
+
+// The same order, faster where every value is at least 0 and leaves room below it for
+// an index: each value above its index in one word, the words ordered by their values'
+// bits only (the indexes are in order already), so that no pass looks a value up.
+void Value_Order(const std::vector<uint64_t>& values, Charges_Vector<uint32_t>& order, Charges_Vector<uint32_t>& spare,
+                 Charges_Vector<uint64_t>& words, Charges_Vector<uint64_t>& room) {
+  const int index_bits = std::max(1, static_cast<int>(std::bit_width(values.size())));
+  uint64_t most = 0;  // of the values as they were signed
+  bool fits = true;
+  for (const uint64_t value : values) {
+    const uint64_t v = value ^ (uint64_t{1} << 63);
+    fits = fits && static_cast<int64_t>(v) >= 0;
+    most = std::max(most, v);
+  }
+  if (!fits || index_bits >= 64 || (most >> (64 - index_bits)) != 0) {
+    Radix_Order(values, order, spare);
+    return;
+  }
+  words.resize(values.size());
+  for (size_t i = 0; i < values.size(); ++i)
+    words[i] = (values[order[i]] ^ (uint64_t{1} << 63)) << index_bits | order[i];
+  Radix_Sort<11>(
+      words, room, [index_bits](uint64_t w) { return w >> index_bits; }, static_cast<int>(std::bit_width(most)));
+  const uint64_t mask = (uint64_t{1} << index_bits) - 1;
+  for (size_t i = 0; i < words.size(); ++i) order[i] = static_cast<uint32_t>(words[i] & mask);
 }
 
 // The blank numbers, which sort first, labelled.
@@ -150,7 +180,64 @@ void Label_Blank_Numbers(Charges_Result& r) {
   if (!r.Unrated.empty() && r.Unrated.front().Number.empty()) r.Unrated.front().Number = No_Number_Label();
 }
 
+// The blocks given back and not yet taken again.
+struct Kept_Blocks {
+  struct Block {
+    void* At = nullptr;
+    size_t Bytes = 0;
+  };
+  static constexpr size_t Most_Bytes = size_t{192} << 20;
+  static constexpr size_t Most_Blocks = 32;
+  std::mutex Lock;
+  std::array<Block, Most_Blocks> Blocks{};
+  size_t Count = 0, Bytes = 0;
+};
+Kept_Blocks& Kept() {
+  static Kept_Blocks* const kept = new Kept_Blocks;  // never freed: its blocks stay reachable
+  return *kept;
+}
+// A block's bytes, as Big_Block_Alloc makes them: whole huge pages.
+size_t Block_Bytes(size_t bytes) {
+  constexpr size_t Huge_Page = size_t{2} << 20;
+  return (bytes + Huge_Page - 1) / Huge_Page * Huge_Page;
+}
+
 }  // namespace
+
+void* Charges_Block_Take(size_t bytes) {
+  bytes = Block_Bytes(bytes);
+  {
+    Kept_Blocks& kept = Kept();
+    const std::lock_guard<std::mutex> hold(kept.Lock);
+    // The smallest kept block that fits and is not more than twice as large.
+    size_t best = kept.Count;
+    for (size_t i = 0; i < kept.Count; ++i)
+      if (kept.Blocks[i].Bytes >= bytes && kept.Blocks[i].Bytes <= 2 * bytes &&
+          (best == kept.Count || kept.Blocks[i].Bytes < kept.Blocks[best].Bytes))
+        best = i;
+    if (best < kept.Count) {
+      void* const block = kept.Blocks[best].At;
+      kept.Bytes -= kept.Blocks[best].Bytes;
+      kept.Blocks[best] = kept.Blocks[--kept.Count];
+      return block;
+    }
+  }
+  return Big_Block_Alloc(bytes);
+}
+
+void Charges_Block_Give(void* block, size_t bytes) {
+  bytes = Block_Bytes(bytes);
+  {
+    Kept_Blocks& kept = Kept();
+    const std::lock_guard<std::mutex> hold(kept.Lock);
+    if (kept.Count < Kept_Blocks::Most_Blocks && kept.Bytes + bytes <= Kept_Blocks::Most_Bytes) {
+      kept.Blocks[kept.Count++] = {block, bytes};
+      kept.Bytes += bytes;
+      return;
+    }
+  }
+  Big_Block_Free(block);
+}
 
 const std::string& No_Number_Label() {
   static const std::string label = Utf8_To_1251("(нет номера)");
@@ -180,9 +267,7 @@ const Days_Off_Calendar& Weekday_Calendar() {
 }  // namespace
 
 Charges_Tally::Charges_Tally(const Tariff_Plan& plan, const Days_Off_Calendar* calendar)
-    : Plan(plan),
-      Calendar(calendar ? *calendar : Weekday_Calendar()),
-      Directions(plan.Rates().size()) {}
+    : Plan(plan), Calendar(calendar ? *calendar : Weekday_Calendar()), Directions(plan.Rates().size()) {}
 
 bool Charges_Tally::Day_Of(std::string_view date, int64_t& day, uint8_t& state) {
   if (!Have_Last || date.size() != Last_Date.size() || std::memcmp(date.data(), Last_Date.data(), date.size()) != 0) {
@@ -214,7 +299,10 @@ std::optional<Call_Moment> Charges_Tally::Moment_Of(std::string_view record) {
 void Charges_Tally::Add_Part(const Subscriber_Sum& part) {
   if (Parts.capacity() == 0) Parts.reserve(Parts_Limit);  // untouched until written
   Parts.push_back(part);
-  if (Parts.size() >= Parts_Limit) Sum_Parts();
+  if (Parts.size() >= Parts_Limit) {
+    Sum_Parts();
+    Parts.reserve(Parts_Limit);
+  }
 }
 
 void Charges_Tally::Sum_Parts() {
@@ -240,7 +328,6 @@ void Charges_Tally::Sum_Parts() {
   Parts.resize(summed);
   // Many subscribers: room for as many again before the next summing.
   Parts_Limit = std::max(Parts_Limit, 2 * summed);
-  Parts.reserve(Parts_Limit);
 }
 
 void Charges_Tally::Grow_Unrated() {
@@ -283,7 +370,8 @@ void Charges_Tally::Apply(const Pending& call) {
 
 void Charges_Tally::Enqueue(const Pending& call) {
   if (call.Unrated_Low != 0 && !Unrated_Places.empty())
-    __builtin_prefetch(&Unrated_Places[Pair_Hash(call.Unrated_High, call.Unrated_Low) & (Unrated_Places.size() - 1)], 1);
+    __builtin_prefetch(&Unrated_Places[Pair_Hash(call.Unrated_High, call.Unrated_Low) & (Unrated_Places.size() - 1)],
+                       1);
   Pending& slot = Queue[Queued % Ahead];
   if (Queued >= Ahead) Apply(slot);
   slot = call;
@@ -417,8 +505,8 @@ Charges_Result Charges_Compute(std::span<const Record_Slot* const> records, cons
   return tally.Finish(directory);
 }
 
-std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
-                                                                             const Subscriber_Directory* directory) {
+std::array<Row_Order, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
+                                                                 const Subscriber_Directory* directory) {
   const Charges_Vector<Subscriber_Charges>& s = result.Subscribers;
   static const std::string Nothing;
   const auto entry = [&](uint32_t i) -> const Subscriber_Entry* {
@@ -426,21 +514,22 @@ std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(con
   };
   const auto name = [&](uint32_t i) -> const std::string& { return entry(i) ? entry(i)->Name : Nothing; };
   const auto department = [&](uint32_t i) -> const std::string& { return entry(i) ? entry(i)->Department : Nothing; };
-  std::array<std::vector<uint32_t>, Subscriber_Column_Count> orders;
-  const auto by_text = [&](std::vector<uint32_t>& order, auto text) {
+  std::array<Row_Order, Subscriber_Column_Count> orders;
+  const auto by_text = [&](Row_Order& order, auto text) {
     // Without a directory every name and department is empty: the order by number.
     if (directory)
       std::stable_sort(order.begin(), order.end(),
                        [&](uint32_t a, uint32_t b) { return Cp1251_Less(text(a), text(b)); });
   };
   std::vector<uint64_t> values(s.size());
-  std::vector<uint32_t> spare(s.size());
-  const auto by_value = [&](std::vector<uint32_t>& order, auto value) {
+  Charges_Vector<uint32_t> spare;
+  Charges_Vector<uint64_t> words, room;
+  const auto by_value = [&](Row_Order& order, auto value) {
     for (size_t i = 0; i < s.size(); ++i) values[i] = static_cast<uint64_t>(value(s[i])) ^ (uint64_t{1} << 63);
-    Radix_Order(values, order, spare);
+    Value_Order(values, order, spare, words, room);
   };
   for (int column = 0; column < Subscriber_Column_Count; ++column) {
-    std::vector<uint32_t>& order = orders[static_cast<size_t>(column)];
+    Row_Order& order = orders[static_cast<size_t>(column)];
     order.resize(s.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;  // by number already
     switch (static_cast<Subscriber_Column>(column)) {
@@ -466,9 +555,9 @@ std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(con
   return orders;
 }
 
-std::array<std::vector<uint32_t>, Unrated_Column_Count> Unrated_Orders(const Charges_Result& result) {
-  std::array<std::vector<uint32_t>, Unrated_Column_Count> orders;
-  for (std::vector<uint32_t>& order : orders) {
+std::array<Row_Order, Unrated_Column_Count> Unrated_Orders(const Charges_Result& result) {
+  std::array<Row_Order, Unrated_Column_Count> orders;
+  for (Row_Order& order : orders) {
     order.resize(result.Unrated.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   }

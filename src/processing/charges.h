@@ -39,21 +39,27 @@
 
 // The charges' large tables and rows (a month of a busy exchange has hundreds of
 // thousands of subscribers) in 2 MiB-aligned blocks that the system may back by huge
-// pages: filled in fresh memory, with small pages their page faults cost about as much
-// as filling them. Small ones as usual.
+// pages (Big_Block_Alloc), and blocks given back kept for the next ones, up to a
+// bound: memory the process has had is filled at the speed of memory, fresh memory at
+// the speed of the system's page faults, several times slower. Small ones as usual.
+// Thread-safe (the window's worker takes blocks, its user-interface thread gives them
+// back).
+void* Charges_Block_Take(size_t bytes);
+void Charges_Block_Give(void* block, size_t bytes);
+
 template <class T>
 struct Charges_Allocator {
   using value_type = T;
-  static constexpr size_t Big = size_t{2} << 20;
+  static constexpr size_t Big = size_t{1} << 20;
   Charges_Allocator() = default;
   template <class U>
   Charges_Allocator(const Charges_Allocator<U>&) {}
   T* allocate(size_t n) {
-    return static_cast<T*>(n * sizeof(T) >= Big ? Big_Block_Alloc(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+    return static_cast<T*>(n * sizeof(T) >= Big ? Charges_Block_Take(n * sizeof(T)) : ::operator new(n * sizeof(T)));
   }
   void deallocate(T* p, size_t n) {
     if (n * sizeof(T) >= Big)
-      Big_Block_Free(p);
+      Charges_Block_Give(p, n * sizeof(T));
     else
       ::operator delete(p);
   }
@@ -113,13 +119,13 @@ struct Unrated_Number {
 
 struct Charges_Result {
   Charges_Vector<Subscriber_Charges> Subscribers;  // ordered by number (bytes)
-  std::vector<Direction_Charges> Directions;    // one per rate, in the plan's order
+  std::vector<Direction_Charges> Directions;       // one per rate, in the plan's order
   // With a directory: by name (Cp1251_Less), the subscribers it does not know last.
   std::vector<Department_Charges> Departments;
   Charges_Vector<Unrated_Number> Unrated;  // ordered by number
-  int64_t Records = 0;                  // records looked at
-  int64_t Calls = 0;                    // outgoing calls
-  int64_t Seconds = 0;                  // their durations that converted
+  int64_t Records = 0;                     // records looked at
+  int64_t Calls = 0;                       // outgoing calls
+  int64_t Seconds = 0;                     // their durations that converted
   int64_t Kopecks = 0;
   int64_t Rated_Calls = 0;        // a rate fitted and the duration converted
   int64_t Free_Calls = 0;         // rated calls within their rate's free seconds
@@ -231,7 +237,8 @@ inline constexpr int Unrated_Column_Count = 2;
 // The subscribers (indexes into result.Subscribers) in ascending order of each column,
 // equal values by number, so that the reverse is the descending order. Names and
 // departments are the directory's (empty when there is none). Throws std::bad_alloc.
-std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
-                                                                             const Subscriber_Directory* directory);
+using Row_Order = Charges_Vector<uint32_t>;
+std::array<Row_Order, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
+                                                                 const Subscriber_Directory* directory);
 // The unrated numbers in ascending order of each column, equal counts by number.
-std::array<std::vector<uint32_t>, Unrated_Column_Count> Unrated_Orders(const Charges_Result& result);
+std::array<Row_Order, Unrated_Column_Count> Unrated_Orders(const Charges_Result& result);

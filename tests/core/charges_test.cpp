@@ -344,9 +344,9 @@ TEST(Charges, Totals_And_Orders) {
 
   const auto orders = Subscriber_Orders(r, &directory);
   // Names: "" (not listed) first, then Егоров, Ёлкин (ё after е), Яковлев.
-  EXPECT_EQ(orders[Sc_Name], (std::vector<uint32_t>{3, 2, 0, 1}));
-  EXPECT_EQ(orders[Sc_Cost], (std::vector<uint32_t>{2, 0, 3, 1}));
-  EXPECT_EQ(orders[Sc_Calls], (std::vector<uint32_t>{0, 3, 1, 2}));  // equal counts by number
+  EXPECT_EQ(orders[Sc_Name], (Row_Order{3, 2, 0, 1}));
+  EXPECT_EQ(orders[Sc_Cost], (Row_Order{2, 0, 3, 1}));
+  EXPECT_EQ(orders[Sc_Calls], (Row_Order{0, 3, 1, 2}));  // equal counts by number
 }
 
 // Subscribers and unrated numbers of every kind (digits of any length up to the
@@ -470,7 +470,8 @@ TEST(Charges, Worker_Over_Stored_Records) {
       return column == Sc_Calls ? c.Calls : column == Sc_Seconds ? c.Seconds : c.Kopecks;
     };
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return value(a) < value(b); });
-    EXPECT_EQ(out.Subscriber_Order[static_cast<size_t>(column)], order) << column;
+    const Row_Order& computed = out.Subscriber_Order[static_cast<size_t>(column)];
+    EXPECT_EQ(std::vector<uint32_t>(computed.begin(), computed.end()), order) << column;
   }
   // The directions come ordered too: by cost, equal costs in the plan's order; and the
   // departments, one order a column.
