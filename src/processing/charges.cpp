@@ -132,7 +132,7 @@ void Add_Checked(int64_t& sum, int64_t value, bool& overflow) {
 // by the values, ascending, keeping equal values in their order: a byte at a time from
 // the lowest, every byte counted in one pass over the values first, a byte that all
 // values share skipped. The many subscribers of a busy month are ordered in a few passes.
-void Radix_Order(const std::vector<uint64_t>& values, Charges_Vector<uint32_t>& order,
+void Radix_Order(const Charges_Vector<uint64_t>& values, Charges_Vector<uint32_t>& order,
                  Charges_Vector<uint32_t>& spare) {
   std::array<std::array<size_t, 256>, 8> counts{};
   for (const uint64_t value : values)
@@ -151,7 +151,7 @@ void Radix_Order(const std::vector<uint64_t>& values, Charges_Vector<uint32_t>& 
 // The same order, faster where every value is at least 0 and leaves room below it for
 // an index: each value above its index in one word, the words ordered by their values'
 // bits only (the indexes are in order already), so that no pass looks a value up.
-void Value_Order(const std::vector<uint64_t>& values, Charges_Vector<uint32_t>& order, Charges_Vector<uint32_t>& spare,
+void Value_Order(const Charges_Vector<uint64_t>& values, Charges_Vector<uint32_t>& order, Charges_Vector<uint32_t>& spare,
                  Charges_Vector<uint64_t>& words, Charges_Vector<uint64_t>& room) {
   const int index_bits = std::max(1, static_cast<int>(std::bit_width(values.size())));
   uint64_t most = 0;  // of the values as they were signed
@@ -305,29 +305,48 @@ void Charges_Tally::Add_Part(const Subscriber_Sum& part) {
   }
 }
 
-void Charges_Tally::Sum_Parts() {
-  {
-    Charges_Vector<Subscriber_Sum> spare;
-    if (Digit_Numbers)
-      Radix_Sort<11>(
-          Parts, spare, [](const Subscriber_Sum& sum) { return Digit_Code(sum.Key); }, Digit_Code_Bits);
-    else
-      Radix_Sort<11>(Parts, spare, [](const Subscriber_Sum& sum) { return sum.Key; });
-  }
-  size_t summed = 0;
-  for (const Subscriber_Sum& part : Parts) {
-    if (summed > 0 && Parts[summed - 1].Key == part.Key) {
-      Subscriber_Sum& sum = Parts[summed - 1];
+template <class F>
+void Charges_Tally::Each_Sum(F&& f) {
+  Subscriber_Sum sum;  // of the number being summed (Key 0: none yet; no key is 0)
+  const auto add = [&](const Subscriber_Sum& part) {
+    if (sum.Key == part.Key) {
       sum.Calls += part.Calls;
       sum.Seconds += part.Seconds;
       Add_Checked(sum.Kopecks, part.Kopecks, Overflow);
-    } else {
-      Parts[summed++] = part;
+      return;
     }
+    if (sum.Key != 0) f(sum);
+    sum = part;
+  };
+  constexpr int Index_Bits = 64 - Digit_Code_Bits;
+  if (Digit_Numbers && Parts.size() < (uint64_t{1} << Index_Bits)) {
+    // Numbers of digits: each part's code above its index in one word, so that only
+    // the words move while they are ordered (equal codes stay in the calls' order).
+    Charges_Vector<uint64_t> words(Parts.size()), room;
+    for (size_t i = 0; i < Parts.size(); ++i) words[i] = Digit_Code(Parts[i].Key) << Index_Bits | i;
+    Radix_Sort<11>(
+        words, room, [](uint64_t w) { return w >> Index_Bits; }, Digit_Code_Bits);
+    constexpr uint64_t Index_Mask = (uint64_t{1} << Index_Bits) - 1;
+    constexpr size_t Ahead_Parts = 16;
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (i + Ahead_Parts < words.size()) __builtin_prefetch(&Parts[words[i + Ahead_Parts] & Index_Mask]);
+      add(Parts[words[i] & Index_Mask]);
+    }
+  } else {
+    Charges_Vector<Subscriber_Sum> spare;
+    Radix_Sort<11>(Parts, spare, [](const Subscriber_Sum& part) { return part.Key; });
+    for (const Subscriber_Sum& part : Parts) add(part);
   }
-  Parts.resize(summed);
+  if (sum.Key != 0) f(sum);
+}
+
+void Charges_Tally::Sum_Parts() {
+  Charges_Vector<Subscriber_Sum> sums;
+  sums.reserve(Parts.size());
+  Each_Sum([&sums](const Subscriber_Sum& sum) { sums.push_back(sum); });
+  Parts.swap(sums);
   // Many subscribers: room for as many again before the next summing.
-  Parts_Limit = std::max(Parts_Limit, 2 * summed);
+  Parts_Limit = std::max(Parts_Limit, 2 * Parts.size());
 }
 
 void Charges_Tally::Grow_Unrated() {
@@ -433,17 +452,15 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
 
   // In the order of the numbers' bytes, which is the keys' order; the parts are done
   // with once their rows are made.
-  Sum_Parts();
-  const Charges_Vector<Subscriber_Sum>& sums = Parts;
-  r.Subscribers.resize(sums.size());
-  for (size_t i = 0; i < sums.size(); ++i) {
-    Subscriber_Charges& row = r.Subscribers[i];
-    row.Number = Key_Number(sums[i].Key);
-    row.Calls = sums[i].Calls;
-    row.Seconds = sums[i].Seconds;
-    row.Kopecks = sums[i].Kopecks;
+  r.Subscribers.reserve(Parts.size());
+  Each_Sum([&r, directory](const Subscriber_Sum& sum) {
+    Subscriber_Charges& row = r.Subscribers.emplace_back();
+    row.Number = Key_Number(sum.Key);
+    row.Calls = sum.Calls;
+    row.Seconds = sum.Seconds;
+    row.Kopecks = sum.Kopecks;
     if (directory) row.Entry = directory->Find(row.Number);
-  }
+  });
   Charges_Vector<Subscriber_Sum>().swap(Parts);
 
   // The numbers of digits in their keys' order, which is the order of their bytes,
@@ -521,13 +538,17 @@ std::array<Row_Order, Subscriber_Column_Count> Subscriber_Orders(const Charges_R
       std::stable_sort(order.begin(), order.end(),
                        [&](uint32_t a, uint32_t b) { return Cp1251_Less(text(a), text(b)); });
   };
-  std::vector<uint64_t> values(s.size());
+  // The three columns of numbers, read from the rows in one pass.
+  std::array<Charges_Vector<uint64_t>, 3> values;
+  for (Charges_Vector<uint64_t>& column : values) column.resize(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    values[0][i] = static_cast<uint64_t>(s[i].Calls) ^ (uint64_t{1} << 63);
+    values[1][i] = static_cast<uint64_t>(s[i].Seconds) ^ (uint64_t{1} << 63);
+    values[2][i] = static_cast<uint64_t>(s[i].Kopecks) ^ (uint64_t{1} << 63);
+  }
   Charges_Vector<uint32_t> spare;
   Charges_Vector<uint64_t> words, room;
-  const auto by_value = [&](Row_Order& order, auto value) {
-    for (size_t i = 0; i < s.size(); ++i) values[i] = static_cast<uint64_t>(value(s[i])) ^ (uint64_t{1} << 63);
-    Value_Order(values, order, spare, words, room);
-  };
+  const auto by_value = [&](Row_Order& order, size_t column) { Value_Order(values[column], order, spare, words, room); };
   for (int column = 0; column < Subscriber_Column_Count; ++column) {
     Row_Order& order = orders[static_cast<size_t>(column)];
     order.resize(s.size());
@@ -542,13 +563,13 @@ std::array<Row_Order, Subscriber_Column_Count> Subscriber_Orders(const Charges_R
         by_text(order, department);
         break;
       case Sc_Calls:
-        by_value(order, [](const Subscriber_Charges& c) { return c.Calls; });
+        by_value(order, 0);
         break;
       case Sc_Seconds:
-        by_value(order, [](const Subscriber_Charges& c) { return c.Seconds; });
+        by_value(order, 1);
         break;
       case Sc_Cost:
-        by_value(order, [](const Subscriber_Charges& c) { return c.Kopecks; });
+        by_value(order, 2);
         break;
     }
   }

@@ -158,7 +158,10 @@ class Charges_Tally {
     int64_t Calls = 0, Seconds = 0, Kopecks = 0;
   };
   void Add_Part(const Subscriber_Sum& part);
-  // Orders the parts by their subscribers' numbers (bytes) and sums each one's.
+  // f(sum) for each subscriber's parts summed, in the order of the numbers' bytes.
+  template <class F>
+  void Each_Sum(F&& f);
+  // The parts replaced by their sums.
   void Sum_Parts();
   // A call's unrated number of digits waits here while its place in the table is
   // fetched from memory (the places are many and far apart), and is counted a few
