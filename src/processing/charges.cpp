@@ -151,8 +151,8 @@ void Radix_Order(const Charges_Vector<uint64_t>& values, Charges_Vector<uint32_t
 // The same order, faster where every value is at least 0 and leaves room below it for
 // an index: each value above its index in one word, the words ordered by their values'
 // bits only (the indexes are in order already), so that no pass looks a value up.
-void Value_Order(const Charges_Vector<uint64_t>& values, Charges_Vector<uint32_t>& order, Charges_Vector<uint32_t>& spare,
-                 Charges_Vector<uint64_t>& words, Charges_Vector<uint64_t>& room) {
+void Value_Order(const Charges_Vector<uint64_t>& values, Charges_Vector<uint32_t>& order,
+                 Charges_Vector<uint32_t>& spare, Charges_Vector<uint64_t>& words, Charges_Vector<uint64_t>& room) {
   const int index_bits = std::max(1, static_cast<int>(std::bit_width(values.size())));
   uint64_t most = 0;  // of the values as they were signed
   bool fits = true;
@@ -548,7 +548,9 @@ std::array<Row_Order, Subscriber_Column_Count> Subscriber_Orders(const Charges_R
   }
   Charges_Vector<uint32_t> spare;
   Charges_Vector<uint64_t> words, room;
-  const auto by_value = [&](Row_Order& order, size_t column) { Value_Order(values[column], order, spare, words, room); };
+  const auto by_value = [&](Row_Order& order, size_t column) {
+    Value_Order(values[column], order, spare, words, room);
+  };
   for (int column = 0; column < Subscriber_Column_Count; ++column) {
     Row_Order& order = orders[static_cast<size_t>(column)];
     order.resize(s.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "data/cp1251.h"
@@ -68,6 +69,24 @@ size_t Put_Rubles(char* out, int64_t kopecks, Money_Form form) {
   *p++ = form == Money_Form::Plain ? '.' : ',';
   *p++ = static_cast<char>('0' + size % 100 / 10);
   *p++ = static_cast<char>('0' + size % 10);
+  return static_cast<size_t>(p - out);
+}
+
+// Seconds as Sec_To_Dur writes them, at out (room for 40 bytes); returns the number
+// of bytes written. The many subscribers' rows write theirs without a string each.
+size_t Put_Duration(char* out, int64_t seconds) {
+  if (seconds < 0) {
+    const std::string text = Sec_To_Dur(seconds);
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  }
+  const int64_t days = seconds / 86400, rest = seconds % 86400;
+  char* p = std::to_chars(out, out + 24, days).ptr;
+  for (const int64_t part : {rest / 3600, rest % 3600 / 60, rest % 60}) {
+    *p++ = ':';
+    *p++ = static_cast<char>('0' + part / 10);
+    *p++ = static_cast<char>('0' + part % 10);
+  }
   return static_cast<size_t>(p - out);
 }
 
@@ -178,8 +197,7 @@ void Subscriber_Lines(const Charges_Report& report, const std::function<void(std
   table.Widen(4, std::max(Sec_To_Dur(least_seconds).size(), Sec_To_Dur(most_seconds).size()));
   table.Widen(5, Rubles_Text(kopecks, Money_Form::Russian).size());
   // The cells of a row are written into these and handed on as views.
-  char calls_text[24], cost_text[40];
-  std::string time_text;
+  char calls_text[24], cost_text[40], time_text[40];
   table.Lines(
       r.Subscribers.size(),
       [&](size_t row, size_t column) -> std::string_view {
@@ -195,7 +213,7 @@ void Subscriber_Lines(const Charges_Report& report, const std::function<void(std
             return {calls_text,
                     static_cast<size_t>(std::to_chars(calls_text, calls_text + 24, s.Calls).ptr - calls_text)};
           case 4:
-            return time_text = Sec_To_Dur(s.Seconds);
+            return {time_text, Put_Duration(time_text, s.Seconds)};
           default:
             return {cost_text, Put_Rubles(cost_text, s.Kopecks, Money_Form::Russian)};
         }
@@ -283,9 +301,14 @@ void Unrated_Lines(const Charges_Report& report, const std::function<void(std::s
     most = std::max(most, u.Calls);
   }
   table.Widen(1, Count(most).size());
+  char calls_text[24];
   table.Lines(
       r.Unrated.size(),
-      [&](size_t row, size_t column) { return column == 0 ? r.Unrated[row].Number : Count(r.Unrated[row].Calls); },
+      [&](size_t row, size_t column) -> std::string_view {
+        if (column == 0) return r.Unrated[row].Number;
+        return {calls_text,
+                static_cast<size_t>(std::to_chars(calls_text, calls_text + 24, r.Unrated[row].Calls).ptr - calls_text)};
+      },
       {t.Totals, Count(r.Unrated_Calls)}, line);
 }
 
