@@ -19,6 +19,7 @@
 // Money is whole kopecks (and the plan's ten-thousandths of a ruble) in integers: a
 // call's cost is computed exactly and rounded half up to the kopeck once, and a total
 // is the sum of its calls' rounded costs.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -144,6 +145,9 @@ class Charges_Tally {
   // One record (a whole day-file line or a stored record); only outgoing calls count.
   void Add(std::string_view record);
   int64_t Records() const { return Looked_At; }
+  // Test hook: the calls' parts are summed whenever this many (at least 1) are waiting,
+  // not only when they are a million.
+  void Sum_Parts_At(size_t parts) { Parts_Limit = std::max<size_t>(parts, 1); }
   // The totals, with the directory's entries and departments when one is given. Once:
   // it uses up the tally's tables. Throws std::bad_alloc.
   Charges_Result Finish(const Subscriber_Directory* directory);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/day_files.h"
+#include "data/call_record.h"
 #include "data/record_store.h"
 #include "data/subscriber_directory.h"
 #include "data/tariff_plan.h"
@@ -425,6 +426,66 @@ TEST(Charges, Numbers_Counted_By_Their_Bytes_In_Their_Order) {
     ++u;
   }
   EXPECT_EQ(r.Unrated_Calls, static_cast<int64_t>(calls.size()));
+}
+
+// The subscribers' sums are the same whether the calls' parts are summed once at the end
+// or again and again on the way, with numbers all of digits (ordered by their codes:
+// lengths 0 to 7, zeros that a shorter number lacks) or some of other bytes: each
+// subscriber by its bytes, in their order, with its calls, seconds and cost.
+TEST(Charges, Subscriber_Sums_Alike_However_Often_Summed) {
+  const Tariff_Plan plan = Plan(true);  // every call is rated
+  for (const bool digits_only : {true, false}) {
+    std::mt19937 rng(digits_only ? 5 : 6);
+    std::vector<std::pair<std::string, std::string>> calls;  // calling, duration
+    for (int i = 0; i < 5000; ++i) {
+      std::string from;
+      for (size_t d = rng() % 8; d > 0; --d) from += "0019"[rng() % 4];
+      if (!digits_only && rng() % 20 == 0) from += "+a "[rng() % 3];
+      calls.emplace_back(from.substr(0, 7),
+                         "00:00:0" + std::to_string(rng() % 10) + ":" + std::to_string(10 + rng() % 50));
+    }
+    std::map<std::string, std::pair<int64_t, int64_t>> expected;  // calls, seconds
+    std::vector<Charges_Result> results;
+    for (const size_t every : {size_t{0}, size_t{1}, size_t{7}, size_t{300}}) {
+      Charges_Tally tally(plan);
+      if (every > 0) tally.Sum_Parts_At(every);
+      for (const auto& [from, duration] : calls) {
+        Record_Fields f;
+        f.Type = "ис";
+        f.Line_Out = "";
+        f.List_Out = from;
+        f.List_In = "84951234567";
+        f.Talk_Dur = duration;
+        tally.Add(Make_Record(f));
+        if (every > 0) continue;
+        std::string number = from;
+        number.erase(number.find_last_not_of(' ') + 1);
+        auto& [count, seconds] = expected[number];
+        ++count;
+        seconds += *Dur_To_Sec(duration);
+      }
+      results.push_back(tally.Finish(nullptr));
+    }
+    const Charges_Result& r = results.front();
+    ASSERT_EQ(r.Subscribers.size(), expected.size()) << digits_only;
+    auto e = expected.begin();
+    for (const Subscriber_Charges& c : r.Subscribers) {
+      EXPECT_EQ(c.Number, e->first.empty() ? No_Number_Label() : e->first);
+      EXPECT_EQ(c.Calls, e->second.first) << e->first;
+      EXPECT_EQ(c.Seconds, e->second.second) << e->first;
+      ++e;
+    }
+    for (const Charges_Result& other : results) {
+      ASSERT_EQ(other.Subscribers.size(), r.Subscribers.size());
+      for (size_t i = 0; i < r.Subscribers.size(); ++i) {
+        EXPECT_EQ(other.Subscribers[i].Number, r.Subscribers[i].Number);
+        EXPECT_EQ(other.Subscribers[i].Calls, r.Subscribers[i].Calls);
+        EXPECT_EQ(other.Subscribers[i].Seconds, r.Subscribers[i].Seconds);
+        EXPECT_EQ(other.Subscribers[i].Kopecks, r.Subscribers[i].Kopecks);
+      }
+      EXPECT_EQ(other.Kopecks, r.Kopecks);
+    }
+  }
 }
 
 // The window's worker over the stored records gives what Charges_Compute gives, and a
