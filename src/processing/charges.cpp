@@ -368,18 +368,18 @@ void Charges_Tally::Count_Unrated(std::string_view number, Pending& call) {
   }
 }
 
-void Charges_Tally::Add_Unrated(uint64_t high, uint64_t low) {
+void Charges_Tally::Add_Unrated(uint64_t high, uint64_t low, int64_t calls) {
   if (10 * (Unrated_Count + 1) > 7 * Unrated_Places.size()) Grow_Unrated();
   const size_t mask = Unrated_Places.size() - 1;
   size_t at = Pair_Hash(high, low) & mask;
   for (; Unrated_Places[at].Low != 0; at = (at + 1) & mask) {
     if (Unrated_Places[at].Low == low && Unrated_Places[at].High == high) {
-      ++Unrated_Places[at].Calls;
+      Unrated_Places[at].Calls += calls;
       return;
     }
   }
   ++Unrated_Count;
-  Unrated_Places[at] = {high, low, 1};
+  Unrated_Places[at] = {high, low, calls};
 }
 
 void Charges_Tally::Apply(const Pending& call) {
@@ -434,9 +434,44 @@ void Charges_Tally::Add(std::string_view record) {
   Enqueue(call);
 }
 
-Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
+void Charges_Tally::Apply_Queued() {
   for (size_t i = Queued > Ahead ? Queued - Ahead : 0; i < Queued; ++i) Apply(Queue[i % Ahead]);
   Queued = 0;
+}
+
+void Charges_Tally::Add_Later(Charges_Tally& later) {
+  Apply_Queued();
+  later.Apply_Queued();
+  Looked_At += later.Looked_At;
+  Calls += later.Calls;
+  Seconds += later.Seconds;
+  Rated += later.Rated;
+  Free += later.Free;
+  Unconverted += later.Unconverted;
+  Unrated += later.Unrated;
+  Undated += later.Undated;
+  for (size_t k = 0; k < Directions.size() && k < later.Directions.size(); ++k) {
+    Directions[k].Calls += later.Directions[k].Calls;
+    Directions[k].Billed_Seconds += later.Directions[k].Billed_Seconds;
+    Add_Checked(Directions[k].Kopecks, later.Directions[k].Kopecks, Overflow);
+  }
+  Overflow = Overflow || later.Overflow;
+  // The later calls' parts after these: each subscriber's are summed in the calls' order.
+  Digit_Numbers = Digit_Numbers && later.Digit_Numbers;
+  Parts_Limit = std::max(Parts_Limit, later.Parts_Limit);
+  if (Parts.capacity() < Parts.size() + later.Parts.size())
+    Parts.reserve(std::max(Parts_Limit, Parts.size() + later.Parts.size()));
+  Parts.insert(Parts.end(), later.Parts.begin(), later.Parts.end());
+  Charges_Vector<Subscriber_Sum>().swap(later.Parts);
+  for (const Unrated_Sum& sum : later.Unrated_Places)
+    if (sum.Low != 0) Add_Unrated(sum.High, sum.Low, sum.Calls);
+  Charges_Vector<Unrated_Sum>().swap(later.Unrated_Places);
+  for (const auto& [number, calls] : later.Unrated_Others) Unrated_Others[number] += calls;
+  later.Unrated_Others.clear();
+}
+
+Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
+  Apply_Queued();
   Charges_Result r;
   r.Records = Looked_At;
   r.Calls = Calls;

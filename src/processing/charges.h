@@ -145,6 +145,9 @@ class Charges_Tally {
   // One record (a whole day-file line or a stored record); only outgoing calls count.
   void Add(std::string_view record);
   int64_t Records() const { return Looked_At; }
+  // Takes in a tally of records that come after this one's (rated on another thread):
+  // the sums are those of one tally of all of them in their order. Uses `later` up.
+  void Add_Later(Charges_Tally& later);
   // Test hook: the calls' parts are summed whenever this many (at least 1) are waiting,
   // not only when they are a million.
   void Sum_Parts_At(size_t parts) { Parts_Limit = std::max<size_t>(parts, 1); }
@@ -180,6 +183,7 @@ class Charges_Tally {
   size_t Queued = 0;
   void Enqueue(const Pending& call);
   void Apply(const Pending& call);
+  void Apply_Queued();
 
   // An unrated number of decimal digits (the usual kind, at most 26 of them) as two
   // words: a digit + 1 in each half byte from the top of High down, its length + 1 in
@@ -192,7 +196,7 @@ class Charges_Tally {
   // Counts a number that is not all digits at once; a number of digits goes into the
   // call's Pending.
   void Count_Unrated(std::string_view number, Pending& call);
-  void Add_Unrated(uint64_t high, uint64_t low);
+  void Add_Unrated(uint64_t high, uint64_t low, int64_t calls = 1);
   void Grow_Unrated();
   // The moment of a record, or nothing when neither its talk nor its dialling converts.
   std::optional<Call_Moment> Moment_Of(std::string_view record);

@@ -1,7 +1,11 @@
 #include "processing/charges_job.h"
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "data/cp1251.h"
@@ -79,7 +83,40 @@ Charges_Outcome Charges_Worker::Take() {
 
 void Charges_Worker::Compute() {
   Charges_Tally tally(*Out.Plan, Out.Calendar.get());
-  if (!Walk_Records([&tally](const Record_Slot* slot) { tally.Add(slot->Text()); })) return;
+  const auto rate = [](Charges_Tally& t) { return [&t](const Record_Slot* slot) { t.Add(slot->Text()); }; };
+  // With a second processor the later half of the records is rated on a thread of its
+  // own and taken in after the first: reading a month's records is most of the rating.
+  const size_t chunks = Stored_Chunks(), middle = Middle_Chunk();
+  std::optional<Charges_Tally> later;
+  std::thread helper;
+  bool later_whole = true;
+  std::exception_ptr later_fault;
+  if (std::thread::hardware_concurrency() > 1 && middle > 0 && middle < chunks) {
+    later.emplace(*Out.Plan, Out.Calendar.get());
+    try {
+      helper = std::thread([&] {
+        try {
+          later_whole = Walk_Records(rate(*later), middle, chunks);
+        } catch (...) {
+          later_fault = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      later.reset();
+    }
+  }
+  bool whole = false;
+  try {
+    whole = Walk_Records(rate(tally), 0, later ? middle : chunks);
+  } catch (...) {
+    if (helper.joinable()) helper.join();
+    throw;
+  }
+  if (helper.joinable()) helper.join();
+  if (later_fault) std::rethrow_exception(later_fault);
+  if (!whole || !later_whole) return;
+  if (later) tally.Add_Later(*later);
+  later.reset();
   Out.Result = tally.Finish(Out.Directory.get());
   if (Cancelled()) return;
   Out.Subscriber_Order = Subscriber_Orders(Out.Result, Out.Directory.get());

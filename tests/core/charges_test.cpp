@@ -492,11 +492,15 @@ TEST(Charges, Subscriber_Sums_Alike_However_Often_Summed) {
 // stop while it runs leaves nothing half done.
 TEST(Charges, Worker_Over_Stored_Records) {
   Sample_Options options;
-  options.Calls_Per_Day = 20000;
+  options.Calls_Per_Day = 25000;
   Call_List list;
-  const std::string day = Sample_Day(2024, 3, 1, options);
-  for (size_t from = 0, end; (end = day.find("\r\n", from)) != std::string::npos; from = end + 2)
-    Call_List_Add(list, std::string_view(day).substr(from, end - from));
+  for (int d = 1; d <= 3; ++d) {
+    const std::string day = Sample_Day(2024, 3, d, options);
+    for (size_t from = 0, end; (end = day.find("\r\n", from)) != std::string::npos; from = end + 2)
+      Call_List_Add(list, std::string_view(day).substr(from, end - from));
+  }
+  // More than one chunk of the store: a second processor rates the later ones.
+  ASSERT_GT(list.Stored_Bytes().size(), 1u);
   std::vector<const Record_Slot*> slots;
   list.Walk([&](const Record_Slot* slot) { slots.push_back(slot); });
   auto plan = std::make_shared<const Tariff_Plan>(Plan(false));
@@ -516,10 +520,26 @@ TEST(Charges, Worker_Over_Stored_Records) {
   EXPECT_EQ(out.Result.Records, static_cast<int64_t>(slots.size()));
   EXPECT_EQ(out.Result.Calls, expected.Calls);
   EXPECT_EQ(out.Result.Kopecks, expected.Kopecks);
-  EXPECT_EQ(out.Result.Unrated.size(), expected.Unrated.size());
+  EXPECT_EQ(out.Result.Seconds, expected.Seconds);
+  EXPECT_EQ(out.Result.Rated_Calls, expected.Rated_Calls);
+  EXPECT_EQ(out.Result.Free_Calls, expected.Free_Calls);
+  EXPECT_EQ(out.Result.Unrated_Calls, expected.Unrated_Calls);
+  EXPECT_EQ(out.Result.Unconverted_Calls, expected.Unconverted_Calls);
+  for (size_t k = 0; k < expected.Directions.size(); ++k) {
+    EXPECT_EQ(out.Result.Directions[k].Calls, expected.Directions[k].Calls) << k;
+    EXPECT_EQ(out.Result.Directions[k].Billed_Seconds, expected.Directions[k].Billed_Seconds) << k;
+    EXPECT_EQ(out.Result.Directions[k].Kopecks, expected.Directions[k].Kopecks) << k;
+  }
+  ASSERT_EQ(out.Result.Unrated.size(), expected.Unrated.size());
+  for (size_t i = 0; i < expected.Unrated.size(); ++i) {
+    EXPECT_EQ(out.Result.Unrated[i].Number, expected.Unrated[i].Number);
+    EXPECT_EQ(out.Result.Unrated[i].Calls, expected.Unrated[i].Calls);
+  }
   ASSERT_EQ(out.Result.Subscribers.size(), expected.Subscribers.size());
   for (size_t i = 0; i < expected.Subscribers.size(); ++i) {
     EXPECT_EQ(out.Result.Subscribers[i].Number, expected.Subscribers[i].Number);
+    EXPECT_EQ(out.Result.Subscribers[i].Calls, expected.Subscribers[i].Calls);
+    EXPECT_EQ(out.Result.Subscribers[i].Seconds, expected.Subscribers[i].Seconds);
     EXPECT_EQ(out.Result.Subscribers[i].Kopecks, expected.Subscribers[i].Kopecks);
   }
   // The orders of many subscribers, amounts of several bytes: as a stable sort gives them.
