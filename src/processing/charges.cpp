@@ -113,8 +113,14 @@ uint64_t Digit_Code(uint64_t key) {
 }
 constexpr int Digit_Code_Bits = 31;
 
-bool Of_Digits(std::string_view number) {
-  return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+// Whether a subscriber's key is of a number all of digits (a blank one too).
+bool Digits_Only(uint64_t key) {
+  const uint64_t length = (key & 0xFF) - 1;
+  for (size_t i = 0; i < length; ++i) {
+    const uint64_t byte = (key >> (56 - 8 * i)) & 0xFF;
+    if (byte < '0' || byte > '9') return false;
+  }
+  return true;
 }
 
 static_assert(Field_Len[F_List_Out] <= 7 && Field_Len[F_Line_Out] <= 7, "a subscriber's number fits a key");
@@ -319,23 +325,37 @@ void Charges_Tally::Each_Sum(F&& f) {
     sum = part;
   };
   constexpr int Index_Bits = 64 - Digit_Code_Bits;
-  if (Digit_Numbers && Parts.size() < (uint64_t{1} << Index_Bits)) {
-    // Numbers of digits: each part's code above its index in one word, so that only
-    // the words move while they are ordered (equal codes stay in the calls' order).
-    Charges_Vector<uint64_t> words(Parts.size()), room;
-    for (size_t i = 0; i < Parts.size(); ++i) words[i] = Digit_Code(Parts[i].Key) << Index_Bits | i;
-    Radix_Sort<11>(
-        words, room, [](uint64_t w) { return w >> Index_Bits; }, Digit_Code_Bits);
-    constexpr uint64_t Index_Mask = (uint64_t{1} << Index_Bits) - 1;
-    constexpr size_t Ahead_Parts = 16;
-    for (size_t i = 0; i < words.size(); ++i) {
-      if (i + Ahead_Parts < words.size()) __builtin_prefetch(&Parts[words[i + Ahead_Parts] & Index_Mask]);
-      add(Parts[words[i] & Index_Mask]);
-    }
-  } else {
+  if (Parts.size() >= (uint64_t{1} << Index_Bits)) {
     Charges_Vector<Subscriber_Sum> spare;
     Radix_Sort<11>(Parts, spare, [](const Subscriber_Sum& part) { return part.Key; });
     for (const Subscriber_Sum& part : Parts) add(part);
+  } else {
+    // Numbers of digits (nearly all): each part's code above its index in one word, so
+    // that only the words move while they are ordered (equal codes stay in the calls'
+    // order). The few others by their keys. Both in the order of the numbers' bytes,
+    // which is the keys' order, and merged by key.
+    Charges_Vector<uint64_t> words, room, others;
+    words.reserve(Parts.size());
+    for (size_t i = 0; i < Parts.size(); ++i) {
+      if (Digits_Only(Parts[i].Key))
+        words.push_back(Digit_Code(Parts[i].Key) << Index_Bits | i);
+      else
+        others.push_back(i);
+    }
+    Radix_Sort<11>(
+        words, room, [](uint64_t w) { return w >> Index_Bits; }, Digit_Code_Bits);
+    std::stable_sort(others.begin(), others.end(),
+                     [this](uint64_t a, uint64_t b) { return Parts[a].Key < Parts[b].Key; });
+    constexpr uint64_t Index_Mask = (uint64_t{1} << Index_Bits) - 1;
+    constexpr size_t Ahead_Parts = 16;
+    size_t other = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (i + Ahead_Parts < words.size()) __builtin_prefetch(&Parts[words[i + Ahead_Parts] & Index_Mask]);
+      const Subscriber_Sum& part = Parts[words[i] & Index_Mask];
+      while (other < others.size() && Parts[others[other]].Key < part.Key) add(Parts[others[other++]]);
+      add(part);
+    }
+    while (other < others.size()) add(Parts[others[other++]]);
   }
   if (sum.Key != 0) f(sum);
 }
@@ -402,7 +422,6 @@ void Charges_Tally::Add(std::string_view record) {
   if (Call_Type_Index(Field_Text(record, F_Type)) != Outgoing) return;
   std::string_view number = Trim_Blanks(Field_Text(record, F_List_Out));
   if (number.empty()) number = Trim_Blanks(Field_Text(record, F_Line_Out));
-  if (Digit_Numbers && !Of_Digits(number)) Digit_Numbers = false;
   Pending call{Subscriber_Key(number), 0, 0, 0, 0};
   ++Calls;
   const std::optional<int32_t> seconds = Dur_To_Sec(Field_Text(record, F_Talk_Dur));
@@ -457,7 +476,6 @@ void Charges_Tally::Add_Later(Charges_Tally& later) {
   }
   Overflow = Overflow || later.Overflow;
   // The later calls' parts after these: each subscriber's are summed in the calls' order.
-  Digit_Numbers = Digit_Numbers && later.Digit_Numbers;
   Parts_Limit = std::max(Parts_Limit, later.Parts_Limit);
   if (Parts.capacity() < Parts.size() + later.Parts.size())
     Parts.reserve(std::max(Parts_Limit, Parts.size() + later.Parts.size()));

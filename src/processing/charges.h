@@ -215,7 +215,6 @@ class Charges_Tally {
   std::vector<Direction_Charges> Directions;
   Charges_Vector<Subscriber_Sum> Parts;
   size_t Parts_Limit = size_t{1} << 20;  // parts are summed when they reach this many
-  bool Digit_Numbers = true;             // every subscriber's number so far is of digits
   // A power of two of them, at most 7/10 in use (open addressing by the two words; Low 0
   // is an empty place).
   Charges_Vector<Unrated_Sum> Unrated_Places;
