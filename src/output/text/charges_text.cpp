@@ -143,37 +143,38 @@ class Text_Table {
   void Lines(size_t rows, Cell cell, const std::vector<std::string>& totals,
              const std::function<void(std::string_view)>& line) {
     for (size_t c = 0; c < Widths.size(); ++c) Widen_Text(c, totals[c]);
-    std::string s;
-    Row(s, [&](size_t c) -> const std::string& { return Titles[c]; });
-    line(s);
-    for (size_t r = 0; r < rows; ++r) {
-      Row(s, [&](size_t c) -> decltype(auto) { return cell(r, c); });
-      line(s);
-    }
-    Row(s, [&](size_t c) -> const std::string& { return totals[c]; });
-    line(s);
+    line(Row([&](size_t c) -> const std::string& { return Titles[c]; }));
+    for (size_t r = 0; r < rows; ++r) line(Row([&](size_t c) -> decltype(auto) { return cell(r, c); }));
+    line(Row([&](size_t c) -> const std::string& { return totals[c]; }));
   }
 
  private:
+  // The row's text, written into Line (the view lasts until the next row): the many
+  // subscribers' rows are written with copies, not appended cell by cell.
   template <class Text>
-  void Row(std::string& s, Text text) {
-    s.clear();
+  std::string_view Row(Text text) {
+    size_t n = 0;
     for (size_t c = 0; c < Widths.size(); ++c) {
       decltype(auto) value = text(c);
       const std::string_view t = c < First_Number ? Shown_Cell(value, Room) : std::string_view(value);
-      if (c > 0) s.append(2, ' ');
       const size_t pad = Widths[c] - std::min(Widths[c], t.size());
-      if (c >= First_Number) s.append(pad, ' ');
-      s += t;
-      if (c < First_Number) s.append(pad, ' ');
+      if (Line.size() < n + 2 + pad + t.size()) Line.resize(2 * (n + 2 + pad + t.size()));
+      char* p = Line.data() + n;
+      if (c > 0) p = std::fill_n(p, 2, ' ');
+      if (c >= First_Number) p = std::fill_n(p, pad, ' ');
+      p = std::copy(t.begin(), t.end(), p);
+      if (c < First_Number) p = std::fill_n(p, pad, ' ');
+      n = static_cast<size_t>(p - Line.data());
     }
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (n > 0 && Line[n - 1] == ' ') --n;
+    return {Line.data(), n};
   }
 
   std::vector<std::string> Titles;
   size_t First_Number;  // the columns from this one on are numbers
   std::vector<size_t> Widths;
-  std::string Room;  // a shown cell that is not the cell itself
+  std::string Room;        // a shown cell that is not the cell itself
+  std::vector<char> Line;  // the row being written
 };
 
 // The subscribers may be many: their widths come from the longest texts and the
