@@ -66,14 +66,6 @@ std::string Digits_Number(uint64_t high, uint64_t low) {
   return number;
 }
 
-// Every bit of both words reaches the low bits that pick a place (the digits stand in
-// the words' high bits).
-uint64_t Mix(uint64_t x) {
-  x = (x ^ (x >> 31)) * 0x7FB5D329728EA185ull;
-  return x ^ (x >> 27);
-}
-size_t Pair_Hash(uint64_t high, uint64_t low) { return static_cast<size_t>(Mix(high ^ Mix(low))); }
-
 // Orders items ascending by the low `width` bits of a word of each, keeping equal words
 // in their order: `Bits` bits at a time from the lowest, every digit counted in one
 // pass first, a digit that all items share skipped. Spare is room of the items' size,
@@ -369,52 +361,33 @@ void Charges_Tally::Sum_Parts() {
   Parts_Limit = std::max(Parts_Limit, 2 * Parts.size());
 }
 
-void Charges_Tally::Grow_Unrated() {
-  Charges_Vector<Unrated_Sum> places(std::max<size_t>(Unrated_Places.size() * 2, 1 << 12));
-  const size_t mask = places.size() - 1;
-  for (const Unrated_Sum& sum : Unrated_Places) {
-    if (sum.Low == 0) continue;
-    size_t at = Pair_Hash(sum.High, sum.Low) & mask;
-    while (places[at].Low != 0) at = (at + 1) & mask;
-    places[at] = sum;
-  }
-  Unrated_Places.swap(places);
-}
-
-void Charges_Tally::Count_Unrated(std::string_view number, Pending& call) {
-  if (!Digits_Key(number, call.Unrated_High, call.Unrated_Low)) {
-    call.Unrated_Low = 0;
+void Charges_Tally::Count_Unrated(std::string_view number) {
+  uint64_t high = 0, low = 0;
+  if (!Digits_Key(number, high, low)) {
     ++Unrated_Others[std::string(number)];
+    return;
   }
+  if (Unrated_Parts.capacity() == 0) Unrated_Parts.reserve(std::min<size_t>(Unrated_Limit, 1 << 16));
+  Unrated_Parts.push_back({high, low, 1});
+  if (Unrated_Parts.size() >= Unrated_Limit) Sum_Unrated();
 }
 
-void Charges_Tally::Add_Unrated(uint64_t high, uint64_t low, int64_t calls) {
-  if (10 * (Unrated_Count + 1) > 7 * Unrated_Places.size()) Grow_Unrated();
-  const size_t mask = Unrated_Places.size() - 1;
-  size_t at = Pair_Hash(high, low) & mask;
-  for (; Unrated_Places[at].Low != 0; at = (at + 1) & mask) {
-    if (Unrated_Places[at].Low == low && Unrated_Places[at].High == high) {
-      Unrated_Places[at].Calls += calls;
-      return;
-    }
+void Charges_Tally::Sum_Unrated() {
+  {
+    Charges_Vector<Unrated_Sum> spare;
+    Radix_Sort<11>(Unrated_Parts, spare, [](const Unrated_Sum& sum) { return sum.Low; });
+    Radix_Sort<11>(Unrated_Parts, spare, [](const Unrated_Sum& sum) { return sum.High; });
   }
-  ++Unrated_Count;
-  Unrated_Places[at] = {high, low, calls};
-}
-
-void Charges_Tally::Apply(const Pending& call) {
-  Add_Part({call.Key, 1, call.Seconds, call.Kopecks});
-  if (call.Unrated_Low != 0) Add_Unrated(call.Unrated_High, call.Unrated_Low);
-}
-
-void Charges_Tally::Enqueue(const Pending& call) {
-  if (call.Unrated_Low != 0 && !Unrated_Places.empty())
-    __builtin_prefetch(&Unrated_Places[Pair_Hash(call.Unrated_High, call.Unrated_Low) & (Unrated_Places.size() - 1)],
-                       1);
-  Pending& slot = Queue[Queued % Ahead];
-  if (Queued >= Ahead) Apply(slot);
-  slot = call;
-  ++Queued;
+  size_t summed = 0;
+  for (const Unrated_Sum& part : Unrated_Parts) {
+    Unrated_Sum* const last = summed > 0 ? &Unrated_Parts[summed - 1] : nullptr;
+    if (last && last->High == part.High && last->Low == part.Low)
+      last->Calls += part.Calls;
+    else
+      Unrated_Parts[summed++] = part;
+  }
+  Unrated_Parts.resize(summed);
+  Unrated_Limit = std::max(Unrated_Limit, 2 * summed);
 }
 
 void Charges_Tally::Add(std::string_view record) {
@@ -422,12 +395,12 @@ void Charges_Tally::Add(std::string_view record) {
   if (Call_Type_Index(Field_Text(record, F_Type)) != Outgoing) return;
   std::string_view number = Trim_Blanks(Field_Text(record, F_List_Out));
   if (number.empty()) number = Trim_Blanks(Field_Text(record, F_Line_Out));
-  Pending call{Subscriber_Key(number), 0, 0, 0, 0};
+  Subscriber_Sum call{Subscriber_Key(number), 1, 0, 0};
   ++Calls;
   const std::optional<int32_t> seconds = Dur_To_Sec(Field_Text(record, F_Talk_Dur));
   if (!seconds) {
     ++Unconverted;
-    Enqueue(call);
+    Add_Part(call);
     return;
   }
   call.Seconds = *seconds;
@@ -438,8 +411,8 @@ void Charges_Tally::Add(std::string_view record) {
   const int rate = moment ? Plan.Rate_Of(called, *moment) : -1;
   if (rate < 0) {
     ++Unrated;
-    Count_Unrated(called, call);
-    Enqueue(call);
+    Count_Unrated(called);
+    Add_Part(call);
     return;
   }
   const Call_Charge charge = Charge_Call(Plan.Rates()[static_cast<size_t>(rate)], *seconds);
@@ -450,17 +423,10 @@ void Charges_Tally::Add(std::string_view record) {
   direction.Billed_Seconds += charge.Billed_Seconds;
   Add_Checked(direction.Kopecks, charge.Kopecks, Overflow);
   call.Kopecks = charge.Kopecks;
-  Enqueue(call);
-}
-
-void Charges_Tally::Apply_Queued() {
-  for (size_t i = Queued > Ahead ? Queued - Ahead : 0; i < Queued; ++i) Apply(Queue[i % Ahead]);
-  Queued = 0;
+  Add_Part(call);
 }
 
 void Charges_Tally::Add_Later(Charges_Tally& later) {
-  Apply_Queued();
-  later.Apply_Queued();
   Looked_At += later.Looked_At;
   Calls += later.Calls;
   Seconds += later.Seconds;
@@ -481,15 +447,14 @@ void Charges_Tally::Add_Later(Charges_Tally& later) {
     Parts.reserve(std::max(Parts_Limit, Parts.size() + later.Parts.size()));
   Parts.insert(Parts.end(), later.Parts.begin(), later.Parts.end());
   Charges_Vector<Subscriber_Sum>().swap(later.Parts);
-  for (const Unrated_Sum& sum : later.Unrated_Places)
-    if (sum.Low != 0) Add_Unrated(sum.High, sum.Low, sum.Calls);
-  Charges_Vector<Unrated_Sum>().swap(later.Unrated_Places);
+  Unrated_Limit = std::max(Unrated_Limit, later.Unrated_Limit);
+  Unrated_Parts.insert(Unrated_Parts.end(), later.Unrated_Parts.begin(), later.Unrated_Parts.end());
+  Charges_Vector<Unrated_Sum>().swap(later.Unrated_Parts);
   for (const auto& [number, calls] : later.Unrated_Others) Unrated_Others[number] += calls;
   later.Unrated_Others.clear();
 }
 
 Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
-  Apply_Queued();
   Charges_Result r;
   r.Records = Looked_At;
   r.Calls = Calls;
@@ -518,15 +483,8 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
 
   // The numbers of digits in their keys' order, which is the order of their bytes,
   // merged with the few others.
-  Charges_Vector<Unrated_Sum>& digits = Unrated_Places;
-  digits.resize(static_cast<size_t>(
-      std::remove_if(digits.begin(), digits.end(), [](const Unrated_Sum& sum) { return sum.Low == 0; }) -
-      digits.begin()));
-  {
-    Charges_Vector<Unrated_Sum> spare;
-    Radix_Sort<8>(digits, spare, [](const Unrated_Sum& sum) { return sum.Low; });
-    Radix_Sort<8>(digits, spare, [](const Unrated_Sum& sum) { return sum.High; });
-  }
+  Sum_Unrated();
+  const Charges_Vector<Unrated_Sum>& digits = Unrated_Parts;
   std::vector<Unrated_Number> others;
   others.reserve(Unrated_Others.size());
   for (const auto& [number, calls] : Unrated_Others) others.push_back({number, calls});
@@ -540,7 +498,7 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     r.Unrated.push_back({std::move(number), sum.Calls});
   }
   while (other < others.size()) r.Unrated.push_back(std::move(others[other++]));
-  Charges_Vector<Unrated_Sum>().swap(Unrated_Places);
+  Charges_Vector<Unrated_Sum>().swap(Unrated_Parts);
 
   if (directory) {
     std::map<std::string, Department_Charges> listed;

@@ -148,9 +148,9 @@ class Charges_Tally {
   // Takes in a tally of records that come after this one's (rated on another thread):
   // the sums are those of one tally of all of them in their order. Uses `later` up.
   void Add_Later(Charges_Tally& later);
-  // Test hook: the calls' parts are summed whenever this many (at least 1) are waiting,
-  // not only when they are a million.
-  void Sum_Parts_At(size_t parts) { Parts_Limit = std::max<size_t>(parts, 1); }
+  // Test hook: the calls' parts (and the unrated numbers') are summed whenever this
+  // many (at least 1) are waiting, not only when they are a million.
+  void Sum_Parts_At(size_t parts) { Parts_Limit = Unrated_Limit = std::max<size_t>(parts, 1); }
   // The totals, with the directory's entries and departments when one is given. Once:
   // it uses up the tally's tables. Throws std::bad_alloc.
   Charges_Result Finish(const Subscriber_Directory* directory);
@@ -170,20 +170,6 @@ class Charges_Tally {
   void Each_Sum(F&& f);
   // The parts replaced by their sums.
   void Sum_Parts();
-  // A call's unrated number of digits waits here while its place in the table is
-  // fetched from memory (the places are many and far apart), and is counted a few
-  // calls later.
-  struct Pending {
-    uint64_t Key = 0;
-    int64_t Seconds = 0, Kopecks = 0;
-    uint64_t Unrated_High = 0, Unrated_Low = 0;  // Low 0: no unrated number of digits
-  };
-  static constexpr size_t Ahead = 16;
-  std::array<Pending, Ahead> Queue{};
-  size_t Queued = 0;
-  void Enqueue(const Pending& call);
-  void Apply(const Pending& call);
-  void Apply_Queued();
 
   // An unrated number of decimal digits (the usual kind, at most 26 of them) as two
   // words: a digit + 1 in each half byte from the top of High down, its length + 1 in
@@ -193,11 +179,11 @@ class Charges_Tally {
     uint64_t High = 0, Low = 0;
     int64_t Calls = 0;
   };
-  // Counts a number that is not all digits at once; a number of digits goes into the
-  // call's Pending.
-  void Count_Unrated(std::string_view number, Pending& call);
-  void Add_Unrated(uint64_t high, uint64_t low, int64_t calls = 1);
-  void Grow_Unrated();
+  // An unrated number of digits is a part of its count (Calls 1), appended and summed
+  // as the subscribers' parts are; any other is counted by its bytes at once.
+  void Count_Unrated(std::string_view number);
+  // Orders the unrated numbers' parts by key and sums each number's into one.
+  void Sum_Unrated();
   // The moment of a record, or nothing when neither its talk nor its dialling converts.
   std::optional<Call_Moment> Moment_Of(std::string_view record);
   // The day of a date text and its state (Call_Moment::Day_State), or false.
@@ -215,10 +201,8 @@ class Charges_Tally {
   std::vector<Direction_Charges> Directions;
   Charges_Vector<Subscriber_Sum> Parts;
   size_t Parts_Limit = size_t{1} << 20;  // parts are summed when they reach this many
-  // A power of two of them, at most 7/10 in use (open addressing by the two words; Low 0
-  // is an empty place).
-  Charges_Vector<Unrated_Sum> Unrated_Places;
-  size_t Unrated_Count = 0;
+  Charges_Vector<Unrated_Sum> Unrated_Parts;
+  size_t Unrated_Limit = size_t{1} << 20;
   std::unordered_map<std::string, int64_t> Unrated_Others;  // numbers not all digits
   bool Overflow = false;
 };

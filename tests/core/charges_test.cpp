@@ -428,33 +428,38 @@ TEST(Charges, Numbers_Counted_By_Their_Bytes_In_Their_Order) {
   EXPECT_EQ(r.Unrated_Calls, static_cast<int64_t>(calls.size()));
 }
 
-// The subscribers' sums are the same whether the calls' parts are summed once at the end
-// or again and again on the way, with numbers all of digits (ordered by their codes:
-// lengths 0 to 7, zeros that a shorter number lacks) or some of other bytes: each
-// subscriber by its bytes, in their order, with its calls, seconds and cost.
-TEST(Charges, Subscriber_Sums_Alike_However_Often_Summed) {
-  const Tariff_Plan plan = Plan(true);  // every call is rated
+// The subscribers' sums and the unrated numbers' counts are the same whether the calls'
+// parts are summed once at the end or again and again on the way, with numbers all of
+// digits (ordered by their codes: lengths 0 to 7, zeros that a shorter number lacks) or
+// some of other bytes: each subscriber by its bytes, in their order, with its calls,
+// seconds and cost.
+TEST(Charges, Sums_Alike_However_Often_Summed) {
+  const Tariff_Plan plan = Plan(false);  // "2..." fits no rate
   for (const bool digits_only : {true, false}) {
     std::mt19937 rng(digits_only ? 5 : 6);
-    std::vector<std::pair<std::string, std::string>> calls;  // calling, duration
+    struct Call {
+      std::string From, To, Duration;
+    };
+    std::vector<Call> calls;
     for (int i = 0; i < 5000; ++i) {
-      std::string from;
+      std::string from, to = rng() % 2 ? "84951234567" : "2";
       for (size_t d = rng() % 8; d > 0; --d) from += "0019"[rng() % 4];
+      for (size_t d = rng() % 4; d > 0; --d) to += "05"[rng() % 2];
       if (!digits_only && rng() % 20 == 0) from += "+a "[rng() % 3];
-      calls.emplace_back(from.substr(0, 7),
-                         "00:00:0" + std::to_string(rng() % 10) + ":" + std::to_string(10 + rng() % 50));
+      calls.push_back(
+          {from.substr(0, 7), to, "00:00:0" + std::to_string(rng() % 10) + ":" + std::to_string(10 + rng() % 50)});
     }
     std::map<std::string, std::pair<int64_t, int64_t>> expected;  // calls, seconds
     std::vector<Charges_Result> results;
     for (const size_t every : {size_t{0}, size_t{1}, size_t{7}, size_t{300}}) {
       Charges_Tally tally(plan);
       if (every > 0) tally.Sum_Parts_At(every);
-      for (const auto& [from, duration] : calls) {
+      for (const auto& [from, to, duration] : calls) {
         Record_Fields f;
         f.Type = "ис";
         f.Line_Out = "";
         f.List_Out = from;
-        f.List_In = "84951234567";
+        f.List_In = to;
         f.Talk_Dur = duration;
         tally.Add(Make_Record(f));
         if (every > 0) continue;
@@ -484,7 +489,13 @@ TEST(Charges, Subscriber_Sums_Alike_However_Often_Summed) {
         EXPECT_EQ(other.Subscribers[i].Kopecks, r.Subscribers[i].Kopecks);
       }
       EXPECT_EQ(other.Kopecks, r.Kopecks);
+      ASSERT_EQ(other.Unrated.size(), r.Unrated.size());
+      for (size_t i = 0; i < r.Unrated.size(); ++i) {
+        EXPECT_EQ(other.Unrated[i].Number, r.Unrated[i].Number);
+        EXPECT_EQ(other.Unrated[i].Calls, r.Unrated[i].Calls);
+      }
     }
+    EXPECT_GT(r.Unrated.size(), 10u);
   }
 }
 
