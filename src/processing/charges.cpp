@@ -1,8 +1,10 @@
 #include "processing/charges.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -64,32 +66,53 @@ std::string Digits_Number(uint64_t high, uint64_t low) {
   return number;
 }
 
-// Every bit of both words reaches the low bits that pick a place (the digits stand in
-// the words' high bits).
-uint64_t Mix(uint64_t x) {
-  x = (x ^ (x >> 31)) * 0x7FB5D329728EA185ull;
-  return x ^ (x >> 27);
-}
-size_t Key_Hash(uint64_t key) { return static_cast<size_t>(Mix(key)); }
-size_t Pair_Hash(uint64_t high, uint64_t low) { return static_cast<size_t>(Mix(high ^ Mix(low))); }
-
-// Orders items ascending by a 64-bit word of each, keeping equal words in their order:
-// a byte at a time from the lowest, every byte counted in one pass first, a byte that
-// all items share skipped. Spare is room of the items' size, made when first needed.
-template <class Item, class Word>
-void Radix_Sort(std::vector<Item>& items, std::vector<Item>& spare, Word word) {
-  std::array<std::array<size_t, 256>, 8> counts{};
-  for (const Item& item : items)
-    for (size_t b = 0; b < 8; ++b) ++counts[b][(word(item) >> (8 * b)) & 0xFF];
-  for (size_t b = 0; b < 8; ++b) {
-    std::array<size_t, 256>& start = counts[b];
-    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one byte for all
+// Orders items ascending by the low `width` bits of a word of each, keeping equal words
+// in their order: `Bits` bits at a time from the lowest, every digit counted in one
+// pass first, a digit that all items share skipped. Spare is room of the items' size,
+// made when first needed.
+template <int Bits, class Items, class Word>
+void Radix_Sort(Items& items, Items& spare, Word word, int width = 64) {
+  using Item = typename Items::value_type;
+  constexpr size_t Buckets = size_t{1} << Bits;
+  const size_t passes = static_cast<size_t>((width + Bits - 1) / Bits);
+  std::vector<size_t> counts(passes * Buckets);
+  for (const Item& item : items) {
+    const uint64_t w = word(item);
+    for (size_t p = 0; p < passes; ++p) ++counts[p * Buckets + ((w >> (Bits * p)) & (Buckets - 1))];
+  }
+  for (size_t p = 0; p < passes; ++p) {
+    size_t* start = &counts[p * Buckets];
+    if (std::find(start, start + Buckets, items.size()) != start + Buckets) continue;  // one digit for all
     size_t sum = 0;
-    for (size_t& n : start) sum += std::exchange(n, sum);
+    for (size_t b = 0; b < Buckets; ++b) sum += std::exchange(start[b], sum);
     spare.resize(items.size());
-    for (const Item& item : items) spare[start[(word(item) >> (8 * b)) & 0xFF]++] = item;
+    for (const Item& item : items) spare[start[(word(item) >> (Bits * p)) & (Buckets - 1)]++] = item;
     items.swap(spare);
   }
+}
+
+// A subscriber's key (Subscriber_Key) of a number of digits as 31 bits in the same
+// order: each digit's value from the top down (a missing one 0, as a '0' is: the
+// length, in the lowest 3 bits, then puts the shorter first).
+uint64_t Digit_Code(uint64_t key) {
+  const uint64_t length = (key & 0xFF) - 1;
+  uint64_t code = 0;
+  for (size_t i = 0; i < 7; ++i) {
+    const uint64_t byte = (key >> (56 - 8 * i)) & 0xFF;
+    code = code << 4 | (i < length ? byte - '0' : 0);
+  }
+  return code << 3 | length;
+}
+constexpr int Digit_Code_Bits = 31;
+
+// Whether a subscriber's key is of a number all of digits (a blank one too).
+bool Digits_Only(uint64_t key) {
+  const uint64_t length = (key & 0xFF) - 1;
+  for (size_t i = 0; i < length; ++i) {
+    const uint64_t byte = (key >> (56 - 8 * i)) & 0xFF;
+    if (byte < '0' || byte > '9') return false;
+  }
+  return true;
 }
 
 static_assert(Field_Len[F_List_Out] <= 7 && Field_Len[F_Line_Out] <= 7, "a subscriber's number fits a key");
@@ -107,7 +130,8 @@ void Add_Checked(int64_t& sum, int64_t value, bool& overflow) {
 // by the values, ascending, keeping equal values in their order: a byte at a time from
 // the lowest, every byte counted in one pass over the values first, a byte that all
 // values share skipped. The many subscribers of a busy month are ordered in a few passes.
-void Radix_Order(const std::vector<uint64_t>& values, std::vector<uint32_t>& order, std::vector<uint32_t>& spare) {
+void Radix_Order(const Charges_Vector<uint64_t>& values, Charges_Vector<uint32_t>& order,
+                 Charges_Vector<uint32_t>& spare) {
   std::array<std::array<size_t, 256>, 8> counts{};
   for (const uint64_t value : values)
     for (size_t b = 0; b < 8; ++b) ++counts[b][(value >> (8 * b)) & 0xFF];
@@ -116,9 +140,36 @@ void Radix_Order(const std::vector<uint64_t>& values, std::vector<uint32_t>& ord
     if (std::find(start.begin(), start.end(), order.size()) != start.end()) continue;  // one byte for all
     size_t sum = 0;
     for (size_t& n : start) sum += std::exchange(n, sum);
+    spare.resize(order.size());
     for (const uint32_t i : order) spare[start[(values[i] >> (8 * b)) & 0xFF]++] = i;
     order.swap(spare);
   }
+}
+
+// The same order, faster where every value is at least 0 and leaves room below it for
+// an index: each value above its index in one word, the words ordered by their values'
+// bits only (the indexes are in order already), so that no pass looks a value up.
+void Value_Order(const Charges_Vector<uint64_t>& values, Charges_Vector<uint32_t>& order,
+                 Charges_Vector<uint32_t>& spare, Charges_Vector<uint64_t>& words, Charges_Vector<uint64_t>& room) {
+  const int index_bits = std::max(1, static_cast<int>(std::bit_width(values.size())));
+  uint64_t most = 0;  // of the values as they were signed
+  bool fits = true;
+  for (const uint64_t value : values) {
+    const uint64_t v = value ^ (uint64_t{1} << 63);
+    fits = fits && static_cast<int64_t>(v) >= 0;
+    most = std::max(most, v);
+  }
+  if (!fits || index_bits >= 64 || (most >> (64 - index_bits)) != 0) {
+    Radix_Order(values, order, spare);
+    return;
+  }
+  words.resize(values.size());
+  for (size_t i = 0; i < values.size(); ++i)
+    words[i] = (values[order[i]] ^ (uint64_t{1} << 63)) << index_bits | order[i];
+  Radix_Sort<11>(
+      words, room, [index_bits](uint64_t w) { return w >> index_bits; }, static_cast<int>(std::bit_width(most)));
+  const uint64_t mask = (uint64_t{1} << index_bits) - 1;
+  for (size_t i = 0; i < words.size(); ++i) order[i] = static_cast<uint32_t>(words[i] & mask);
 }
 
 // The blank numbers, which sort first, labelled.
@@ -127,7 +178,64 @@ void Label_Blank_Numbers(Charges_Result& r) {
   if (!r.Unrated.empty() && r.Unrated.front().Number.empty()) r.Unrated.front().Number = No_Number_Label();
 }
 
+// The blocks given back and not yet taken again.
+struct Kept_Blocks {
+  struct Block {
+    void* At = nullptr;
+    size_t Bytes = 0;
+  };
+  static constexpr size_t Most_Bytes = size_t{192} << 20;
+  static constexpr size_t Most_Blocks = 32;
+  std::mutex Lock;
+  std::array<Block, Most_Blocks> Blocks{};
+  size_t Count = 0, Bytes = 0;
+};
+Kept_Blocks& Kept() {
+  static Kept_Blocks* const kept = new Kept_Blocks;  // never freed: its blocks stay reachable
+  return *kept;
+}
+// A block's bytes, as Big_Block_Alloc makes them: whole huge pages.
+size_t Block_Bytes(size_t bytes) {
+  constexpr size_t Huge_Page = size_t{2} << 20;
+  return (bytes + Huge_Page - 1) / Huge_Page * Huge_Page;
+}
+
 }  // namespace
+
+void* Charges_Block_Take(size_t bytes) {
+  bytes = Block_Bytes(bytes);
+  {
+    Kept_Blocks& kept = Kept();
+    const std::lock_guard<std::mutex> hold(kept.Lock);
+    // The smallest kept block that fits and is not more than twice as large.
+    size_t best = kept.Count;
+    for (size_t i = 0; i < kept.Count; ++i)
+      if (kept.Blocks[i].Bytes >= bytes && kept.Blocks[i].Bytes <= 2 * bytes &&
+          (best == kept.Count || kept.Blocks[i].Bytes < kept.Blocks[best].Bytes))
+        best = i;
+    if (best < kept.Count) {
+      void* const block = kept.Blocks[best].At;
+      kept.Bytes -= kept.Blocks[best].Bytes;
+      kept.Blocks[best] = kept.Blocks[--kept.Count];
+      return block;
+    }
+  }
+  return Big_Block_Alloc(bytes);
+}
+
+void Charges_Block_Give(void* block, size_t bytes) {
+  bytes = Block_Bytes(bytes);
+  {
+    Kept_Blocks& kept = Kept();
+    const std::lock_guard<std::mutex> hold(kept.Lock);
+    if (kept.Count < Kept_Blocks::Most_Blocks && kept.Bytes + bytes <= Kept_Blocks::Most_Bytes) {
+      kept.Blocks[kept.Count++] = {block, bytes};
+      kept.Bytes += bytes;
+      return;
+    }
+  }
+  Big_Block_Free(block);
+}
 
 const std::string& No_Number_Label() {
   static const std::string label = Utf8_To_1251("(нет номера)");
@@ -157,10 +265,7 @@ const Days_Off_Calendar& Weekday_Calendar() {
 }  // namespace
 
 Charges_Tally::Charges_Tally(const Tariff_Plan& plan, const Days_Off_Calendar* calendar)
-    : Plan(plan),
-      Calendar(calendar ? *calendar : Weekday_Calendar()),
-      Directions(plan.Rates().size()),
-      Places(1 << 14) {}
+    : Plan(plan), Calendar(calendar ? *calendar : Weekday_Calendar()), Directions(plan.Rates().size()) {}
 
 bool Charges_Tally::Day_Of(std::string_view date, int64_t& day, uint8_t& state) {
   if (!Have_Last || date.size() != Last_Date.size() || std::memcmp(date.data(), Last_Date.data(), date.size()) != 0) {
@@ -189,42 +294,71 @@ std::optional<Call_Moment> Charges_Tally::Moment_Of(std::string_view record) {
   return std::nullopt;
 }
 
-void Charges_Tally::Grow() {
-  std::vector<Subscriber_Sum> places(Places.size() * 2);
-  const size_t mask = places.size() - 1;
-  for (const Subscriber_Sum& sum : Places) {
-    if (sum.Key == 0) continue;
-    size_t at = Key_Hash(sum.Key) & mask;
-    while (places[at].Key != 0) at = (at + 1) & mask;
-    places[at] = sum;
+void Charges_Tally::Add_Part(const Subscriber_Sum& part) {
+  if (Parts.capacity() == 0) Parts.reserve(Parts_Limit);  // untouched until written
+  Parts.push_back(part);
+  if (Parts.size() >= Parts_Limit) {
+    Sum_Parts();
+    Parts.reserve(Parts_Limit);
   }
-  Places.swap(places);
 }
 
-Charges_Tally::Subscriber_Sum& Charges_Tally::Subscriber_Of(uint64_t key) {
-  const size_t mask = Places.size() - 1;
-  size_t at = Key_Hash(key) & mask;
-  for (; Places[at].Key != 0; at = (at + 1) & mask)
-    if (Places[at].Key == key) return Places[at];
-  if (10 * (Subscriber_Count + 1) > 7 * Places.size()) {
-    Grow();
-    return Subscriber_Of(key);
+template <class F>
+void Charges_Tally::Each_Sum(F&& f) {
+  Subscriber_Sum sum;  // of the number being summed (Key 0: none yet; no key is 0)
+  const auto add = [&](const Subscriber_Sum& part) {
+    if (sum.Key == part.Key) {
+      sum.Calls += part.Calls;
+      sum.Seconds += part.Seconds;
+      Add_Checked(sum.Kopecks, part.Kopecks, Overflow);
+      return;
+    }
+    if (sum.Key != 0) f(sum);
+    sum = part;
+  };
+  constexpr int Index_Bits = 64 - Digit_Code_Bits;
+  if (Parts.size() >= (uint64_t{1} << Index_Bits)) {
+    Charges_Vector<Subscriber_Sum> spare;
+    Radix_Sort<11>(Parts, spare, [](const Subscriber_Sum& part) { return part.Key; });
+    for (const Subscriber_Sum& part : Parts) add(part);
+  } else {
+    // Numbers of digits (nearly all): each part's code above its index in one word, so
+    // that only the words move while they are ordered (equal codes stay in the calls'
+    // order). The few others by their keys. Both in the order of the numbers' bytes,
+    // which is the keys' order, and merged by key.
+    Charges_Vector<uint64_t> words, room, others;
+    words.reserve(Parts.size());
+    for (size_t i = 0; i < Parts.size(); ++i) {
+      if (Digits_Only(Parts[i].Key))
+        words.push_back(Digit_Code(Parts[i].Key) << Index_Bits | i);
+      else
+        others.push_back(i);
+    }
+    Radix_Sort<11>(
+        words, room, [](uint64_t w) { return w >> Index_Bits; }, Digit_Code_Bits);
+    std::stable_sort(others.begin(), others.end(),
+                     [this](uint64_t a, uint64_t b) { return Parts[a].Key < Parts[b].Key; });
+    constexpr uint64_t Index_Mask = (uint64_t{1} << Index_Bits) - 1;
+    constexpr size_t Ahead_Parts = 16;
+    size_t other = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (i + Ahead_Parts < words.size()) __builtin_prefetch(&Parts[words[i + Ahead_Parts] & Index_Mask]);
+      const Subscriber_Sum& part = Parts[words[i] & Index_Mask];
+      while (other < others.size() && Parts[others[other]].Key < part.Key) add(Parts[others[other++]]);
+      add(part);
+    }
+    while (other < others.size()) add(Parts[others[other++]]);
   }
-  ++Subscriber_Count;
-  Places[at].Key = key;
-  return Places[at];
+  if (sum.Key != 0) f(sum);
 }
 
-void Charges_Tally::Grow_Unrated() {
-  std::vector<Unrated_Sum> places(std::max<size_t>(Unrated_Places.size() * 2, 1 << 12));
-  const size_t mask = places.size() - 1;
-  for (const Unrated_Sum& sum : Unrated_Places) {
-    if (sum.Low == 0) continue;
-    size_t at = Pair_Hash(sum.High, sum.Low) & mask;
-    while (places[at].Low != 0) at = (at + 1) & mask;
-    places[at] = sum;
-  }
-  Unrated_Places.swap(places);
+void Charges_Tally::Sum_Parts() {
+  Charges_Vector<Subscriber_Sum> sums;
+  sums.reserve(Parts.size());
+  Each_Sum([&sums](const Subscriber_Sum& sum) { sums.push_back(sum); });
+  Parts.swap(sums);
+  // Many subscribers: room for as many again before the next summing.
+  Parts_Limit = std::max(Parts_Limit, 2 * Parts.size());
 }
 
 void Charges_Tally::Count_Unrated(std::string_view number) {
@@ -233,32 +367,27 @@ void Charges_Tally::Count_Unrated(std::string_view number) {
     ++Unrated_Others[std::string(number)];
     return;
   }
-  if (10 * (Unrated_Count + 1) > 7 * Unrated_Places.size()) Grow_Unrated();
-  const size_t mask = Unrated_Places.size() - 1;
-  size_t at = Pair_Hash(high, low) & mask;
-  for (; Unrated_Places[at].Low != 0; at = (at + 1) & mask) {
-    if (Unrated_Places[at].Low == low && Unrated_Places[at].High == high) {
-      ++Unrated_Places[at].Calls;
-      return;
-    }
+  if (Unrated_Parts.capacity() == 0) Unrated_Parts.reserve(std::min<size_t>(Unrated_Limit, 1 << 16));
+  Unrated_Parts.push_back({high, low, 1});
+  if (Unrated_Parts.size() >= Unrated_Limit) Sum_Unrated();
+}
+
+void Charges_Tally::Sum_Unrated() {
+  {
+    Charges_Vector<Unrated_Sum> spare;
+    Radix_Sort<11>(Unrated_Parts, spare, [](const Unrated_Sum& sum) { return sum.Low; });
+    Radix_Sort<11>(Unrated_Parts, spare, [](const Unrated_Sum& sum) { return sum.High; });
   }
-  ++Unrated_Count;
-  Unrated_Places[at] = {high, low, 1};
-}
-
-void Charges_Tally::Apply(const Pending& call) {
-  Subscriber_Sum& sum = Subscriber_Of(call.Key);
-  ++sum.Calls;
-  sum.Seconds += call.Seconds;
-  Add_Checked(sum.Kopecks, call.Kopecks, Overflow);
-}
-
-void Charges_Tally::Enqueue(const Pending& call) {
-  __builtin_prefetch(&Places[Key_Hash(call.Key) & (Places.size() - 1)], 1);
-  Pending& slot = Queue[Queued % Ahead];
-  if (Queued >= Ahead) Apply(slot);
-  slot = call;
-  ++Queued;
+  size_t summed = 0;
+  for (const Unrated_Sum& part : Unrated_Parts) {
+    Unrated_Sum* const last = summed > 0 ? &Unrated_Parts[summed - 1] : nullptr;
+    if (last && last->High == part.High && last->Low == part.Low)
+      last->Calls += part.Calls;
+    else
+      Unrated_Parts[summed++] = part;
+  }
+  Unrated_Parts.resize(summed);
+  Unrated_Limit = std::max(Unrated_Limit, 2 * summed);
 }
 
 void Charges_Tally::Add(std::string_view record) {
@@ -266,12 +395,12 @@ void Charges_Tally::Add(std::string_view record) {
   if (Call_Type_Index(Field_Text(record, F_Type)) != Outgoing) return;
   std::string_view number = Trim_Blanks(Field_Text(record, F_List_Out));
   if (number.empty()) number = Trim_Blanks(Field_Text(record, F_Line_Out));
-  Pending call{Subscriber_Key(number), 0, 0};
+  Subscriber_Sum call{Subscriber_Key(number), 1, 0, 0};
   ++Calls;
   const std::optional<int32_t> seconds = Dur_To_Sec(Field_Text(record, F_Talk_Dur));
   if (!seconds) {
     ++Unconverted;
-    Enqueue(call);
+    Add_Part(call);
     return;
   }
   call.Seconds = *seconds;
@@ -283,7 +412,7 @@ void Charges_Tally::Add(std::string_view record) {
   if (rate < 0) {
     ++Unrated;
     Count_Unrated(called);
-    Enqueue(call);
+    Add_Part(call);
     return;
   }
   const Call_Charge charge = Charge_Call(Plan.Rates()[static_cast<size_t>(rate)], *seconds);
@@ -294,12 +423,38 @@ void Charges_Tally::Add(std::string_view record) {
   direction.Billed_Seconds += charge.Billed_Seconds;
   Add_Checked(direction.Kopecks, charge.Kopecks, Overflow);
   call.Kopecks = charge.Kopecks;
-  Enqueue(call);
+  Add_Part(call);
+}
+
+void Charges_Tally::Add_Later(Charges_Tally& later) {
+  Looked_At += later.Looked_At;
+  Calls += later.Calls;
+  Seconds += later.Seconds;
+  Rated += later.Rated;
+  Free += later.Free;
+  Unconverted += later.Unconverted;
+  Unrated += later.Unrated;
+  Undated += later.Undated;
+  for (size_t k = 0; k < Directions.size() && k < later.Directions.size(); ++k) {
+    Directions[k].Calls += later.Directions[k].Calls;
+    Directions[k].Billed_Seconds += later.Directions[k].Billed_Seconds;
+    Add_Checked(Directions[k].Kopecks, later.Directions[k].Kopecks, Overflow);
+  }
+  Overflow = Overflow || later.Overflow;
+  // The later calls' parts after these: each subscriber's are summed in the calls' order.
+  Parts_Limit = std::max(Parts_Limit, later.Parts_Limit);
+  if (Parts.capacity() < Parts.size() + later.Parts.size())
+    Parts.reserve(std::max(Parts_Limit, Parts.size() + later.Parts.size()));
+  Parts.insert(Parts.end(), later.Parts.begin(), later.Parts.end());
+  Charges_Vector<Subscriber_Sum>().swap(later.Parts);
+  Unrated_Limit = std::max(Unrated_Limit, later.Unrated_Limit);
+  Unrated_Parts.insert(Unrated_Parts.end(), later.Unrated_Parts.begin(), later.Unrated_Parts.end());
+  Charges_Vector<Unrated_Sum>().swap(later.Unrated_Parts);
+  for (const auto& [number, calls] : later.Unrated_Others) Unrated_Others[number] += calls;
+  later.Unrated_Others.clear();
 }
 
 Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
-  for (size_t i = Queued > Ahead ? Queued - Ahead : 0; i < Queued; ++i) Apply(Queue[i % Ahead]);
-  Queued = 0;
   Charges_Result r;
   r.Records = Looked_At;
   r.Calls = Calls;
@@ -313,37 +468,23 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
   r.Directions = Directions;
   for (const Direction_Charges& d : Directions) Add_Checked(r.Kopecks, d.Kopecks, r.Too_Large);
 
-  // In the order of the numbers' bytes, which is the keys' order. The tables are done
-  // with: their places in use are moved to their fronts and sorted there.
-  std::vector<Subscriber_Sum>& sums = Places;
-  sums.resize(static_cast<size_t>(
-      std::remove_if(sums.begin(), sums.end(), [](const Subscriber_Sum& sum) { return sum.Key == 0; }) - sums.begin()));
-  {
-    std::vector<Subscriber_Sum> spare;
-    Radix_Sort(sums, spare, [](const Subscriber_Sum& sum) { return sum.Key; });
-  }
-  r.Subscribers.resize(sums.size());
-  for (size_t i = 0; i < sums.size(); ++i) {
-    Subscriber_Charges& row = r.Subscribers[i];
-    row.Number = Key_Number(sums[i].Key);
-    row.Calls = sums[i].Calls;
-    row.Seconds = sums[i].Seconds;
-    row.Kopecks = sums[i].Kopecks;
+  // In the order of the numbers' bytes, which is the keys' order; the parts are done
+  // with once their rows are made.
+  r.Subscribers.reserve(Parts.size());
+  Each_Sum([&r, directory](const Subscriber_Sum& sum) {
+    Subscriber_Charges& row = r.Subscribers.emplace_back();
+    row.Number = Key_Number(sum.Key);
+    row.Calls = sum.Calls;
+    row.Seconds = sum.Seconds;
+    row.Kopecks = sum.Kopecks;
     if (directory) row.Entry = directory->Find(row.Number);
-  }
-  std::vector<Subscriber_Sum>().swap(Places);
+  });
+  Charges_Vector<Subscriber_Sum>().swap(Parts);
 
   // The numbers of digits in their keys' order, which is the order of their bytes,
   // merged with the few others.
-  std::vector<Unrated_Sum>& digits = Unrated_Places;
-  digits.resize(static_cast<size_t>(
-      std::remove_if(digits.begin(), digits.end(), [](const Unrated_Sum& sum) { return sum.Low == 0; }) -
-      digits.begin()));
-  {
-    std::vector<Unrated_Sum> spare;
-    Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.Low; });
-    Radix_Sort(digits, spare, [](const Unrated_Sum& sum) { return sum.High; });
-  }
+  Sum_Unrated();
+  const Charges_Vector<Unrated_Sum>& digits = Unrated_Parts;
   std::vector<Unrated_Number> others;
   others.reserve(Unrated_Others.size());
   for (const auto& [number, calls] : Unrated_Others) others.push_back({number, calls});
@@ -357,7 +498,7 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     r.Unrated.push_back({std::move(number), sum.Calls});
   }
   while (other < others.size()) r.Unrated.push_back(std::move(others[other++]));
-  std::vector<Unrated_Sum>().swap(Unrated_Places);
+  Charges_Vector<Unrated_Sum>().swap(Unrated_Parts);
 
   if (directory) {
     std::map<std::string, Department_Charges> listed;
@@ -392,30 +533,37 @@ Charges_Result Charges_Compute(std::span<const Record_Slot* const> records, cons
   return tally.Finish(directory);
 }
 
-std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
-                                                                             const Subscriber_Directory* directory) {
-  const std::vector<Subscriber_Charges>& s = result.Subscribers;
+std::array<Row_Order, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
+                                                                 const Subscriber_Directory* directory) {
+  const Charges_Vector<Subscriber_Charges>& s = result.Subscribers;
   static const std::string Nothing;
   const auto entry = [&](uint32_t i) -> const Subscriber_Entry* {
     return directory && s[i].Entry >= 0 ? &directory->Entries()[static_cast<size_t>(s[i].Entry)] : nullptr;
   };
   const auto name = [&](uint32_t i) -> const std::string& { return entry(i) ? entry(i)->Name : Nothing; };
   const auto department = [&](uint32_t i) -> const std::string& { return entry(i) ? entry(i)->Department : Nothing; };
-  std::array<std::vector<uint32_t>, Subscriber_Column_Count> orders;
-  const auto by_text = [&](std::vector<uint32_t>& order, auto text) {
+  std::array<Row_Order, Subscriber_Column_Count> orders;
+  const auto by_text = [&](Row_Order& order, auto text) {
     // Without a directory every name and department is empty: the order by number.
     if (directory)
       std::stable_sort(order.begin(), order.end(),
                        [&](uint32_t a, uint32_t b) { return Cp1251_Less(text(a), text(b)); });
   };
-  std::vector<uint64_t> values(s.size());
-  std::vector<uint32_t> spare(s.size());
-  const auto by_value = [&](std::vector<uint32_t>& order, auto value) {
-    for (size_t i = 0; i < s.size(); ++i) values[i] = static_cast<uint64_t>(value(s[i])) ^ (uint64_t{1} << 63);
-    Radix_Order(values, order, spare);
+  // The three columns of numbers, read from the rows in one pass.
+  std::array<Charges_Vector<uint64_t>, 3> values;
+  for (Charges_Vector<uint64_t>& column : values) column.resize(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    values[0][i] = static_cast<uint64_t>(s[i].Calls) ^ (uint64_t{1} << 63);
+    values[1][i] = static_cast<uint64_t>(s[i].Seconds) ^ (uint64_t{1} << 63);
+    values[2][i] = static_cast<uint64_t>(s[i].Kopecks) ^ (uint64_t{1} << 63);
+  }
+  Charges_Vector<uint32_t> spare;
+  Charges_Vector<uint64_t> words, room;
+  const auto by_value = [&](Row_Order& order, size_t column) {
+    Value_Order(values[column], order, spare, words, room);
   };
   for (int column = 0; column < Subscriber_Column_Count; ++column) {
-    std::vector<uint32_t>& order = orders[static_cast<size_t>(column)];
+    Row_Order& order = orders[static_cast<size_t>(column)];
     order.resize(s.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;  // by number already
     switch (static_cast<Subscriber_Column>(column)) {
@@ -428,22 +576,22 @@ std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(con
         by_text(order, department);
         break;
       case Sc_Calls:
-        by_value(order, [](const Subscriber_Charges& c) { return c.Calls; });
+        by_value(order, 0);
         break;
       case Sc_Seconds:
-        by_value(order, [](const Subscriber_Charges& c) { return c.Seconds; });
+        by_value(order, 1);
         break;
       case Sc_Cost:
-        by_value(order, [](const Subscriber_Charges& c) { return c.Kopecks; });
+        by_value(order, 2);
         break;
     }
   }
   return orders;
 }
 
-std::array<std::vector<uint32_t>, Unrated_Column_Count> Unrated_Orders(const Charges_Result& result) {
-  std::array<std::vector<uint32_t>, Unrated_Column_Count> orders;
-  for (std::vector<uint32_t>& order : orders) {
+std::array<Row_Order, Unrated_Column_Count> Unrated_Orders(const Charges_Result& result) {
+  std::array<Row_Order, Unrated_Column_Count> orders;
+  for (Row_Order& order : orders) {
     order.resize(result.Unrated.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   }

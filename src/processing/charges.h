@@ -19,8 +19,11 @@
 // Money is whole kopecks (and the plan's ten-thousandths of a ruble) in integers: a
 // call's cost is computed exactly and rounded half up to the kopeck once, and a total
 // is the sum of its calls' rounded costs.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,10 +32,45 @@
 #include <vector>
 
 #include "data/days_off.h"
+#include "data/file_access.h"
 #include "data/record_store.h"
 #include "data/subscriber_directory.h"
 #include "data/tariff_plan.h"
 #include "processing/record_sink.h"
+
+// The charges' large tables and rows (a month of a busy exchange has hundreds of
+// thousands of subscribers) in 2 MiB-aligned blocks that the system may back by huge
+// pages (Big_Block_Alloc), and blocks given back kept for the next ones, up to a
+// bound: memory the process has had is filled at the speed of memory, fresh memory at
+// the speed of the system's page faults, several times slower. Small ones as usual.
+// Thread-safe (the window's worker takes blocks, its user-interface thread gives them
+// back).
+void* Charges_Block_Take(size_t bytes);
+void Charges_Block_Give(void* block, size_t bytes);
+
+template <class T>
+struct Charges_Allocator {
+  using value_type = T;
+  static constexpr size_t Big = size_t{1} << 20;
+  Charges_Allocator() = default;
+  template <class U>
+  Charges_Allocator(const Charges_Allocator<U>&) {}
+  T* allocate(size_t n) {
+    return static_cast<T*>(n * sizeof(T) >= Big ? Charges_Block_Take(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n * sizeof(T) >= Big)
+      Charges_Block_Give(p, n * sizeof(T));
+    else
+      ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const Charges_Allocator<U>&) const {
+    return true;
+  }
+};
+template <class T>
+using Charges_Vector = std::vector<T, Charges_Allocator<T>>;
 
 // One rated call: the seconds billed and what they cost.
 struct Call_Charge {
@@ -81,14 +119,14 @@ struct Unrated_Number {
 };
 
 struct Charges_Result {
-  std::vector<Subscriber_Charges> Subscribers;  // ordered by number (bytes)
-  std::vector<Direction_Charges> Directions;    // one per rate, in the plan's order
+  Charges_Vector<Subscriber_Charges> Subscribers;  // ordered by number (bytes)
+  std::vector<Direction_Charges> Directions;       // one per rate, in the plan's order
   // With a directory: by name (Cp1251_Less), the subscribers it does not know last.
   std::vector<Department_Charges> Departments;
-  std::vector<Unrated_Number> Unrated;  // ordered by number
-  int64_t Records = 0;                  // records looked at
-  int64_t Calls = 0;                    // outgoing calls
-  int64_t Seconds = 0;                  // their durations that converted
+  Charges_Vector<Unrated_Number> Unrated;  // ordered by number
+  int64_t Records = 0;                     // records looked at
+  int64_t Calls = 0;                       // outgoing calls
+  int64_t Seconds = 0;                     // their durations that converted
   int64_t Kopecks = 0;
   int64_t Rated_Calls = 0;        // a rate fitted and the duration converted
   int64_t Free_Calls = 0;         // rated calls within their rate's free seconds
@@ -107,32 +145,31 @@ class Charges_Tally {
   // One record (a whole day-file line or a stored record); only outgoing calls count.
   void Add(std::string_view record);
   int64_t Records() const { return Looked_At; }
+  // Takes in a tally of records that come after this one's (rated on another thread):
+  // the sums are those of one tally of all of them in their order. Uses `later` up.
+  void Add_Later(Charges_Tally& later);
+  // Test hook: the calls' parts (and the unrated numbers') are summed whenever this
+  // many (at least 1) are waiting, not only when they are a million.
+  void Sum_Parts_At(size_t parts) { Parts_Limit = Unrated_Limit = std::max<size_t>(parts, 1); }
   // The totals, with the directory's entries and departments when one is given. Once:
   // it uses up the tally's tables. Throws std::bad_alloc.
   Charges_Result Finish(const Subscriber_Directory* directory);
 
  private:
-  // A subscriber's sums where the table keeps them (open addressing by Key; Key 0 is
-  // an empty place), so that a call touches one place.
+  // A subscriber's sums, or one call's part of them (Calls 1). The parts are appended
+  // one after another and, when they become many and at the end, ordered by Key and
+  // summed into one per subscriber: memory is written and read in order, no place is
+  // looked for (the subscribers of a month can be hundreds of thousands).
   struct Subscriber_Sum {
     uint64_t Key = 0;  // the number's bytes and length (Subscriber_Key)
     int64_t Calls = 0, Seconds = 0, Kopecks = 0;
   };
-  // Find or add the subscriber of this key.
-  Subscriber_Sum& Subscriber_Of(uint64_t key);
-  void Grow();
-  // A call's part of its subscriber's sums waits here while the place of its sums is
-  // fetched from memory (the places are many and far apart), and is added a few calls
-  // later.
-  struct Pending {
-    uint64_t Key = 0;
-    int64_t Seconds = 0, Kopecks = 0;
-  };
-  static constexpr size_t Ahead = 16;
-  std::array<Pending, Ahead> Queue{};
-  size_t Queued = 0;
-  void Enqueue(const Pending& call);
-  void Apply(const Pending& call);
+  void Add_Part(const Subscriber_Sum& part);
+  // f(sum) for each subscriber's parts summed, in the order of the numbers' bytes.
+  template <class F>
+  void Each_Sum(F&& f);
+  // The parts replaced by their sums.
+  void Sum_Parts();
 
   // An unrated number of decimal digits (the usual kind, at most 26 of them) as two
   // words: a digit + 1 in each half byte from the top of High down, its length + 1 in
@@ -142,8 +179,11 @@ class Charges_Tally {
     uint64_t High = 0, Low = 0;
     int64_t Calls = 0;
   };
+  // An unrated number of digits is a part of its count (Calls 1), appended and summed
+  // as the subscribers' parts are; any other is counted by its bytes at once.
   void Count_Unrated(std::string_view number);
-  void Grow_Unrated();
+  // Orders the unrated numbers' parts by key and sums each number's into one.
+  void Sum_Unrated();
   // The moment of a record, or nothing when neither its talk nor its dialling converts.
   std::optional<Call_Moment> Moment_Of(std::string_view record);
   // The day of a date text and its state (Call_Moment::Day_State), or false.
@@ -159,10 +199,10 @@ class Charges_Tally {
   int64_t Looked_At = 0;
   int64_t Calls = 0, Seconds = 0, Rated = 0, Free = 0, Unconverted = 0, Unrated = 0, Undated = 0;
   std::vector<Direction_Charges> Directions;
-  std::vector<Subscriber_Sum> Places;  // a power of two of them, at most 7/10 in use
-  size_t Subscriber_Count = 0;
-  std::vector<Unrated_Sum> Unrated_Places;  // the same way, by digits
-  size_t Unrated_Count = 0;
+  Charges_Vector<Subscriber_Sum> Parts;
+  size_t Parts_Limit = size_t{1} << 20;  // parts are summed when they reach this many
+  Charges_Vector<Unrated_Sum> Unrated_Parts;
+  size_t Unrated_Limit = size_t{1} << 20;
   std::unordered_map<std::string, int64_t> Unrated_Others;  // numbers not all digits
   bool Overflow = false;
 };
@@ -191,7 +231,8 @@ inline constexpr int Unrated_Column_Count = 2;
 // The subscribers (indexes into result.Subscribers) in ascending order of each column,
 // equal values by number, so that the reverse is the descending order. Names and
 // departments are the directory's (empty when there is none). Throws std::bad_alloc.
-std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
-                                                                             const Subscriber_Directory* directory);
+using Row_Order = Charges_Vector<uint32_t>;
+std::array<Row_Order, Subscriber_Column_Count> Subscriber_Orders(const Charges_Result& result,
+                                                                 const Subscriber_Directory* directory);
 // The unrated numbers in ascending order of each column, equal counts by number.
-std::array<std::vector<uint32_t>, Unrated_Column_Count> Unrated_Orders(const Charges_Result& result);
+std::array<Row_Order, Unrated_Column_Count> Unrated_Orders(const Charges_Result& result);

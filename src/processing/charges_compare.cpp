@@ -7,8 +7,8 @@
 namespace {
 
 // The rows of two lists ordered alike (`less`), merged: a row of both once.
-template <class Row, class Less, class Make>
-std::vector<Compared_Charges> Merge(const std::vector<Row>& now, const std::vector<Row>& other, Less less, Make make) {
+template <class Rows, class Less, class Make>
+std::vector<Compared_Charges> Merge(const Rows& now, const Rows& other, Less less, Make make) {
   std::vector<Compared_Charges> rows;
   rows.reserve(std::max(now.size(), other.size()));
   size_t i = 0, j = 0;

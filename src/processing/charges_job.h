@@ -29,10 +29,10 @@ std::array<std::vector<uint32_t>, Department_Column_Count> Department_Orders(con
 // directory (and the days-off calendar) they were computed with.
 struct Charges_Outcome {
   Charges_Result Result;
-  std::array<std::vector<uint32_t>, Subscriber_Column_Count> Subscriber_Order;
+  std::array<Row_Order, Subscriber_Column_Count> Subscriber_Order;
   std::array<std::vector<uint32_t>, Direction_Column_Count> Direction_Order;
   std::array<std::vector<uint32_t>, Department_Column_Count> Department_Order;
-  std::array<std::vector<uint32_t>, Unrated_Column_Count> Unrated_Order;
+  std::array<Row_Order, Unrated_Column_Count> Unrated_Order;
   std::shared_ptr<const Tariff_Plan> Plan;
   std::shared_ptr<const Subscriber_Directory> Directory;  // may be null
   std::shared_ptr<const Days_Off_Calendar> Calendar;      // may be null: Monday to Friday work

@@ -18,6 +18,14 @@ void Store_Worker::Launch(std::vector<std::span<const uint8_t>> stored) {
   }
 }
 
+size_t Store_Worker::Middle_Chunk() const {
+  uint64_t before = 0;
+  size_t middle = 0;
+  while (middle < Stored.size() && 2 * (before + Stored[middle].size() / 2) < Total_Bytes)
+    before += Stored[middle++].size();
+  return middle;
+}
+
 void Store_Worker::Stop() {
   Cancel.store(true, std::memory_order_relaxed);
   if (Thread.joinable()) Thread.join();

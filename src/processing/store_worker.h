@@ -33,7 +33,8 @@ class Store_Worker {
   uint64_t Bytes_Total() const { return Total_Bytes; }
 
   // --- test hook ---
-  // Called on the worker's thread after each batch of records, with the cancel flag.
+  // Called on the thread that walks them after each batch of records, with the cancel
+  // flag (a worker may walk its records on two threads at once).
   std::function<void(const std::atomic<bool>& cancel)> Batch_Hook;
 
  protected:
@@ -45,7 +46,16 @@ class Store_Worker {
   void Launch(std::vector<std::span<const uint8_t>> stored);
   // each(const Record_Slot*) for every record in read order; false when cancelled.
   template <class F>
-  bool Walk_Records(F&& each);
+  bool Walk_Records(F&& each) {
+    return Walk_Records(each, 0, Stored.size());
+  }
+  // The same for the records of chunks first to end - 1 of Stored_Chunks(): two threads
+  // may walk two parts at once.
+  template <class F>
+  bool Walk_Records(F&& each, size_t first, size_t end);
+  size_t Stored_Chunks() const { return Stored.size(); }
+  // The chunk that parts the records' bytes nearest to two halves.
+  size_t Middle_Chunk() const;
   bool Cancelled() const { return Cancel.load(std::memory_order_relaxed); }
   // After Done: the thread joined, the bytes let go, the worker idle again.
   void Take_Finished();
@@ -66,10 +76,11 @@ class Store_Worker {
 };
 
 template <class F>
-bool Store_Worker::Walk_Records(F&& each) {
+bool Store_Worker::Walk_Records(F&& each, size_t first, size_t end) {
   // The cancel flag and the progress every this many records.
   constexpr size_t Batch = 8192;
-  for (const std::span<const uint8_t>& chunk : Stored) {
+  for (size_t c = first; c < end; ++c) {
+    const std::span<const uint8_t>& chunk = Stored[c];
     size_t at = 0;
     while (at < chunk.size()) {
       if (Cancelled()) return false;

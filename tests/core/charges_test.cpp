@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/day_files.h"
+#include "data/call_record.h"
 #include "data/record_store.h"
 #include "data/subscriber_directory.h"
 #include "data/tariff_plan.h"
@@ -344,9 +345,9 @@ TEST(Charges, Totals_And_Orders) {
 
   const auto orders = Subscriber_Orders(r, &directory);
   // Names: "" (not listed) first, then Егоров, Ёлкин (ё after е), Яковлев.
-  EXPECT_EQ(orders[Sc_Name], (std::vector<uint32_t>{3, 2, 0, 1}));
-  EXPECT_EQ(orders[Sc_Cost], (std::vector<uint32_t>{2, 0, 3, 1}));
-  EXPECT_EQ(orders[Sc_Calls], (std::vector<uint32_t>{0, 3, 1, 2}));  // equal counts by number
+  EXPECT_EQ(orders[Sc_Name], (Row_Order{3, 2, 0, 1}));
+  EXPECT_EQ(orders[Sc_Cost], (Row_Order{2, 0, 3, 1}));
+  EXPECT_EQ(orders[Sc_Calls], (Row_Order{0, 3, 1, 2}));  // equal counts by number
 }
 
 // Subscribers and unrated numbers of every kind (digits of any length up to the
@@ -427,15 +428,90 @@ TEST(Charges, Numbers_Counted_By_Their_Bytes_In_Their_Order) {
   EXPECT_EQ(r.Unrated_Calls, static_cast<int64_t>(calls.size()));
 }
 
+// The subscribers' sums and the unrated numbers' counts are the same whether the calls'
+// parts are summed once at the end or again and again on the way, with numbers all of
+// digits (ordered by their codes: lengths 0 to 7, zeros that a shorter number lacks) or
+// some of other bytes: each subscriber by its bytes, in their order, with its calls,
+// seconds and cost.
+TEST(Charges, Sums_Alike_However_Often_Summed) {
+  const Tariff_Plan plan = Plan(false);  // "2..." fits no rate
+  for (const bool digits_only : {true, false}) {
+    std::mt19937 rng(digits_only ? 5 : 6);
+    struct Call {
+      std::string From, To, Duration;
+    };
+    std::vector<Call> calls;
+    for (int i = 0; i < 5000; ++i) {
+      std::string from, to = rng() % 2 ? "84951234567" : "2";
+      for (size_t d = rng() % 8; d > 0; --d) from += "0019"[rng() % 4];
+      for (size_t d = rng() % 4; d > 0; --d) to += "05"[rng() % 2];
+      if (!digits_only && rng() % 20 == 0) from += "+a "[rng() % 3];
+      calls.push_back(
+          {from.substr(0, 7), to, "00:00:0" + std::to_string(rng() % 10) + ":" + std::to_string(10 + rng() % 50)});
+    }
+    std::map<std::string, std::pair<int64_t, int64_t>> expected;  // calls, seconds
+    std::vector<Charges_Result> results;
+    for (const size_t every : {size_t{0}, size_t{1}, size_t{7}, size_t{300}}) {
+      Charges_Tally tally(plan);
+      if (every > 0) tally.Sum_Parts_At(every);
+      for (const auto& [from, to, duration] : calls) {
+        Record_Fields f;
+        f.Type = "ис";
+        f.Line_Out = "";
+        f.List_Out = from;
+        f.List_In = to;
+        f.Talk_Dur = duration;
+        tally.Add(Make_Record(f));
+        if (every > 0) continue;
+        std::string number = from;
+        number.erase(number.find_last_not_of(' ') + 1);
+        auto& [count, seconds] = expected[number];
+        ++count;
+        seconds += *Dur_To_Sec(duration);
+      }
+      results.push_back(tally.Finish(nullptr));
+    }
+    const Charges_Result& r = results.front();
+    ASSERT_EQ(r.Subscribers.size(), expected.size()) << digits_only;
+    auto e = expected.begin();
+    for (const Subscriber_Charges& c : r.Subscribers) {
+      EXPECT_EQ(c.Number, e->first.empty() ? No_Number_Label() : e->first);
+      EXPECT_EQ(c.Calls, e->second.first) << e->first;
+      EXPECT_EQ(c.Seconds, e->second.second) << e->first;
+      ++e;
+    }
+    for (const Charges_Result& other : results) {
+      ASSERT_EQ(other.Subscribers.size(), r.Subscribers.size());
+      for (size_t i = 0; i < r.Subscribers.size(); ++i) {
+        EXPECT_EQ(other.Subscribers[i].Number, r.Subscribers[i].Number);
+        EXPECT_EQ(other.Subscribers[i].Calls, r.Subscribers[i].Calls);
+        EXPECT_EQ(other.Subscribers[i].Seconds, r.Subscribers[i].Seconds);
+        EXPECT_EQ(other.Subscribers[i].Kopecks, r.Subscribers[i].Kopecks);
+      }
+      EXPECT_EQ(other.Kopecks, r.Kopecks);
+      ASSERT_EQ(other.Unrated.size(), r.Unrated.size());
+      for (size_t i = 0; i < r.Unrated.size(); ++i) {
+        EXPECT_EQ(other.Unrated[i].Number, r.Unrated[i].Number);
+        EXPECT_EQ(other.Unrated[i].Calls, r.Unrated[i].Calls);
+      }
+    }
+    EXPECT_GT(r.Unrated.size(), 10u);
+  }
+}
+
 // The window's worker over the stored records gives what Charges_Compute gives, and a
 // stop while it runs leaves nothing half done.
 TEST(Charges, Worker_Over_Stored_Records) {
   Sample_Options options;
-  options.Calls_Per_Day = 20000;
+  options.Calls_Per_Day = 25000;
   Call_List list;
-  const std::string day = Sample_Day(2024, 3, 1, options);
-  for (size_t from = 0, end; (end = day.find("\r\n", from)) != std::string::npos; from = end + 2)
-    Call_List_Add(list, std::string_view(day).substr(from, end - from));
+  for (int d = 1; d <= 3; ++d) {
+    const std::string day = Sample_Day(2024, 3, d, options);
+    for (size_t from = 0, end; (end = day.find("\r\n", from)) != std::string::npos; from = end + 2)
+      Call_List_Add(list, std::string_view(day).substr(from, end - from));
+  }
+  // More than one chunk of the store: a second processor rates the later ones.
+  ASSERT_GT(list.Stored_Bytes().size(), 1u);
   std::vector<const Record_Slot*> slots;
   list.Walk([&](const Record_Slot* slot) { slots.push_back(slot); });
   auto plan = std::make_shared<const Tariff_Plan>(Plan(false));
@@ -455,10 +531,26 @@ TEST(Charges, Worker_Over_Stored_Records) {
   EXPECT_EQ(out.Result.Records, static_cast<int64_t>(slots.size()));
   EXPECT_EQ(out.Result.Calls, expected.Calls);
   EXPECT_EQ(out.Result.Kopecks, expected.Kopecks);
-  EXPECT_EQ(out.Result.Unrated.size(), expected.Unrated.size());
+  EXPECT_EQ(out.Result.Seconds, expected.Seconds);
+  EXPECT_EQ(out.Result.Rated_Calls, expected.Rated_Calls);
+  EXPECT_EQ(out.Result.Free_Calls, expected.Free_Calls);
+  EXPECT_EQ(out.Result.Unrated_Calls, expected.Unrated_Calls);
+  EXPECT_EQ(out.Result.Unconverted_Calls, expected.Unconverted_Calls);
+  for (size_t k = 0; k < expected.Directions.size(); ++k) {
+    EXPECT_EQ(out.Result.Directions[k].Calls, expected.Directions[k].Calls) << k;
+    EXPECT_EQ(out.Result.Directions[k].Billed_Seconds, expected.Directions[k].Billed_Seconds) << k;
+    EXPECT_EQ(out.Result.Directions[k].Kopecks, expected.Directions[k].Kopecks) << k;
+  }
+  ASSERT_EQ(out.Result.Unrated.size(), expected.Unrated.size());
+  for (size_t i = 0; i < expected.Unrated.size(); ++i) {
+    EXPECT_EQ(out.Result.Unrated[i].Number, expected.Unrated[i].Number);
+    EXPECT_EQ(out.Result.Unrated[i].Calls, expected.Unrated[i].Calls);
+  }
   ASSERT_EQ(out.Result.Subscribers.size(), expected.Subscribers.size());
   for (size_t i = 0; i < expected.Subscribers.size(); ++i) {
     EXPECT_EQ(out.Result.Subscribers[i].Number, expected.Subscribers[i].Number);
+    EXPECT_EQ(out.Result.Subscribers[i].Calls, expected.Subscribers[i].Calls);
+    EXPECT_EQ(out.Result.Subscribers[i].Seconds, expected.Subscribers[i].Seconds);
     EXPECT_EQ(out.Result.Subscribers[i].Kopecks, expected.Subscribers[i].Kopecks);
   }
   // The orders of many subscribers, amounts of several bytes: as a stable sort gives them.
@@ -470,7 +562,8 @@ TEST(Charges, Worker_Over_Stored_Records) {
       return column == Sc_Calls ? c.Calls : column == Sc_Seconds ? c.Seconds : c.Kopecks;
     };
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return value(a) < value(b); });
-    EXPECT_EQ(out.Subscriber_Order[static_cast<size_t>(column)], order) << column;
+    const Row_Order& computed = out.Subscriber_Order[static_cast<size_t>(column)];
+    EXPECT_EQ(std::vector<uint32_t>(computed.begin(), computed.end()), order) << column;
   }
   // The directions come ordered too: by cost, equal costs in the plan's order; and the
   // departments, one order a column.

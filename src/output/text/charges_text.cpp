@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "data/cp1251.h"
@@ -71,6 +72,24 @@ size_t Put_Rubles(char* out, int64_t kopecks, Money_Form form) {
   return static_cast<size_t>(p - out);
 }
 
+// Seconds as Sec_To_Dur writes them, at out (room for 40 bytes); returns the number
+// of bytes written. The many subscribers' rows write theirs without a string each.
+size_t Put_Duration(char* out, int64_t seconds) {
+  if (seconds < 0) {
+    const std::string text = Sec_To_Dur(seconds);
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  }
+  const int64_t days = seconds / 86400, rest = seconds % 86400;
+  char* p = std::to_chars(out, out + 24, days).ptr;
+  for (const int64_t part : {rest / 3600, rest % 3600 / 60, rest % 60}) {
+    *p++ = ':';
+    *p++ = static_cast<char>('0' + part / 10);
+    *p++ = static_cast<char>('0' + part % 10);
+  }
+  return static_cast<size_t>(p - out);
+}
+
 bool Is_Control(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b < 0x20 || b == 0x7F;
@@ -124,37 +143,38 @@ class Text_Table {
   void Lines(size_t rows, Cell cell, const std::vector<std::string>& totals,
              const std::function<void(std::string_view)>& line) {
     for (size_t c = 0; c < Widths.size(); ++c) Widen_Text(c, totals[c]);
-    std::string s;
-    Row(s, [&](size_t c) -> const std::string& { return Titles[c]; });
-    line(s);
-    for (size_t r = 0; r < rows; ++r) {
-      Row(s, [&](size_t c) -> decltype(auto) { return cell(r, c); });
-      line(s);
-    }
-    Row(s, [&](size_t c) -> const std::string& { return totals[c]; });
-    line(s);
+    line(Row([&](size_t c) -> const std::string& { return Titles[c]; }));
+    for (size_t r = 0; r < rows; ++r) line(Row([&](size_t c) -> decltype(auto) { return cell(r, c); }));
+    line(Row([&](size_t c) -> const std::string& { return totals[c]; }));
   }
 
  private:
+  // The row's text, written into Line (the view lasts until the next row): the many
+  // subscribers' rows are written with copies, not appended cell by cell.
   template <class Text>
-  void Row(std::string& s, Text text) {
-    s.clear();
+  std::string_view Row(Text text) {
+    size_t n = 0;
     for (size_t c = 0; c < Widths.size(); ++c) {
       decltype(auto) value = text(c);
       const std::string_view t = c < First_Number ? Shown_Cell(value, Room) : std::string_view(value);
-      if (c > 0) s.append(2, ' ');
       const size_t pad = Widths[c] - std::min(Widths[c], t.size());
-      if (c >= First_Number) s.append(pad, ' ');
-      s += t;
-      if (c < First_Number) s.append(pad, ' ');
+      if (Line.size() < n + 2 + pad + t.size()) Line.resize(2 * (n + 2 + pad + t.size()));
+      char* p = Line.data() + n;
+      if (c > 0) p = std::fill_n(p, 2, ' ');
+      if (c >= First_Number) p = std::fill_n(p, pad, ' ');
+      p = std::copy(t.begin(), t.end(), p);
+      if (c < First_Number) p = std::fill_n(p, pad, ' ');
+      n = static_cast<size_t>(p - Line.data());
     }
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (n > 0 && Line[n - 1] == ' ') --n;
+    return {Line.data(), n};
   }
 
   std::vector<std::string> Titles;
   size_t First_Number;  // the columns from this one on are numbers
   std::vector<size_t> Widths;
-  std::string Room;  // a shown cell that is not the cell itself
+  std::string Room;        // a shown cell that is not the cell itself
+  std::vector<char> Line;  // the row being written
 };
 
 // The subscribers may be many: their widths come from the longest texts and the
@@ -178,8 +198,7 @@ void Subscriber_Lines(const Charges_Report& report, const std::function<void(std
   table.Widen(4, std::max(Sec_To_Dur(least_seconds).size(), Sec_To_Dur(most_seconds).size()));
   table.Widen(5, Rubles_Text(kopecks, Money_Form::Russian).size());
   // The cells of a row are written into these and handed on as views.
-  char calls_text[24], cost_text[40];
-  std::string time_text;
+  char calls_text[24], cost_text[40], time_text[40];
   table.Lines(
       r.Subscribers.size(),
       [&](size_t row, size_t column) -> std::string_view {
@@ -195,7 +214,7 @@ void Subscriber_Lines(const Charges_Report& report, const std::function<void(std
             return {calls_text,
                     static_cast<size_t>(std::to_chars(calls_text, calls_text + 24, s.Calls).ptr - calls_text)};
           case 4:
-            return time_text = Sec_To_Dur(s.Seconds);
+            return {time_text, Put_Duration(time_text, s.Seconds)};
           default:
             return {cost_text, Put_Rubles(cost_text, s.Kopecks, Money_Form::Russian)};
         }
@@ -283,9 +302,14 @@ void Unrated_Lines(const Charges_Report& report, const std::function<void(std::s
     most = std::max(most, u.Calls);
   }
   table.Widen(1, Count(most).size());
+  char calls_text[24];
   table.Lines(
       r.Unrated.size(),
-      [&](size_t row, size_t column) { return column == 0 ? r.Unrated[row].Number : Count(r.Unrated[row].Calls); },
+      [&](size_t row, size_t column) -> std::string_view {
+        if (column == 0) return r.Unrated[row].Number;
+        return {calls_text,
+                static_cast<size_t>(std::to_chars(calls_text, calls_text + 24, r.Unrated[row].Calls).ptr - calls_text)};
+      },
       {t.Totals, Count(r.Unrated_Calls)}, line);
 }
 

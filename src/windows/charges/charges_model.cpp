@@ -8,7 +8,15 @@ Charges_Table_Model::Charges_Table_Model(QObject* parent) : QAbstractTableModel(
 
 void Charges_Table_Model::Set_Table(std::vector<Column> columns, size_t rows, Cell_Text cell,
                                     std::vector<std::vector<uint32_t>> orders, QStringList totals) {
+  std::vector<std::span<const uint32_t>> views(orders.begin(), orders.end());
+  Set_Table(std::move(columns), rows, std::move(cell), std::move(views), std::move(totals));
+  Own_Orders = std::move(orders);  // moving keeps the vectors' bytes where the views see them
+}
+
+void Charges_Table_Model::Set_Table(std::vector<Column> columns, size_t rows, Cell_Text cell,
+                                    std::vector<std::span<const uint32_t>> orders, QStringList totals) {
   beginResetModel();
+  Own_Orders.clear();
   const bool same_columns = columns.size() == Columns.size();
   Columns = std::move(columns);
   Rows = rows;
@@ -26,6 +34,7 @@ void Charges_Table_Model::Clear() {
   Rows = 0;
   Cell = nullptr;
   Orders.assign(Columns.size(), {});
+  Own_Orders.clear();
   Totals.clear();
   endResetModel();
 }
@@ -34,7 +43,7 @@ int64_t Charges_Table_Model::Data_Row(int row) const {
   if (row < 0 || static_cast<size_t>(row) >= Rows) return -1;
   const auto r = static_cast<size_t>(row);
   if (Sorted_By < 0) return static_cast<int64_t>(r);
-  const std::vector<uint32_t>& order = Orders[static_cast<size_t>(Sorted_By)];
+  const std::span<const uint32_t> order = Orders[static_cast<size_t>(Sorted_By)];
   if (order.size() != Rows) return static_cast<int64_t>(r);
   return order[Order == Qt::AscendingOrder ? r : Rows - 1 - r];
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 class Charges_Table_Model : public QAbstractTableModel {
@@ -30,6 +31,11 @@ class Charges_Table_Model : public QAbstractTableModel {
   // (one text per column; empty for none). The rows show in data order until sort().
   void Set_Table(std::vector<Column> columns, size_t rows, Cell_Text cell, std::vector<std::vector<uint32_t>> orders,
                  QStringList totals);
+  // The same with the orders where they are (the worker's outcome, which the cells read
+  // too): they must stay until the next table or Clear. A month's subscribers are
+  // hundreds of thousands, their orders megabytes not to be copied on this thread.
+  void Set_Table(std::vector<Column> columns, size_t rows, Cell_Text cell,
+                 std::vector<std::span<const uint32_t>> orders, QStringList totals);
   // No rows (the columns stay).
   void Clear();
 
@@ -49,7 +55,8 @@ class Charges_Table_Model : public QAbstractTableModel {
   std::vector<Column> Columns;
   size_t Rows = 0;
   Cell_Text Cell;
-  std::vector<std::vector<uint32_t>> Orders;
+  std::vector<std::span<const uint32_t>> Orders;
+  std::vector<std::vector<uint32_t>> Own_Orders;  // what Orders views, when the table keeps its orders
   QStringList Totals;
   int Sorted_By = -1;  // -1: data order
   Qt::SortOrder Order = Qt::AscendingOrder;

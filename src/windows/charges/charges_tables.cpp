@@ -30,10 +30,10 @@ QString Count_Text(int64_t n) { return QString::number(n); }
 QString Money(int64_t kopecks) { return T(Rubles_Text(kopecks, Money_Form::Russian)); }
 QString Time(int64_t seconds) { return T(Sec_To_Dur(seconds)); }
 
-// The worker's orders as the model takes them (copied: a comparison shown or dropped
-// shows the tables again).
-template <size_t N>
-std::vector<std::vector<uint32_t>> Orders(const std::array<std::vector<uint32_t>, N>& orders) {
+// The worker's orders as the model takes them: views of the outcome's, which stays
+// while the tables show it (a comparison shown or dropped shows the tables again).
+template <class Order, size_t N>
+std::vector<std::span<const uint32_t>> Orders(const std::array<Order, N>& orders) {
   return {orders.begin(), orders.end()};
 }
 
@@ -355,7 +355,7 @@ int Charges_Tables::Find_Next(const QString& text) {
   if (!Shown.Has) return -1;
   const std::string needle = Cp1251_Lower(To_1251(text.trimmed()));
   if (needle.empty()) return -1;
-  const std::vector<Subscriber_Charges>& subscribers = Shown.Outcome.Result.Subscribers;
+  const Charges_Vector<Subscriber_Charges>& subscribers = Shown.Outcome.Result.Subscribers;
   const Subscriber_Directory* directory = Shown.Outcome.Directory.get();
   // The rows shown: the subscribers, or with a comparison those of either period.
   const auto number_and_entry = [&](size_t i) -> std::pair<const std::string&, int32_t> {
