@@ -237,6 +237,20 @@ void Charges_Block_Give(void* block, size_t bytes) {
   Big_Block_Free(block);
 }
 
+void Charges_Blocks_Release() {
+  Kept_Blocks& kept = Kept();
+  Kept_Blocks::Block blocks[Kept_Blocks::Most_Blocks];
+  size_t count = 0;
+  {
+    const std::lock_guard<std::mutex> hold(kept.Lock);
+    count = kept.Count;
+    std::copy_n(kept.Blocks.begin(), count, blocks);
+    kept.Count = 0;
+    kept.Bytes = 0;
+  }
+  for (size_t i = 0; i < count; ++i) Big_Block_Free(blocks[i].At);
+}
+
 const std::string& No_Number_Label() {
   static const std::string label = Utf8_To_1251("(нет номера)");
   return label;

@@ -47,6 +47,9 @@
 // back).
 void* Charges_Block_Take(size_t bytes);
 void Charges_Block_Give(void* block, size_t bytes);
+// The blocks kept go back to the system (the charges window closes: no computation
+// follows soon).
+void Charges_Blocks_Release();
 
 template <class T>
 struct Charges_Allocator {

@@ -223,6 +223,7 @@ void Charges_Window::Show_Comparison() {
 void Charges_Window::closeEvent(QCloseEvent* event) {
   Stop();
   Comparing_Part->Give_Up_Reading();  // nobody waits for the other period any more
+  Charges_Blocks_Release();
   Restart_Pending = false;
   QWidget::closeEvent(event);
 }
