@@ -77,7 +77,7 @@ size_t Put_Rubles(char* out, int64_t kopecks, Money_Form form) {
 size_t Put_Duration(char* out, int64_t seconds) {
   if (seconds < 0) {
     const std::string text = Sec_To_Dur(seconds);
-    std::memcpy(out, text.data(), text.size());
+    std::copy(text.begin(), text.end(), out);
     return text.size();
   }
   const int64_t days = seconds / 86400, rest = seconds % 86400;

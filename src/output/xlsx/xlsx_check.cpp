@@ -216,81 +216,28 @@ const char* Scan(const char* p, const char* end, unsigned char bits) {
 
 // One pass over the bytes: text and quoted values are skipped to their end, names are
 // taken whole where the piece holds them (gathered in Name where they go on in the
-// next piece).
+// next piece). Each step reads from p in the state At and says where it read to; end
+// when the piece is used up.
 void Xml_Check::Feed(const char* data, size_t size) {
   const char* p = data;
   const char* const end = data + size;
   while (p < end && !Bad) {
     switch (At) {
-      case State::Text: {
-        const char* found = Scan(p, end, Lt);
-        if (found == end) return;
-        p = found + 1;
-        At = State::Open;
-        p = Tag_Start(p, end);
+      case State::Text:
+        p = Text_Step(p, end);
         break;
-      }
-      case State::Quoted: {
-        const char* found = Scan(p, end, Quote == '"' ? Dq : Sq);
-        if (found == end) return;
-        p = found + 1;
-        At = State::Attributes;
+      case State::Quoted:
+        p = Quoted_Step(p, end);
         break;
-      }
-      case State::Open: {
-        const char c = *p;
-        Name.clear();
-        if (c == '/') {
-          At = State::End_Name;
-          ++p;
-        } else if (c == '?' || c == '!') {
-          At = State::Special;
-          ++p;
-        } else if (Is_Blank(c) || c == '>') {
-          Bad = true;
-        } else {
-          At = State::Name;
-        }
+      case State::Open:
+        p = Open_Step(p);
         break;
-      }
-      case State::Name: {
-        const char* stop = Scan(p, end, Name_End);
-        if (stop == end) {
-          Name.append(p, stop);
-          return;
-        }
-        std::string_view name(p, static_cast<size_t>(stop - p));
-        if (!Name.empty()) name = Name.append(name);
-        if (*stop == '>') {
-          Start_Element(name, false);
-        } else {
-          if (Name.empty()) Name.assign(name);
-          At = *stop == '/' ? State::Empty_End : State::Attributes;
-        }
-        p = stop + 1;
+      case State::Name:
+        p = Name_Step(p, end);
         break;
-      }
-      case State::Attributes: {
-        // The attributes' values up to the tag's end, without going round the states
-        // where the piece holds them.
-        const char* stop = Scan(p, end, Attribute_End);
-        while (stop < end && (*stop == '"' || *stop == '\'')) {
-          const char* close = Scan(stop + 1, end, *stop == '"' ? Dq : Sq);
-          if (close == end) {
-            Quote = *stop;
-            At = State::Quoted;
-            return;
-          }
-          stop = Scan(close + 1, end, Attribute_End);
-        }
-        if (stop == end) return;
-        if (*stop == '>')
-          Start_Element(Name, false);
-        else
-          At = State::Empty_End;
-        p = stop + 1;
+      case State::Attributes:
+        p = Attributes_Step(p, end);
         break;
-      }
       case State::Empty_End:
         if (*p == '>')
           Start_Element(Name, true);
@@ -298,17 +245,9 @@ void Xml_Check::Feed(const char* data, size_t size) {
           Bad = true;
         ++p;
         break;
-      case State::End_Name: {
-        const char* stop = Scan(p, end, End_Tag_End);
-        if (stop == end || *stop != '>' || !Name.empty()) {
-          Name.append(p, stop);  // a name that goes on, or blanks in the tag
-          if (stop < end && *stop == '>') End_Element(Name);
-        } else {
-          End_Element(std::string_view(p, static_cast<size_t>(stop - p)));
-        }
-        p = stop == end ? end : stop + 1;
+      case State::End_Name:
+        p = End_Name_Step(p, end);
         break;
-      }
       case State::Special: {
         const char* found = Scan(p, end, Gt);
         if (found == end) return;
@@ -318,6 +257,87 @@ void Xml_Check::Feed(const char* data, size_t size) {
       }
     }
   }
+}
+
+const char* Xml_Check::Text_Step(const char* p, const char* end) {
+  const char* found = Scan(p, end, Lt);
+  if (found == end) return end;
+  At = State::Open;
+  return Tag_Start(found + 1, end);
+}
+
+const char* Xml_Check::Quoted_Step(const char* p, const char* end) {
+  const char* found = Scan(p, end, Quote == '"' ? Dq : Sq);
+  if (found == end) return end;
+  At = State::Attributes;
+  return found + 1;
+}
+
+const char* Xml_Check::Open_Step(const char* p) {
+  const char c = *p;
+  Name.clear();
+  if (c == '/') {
+    At = State::End_Name;
+    return p + 1;
+  }
+  if (c == '?' || c == '!') {
+    At = State::Special;
+    return p + 1;
+  }
+  if (Is_Blank(c) || c == '>')
+    Bad = true;
+  else
+    At = State::Name;
+  return p;
+}
+
+const char* Xml_Check::Name_Step(const char* p, const char* end) {
+  const char* stop = Scan(p, end, Name_End);
+  if (stop == end) {
+    Name.append(p, stop);
+    return end;
+  }
+  std::string_view name(p, static_cast<size_t>(stop - p));
+  if (!Name.empty()) name = Name.append(name);
+  if (*stop == '>') {
+    Start_Element(name, false);
+  } else {
+    if (Name.empty()) Name.assign(name);
+    At = *stop == '/' ? State::Empty_End : State::Attributes;
+  }
+  return stop + 1;
+}
+
+// The attributes' values up to the tag's end, without going round the states where the
+// piece holds them.
+const char* Xml_Check::Attributes_Step(const char* p, const char* end) {
+  const char* stop = Scan(p, end, Attribute_End);
+  while (stop < end && (*stop == '"' || *stop == '\'')) {
+    const char* close = Scan(stop + 1, end, *stop == '"' ? Dq : Sq);
+    if (close == end) {
+      Quote = *stop;
+      At = State::Quoted;
+      return end;
+    }
+    stop = Scan(close + 1, end, Attribute_End);
+  }
+  if (stop == end) return end;
+  if (*stop == '>')
+    Start_Element(Name, false);
+  else
+    At = State::Empty_End;
+  return stop + 1;
+}
+
+const char* Xml_Check::End_Name_Step(const char* p, const char* end) {
+  const char* stop = Scan(p, end, End_Tag_End);
+  if (stop == end || *stop != '>' || !Name.empty()) {
+    Name.append(p, stop);  // a name that goes on, or blanks in the tag
+    if (stop < end && *stop == '>') End_Element(Name);
+  } else {
+    End_Element(std::string_view(p, static_cast<size_t>(stop - p)));
+  }
+  return stop == end ? end : stop + 1;
 }
 
 const char* Xml_Check::Tag_Start(const char* p, const char* end) {

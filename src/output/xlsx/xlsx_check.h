@@ -38,6 +38,14 @@ class Xml_Check {
   // The tag that starts at p, after its "<", read whole where the piece holds its name;
   // where it read to (p itself when the states are to read it).
   const char* Tag_Start(const char* p, const char* end);
+  // The steps of Feed in each state: from p, where they read to (end: the piece is
+  // used up).
+  const char* Text_Step(const char* p, const char* end);
+  const char* Quoted_Step(const char* p, const char* end);
+  const char* Open_Step(const char* p);
+  const char* Name_Step(const char* p, const char* end);
+  const char* Attributes_Step(const char* p, const char* end);
+  const char* End_Name_Step(const char* p, const char* end);
   void Start_Element(std::string_view name, bool empty);
   void End_Element(std::string_view name);
 

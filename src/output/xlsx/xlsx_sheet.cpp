@@ -114,8 +114,10 @@ double Stored_Width(double width) {
   constexpr double Digit = 7, Padding = 5;
   if (width <= 0) return width;
   if (width < 1)
-    return static_cast<uint16_t>(static_cast<uint16_t>(width * (Digit + Padding) + 0.5) / Digit * 256.0) / 256.0;
-  return static_cast<uint16_t>((static_cast<uint16_t>(width * Digit + 0.5) + Padding) / Digit * 256.0) / 256.0;
+    return static_cast<uint16_t>(static_cast<uint16_t>(std::floor(width * (Digit + Padding) + 0.5)) / Digit * 256.0) /
+           256.0;
+  return static_cast<uint16_t>((static_cast<uint16_t>(std::floor(width * Digit + 0.5)) + Padding) / Digit * 256.0) /
+         256.0;
 }
 
 }  // namespace
