@@ -30,7 +30,8 @@ Cli_Terminal On_Processors(int processors) {
 
 // A day of `records` calls, more than a megabyte of them cut into parts, with every
 // seventh line one that the report lays out the general way (shifted fields, a short
-// line, a duration that does not convert, a blank field), lines ended by line_end.
+// line, a duration that does not convert, a blank field) and some cells that the CSV
+// quotes (a double quote, a formula, a ";"), lines ended by line_end.
 std::string Busy_Day(int records, const std::string& line_end) {
   std::string day;
   for (int i = 0; i < records; ++i) {
@@ -39,6 +40,7 @@ std::string Busy_Day(int records, const std::string& line_end) {
     f.Type = i % 3 == 0 ? "ис" : i % 3 == 1 ? "вх" : "тр";
     f.State = i % 2 ? "+" : "-";
     f.List_Out = std::to_string(1000000 + i);
+    if (i % 13 == 8) f.Line_Out = "=1\";2";
     std::string line = test_files::Make_Record(f);
     if (i % 7 == 3) line = line.substr(0, 40 + i % 50);
     if (i % 7 == 5) line.replace(63, 2, "x1");
@@ -64,11 +66,18 @@ TEST(Cli_Lanes, Give_The_Report_Of_One_Thread) {
   Temp_Dir days;
   Write_Days(days);
   const std::vector<std::vector<std::string>> cases{
-      {}, {"--encoding", "cp1251"}, {"--state", "+"}, {"--module", "12", "--encoding", "utf-8"}, {"--format", "csv"},
+      {},
+      {"--encoding", "cp1251"},
+      {"--state", "+"},
+      {"--module", "12", "--encoding", "utf-8"},
+      {"--format", "csv"},
+      {"--format", "csv", "--csv-separator", ";", "--encoding", "utf-8"},
+      {"--format", "csv", "--csv-separator", "\t", "--bom", "--state", "+"},
+      {"--format", "csv", "--encoding", "cp1251", "--module", "12"},
   };
   for (const std::vector<std::string>& options : cases) {
     std::vector<std::string> args{"--from", "2024-05-01", "--to", "2024-05-07", "--dir", days.Path().string()};
-    if (options.empty() || options[1] != "csv") args.insert(args.end(), {"--at", "2024-05-08 10:00:00"});
+    if (options.size() < 2 || options[1] != "csv") args.insert(args.end(), {"--at", "2024-05-08 10:00:00"});
     args.insert(args.end(), options.begin(), options.end());
     const Cli_Run one = test_files::Cli(args, On_Processors(1));
     ASSERT_EQ(one.Status, Exit_Ok) << one.Err;
@@ -77,7 +86,7 @@ TEST(Cli_Lanes, Give_The_Report_Of_One_Thread) {
       const Cli_Run more = test_files::Cli(args, On_Processors(processors));
       EXPECT_EQ(more.Status, one.Status) << processors;
       EXPECT_EQ(more.Err, one.Err) << processors;
-      EXPECT_TRUE(more.Out == one.Out) << processors << (options.empty() ? "" : " " + options[0]);
+      EXPECT_TRUE(more.Out == one.Out) << processors << (options.empty() ? "" : " " + options[0] + " " + options[1]);
     }
   }
 }
@@ -92,11 +101,14 @@ void Shorten_While_Read() {
 }
 
 // A day file changed after the counting, on whichever lane its parts are: the first
-// such day in the days' order is named, and nothing is left at --output.
+// such day in the days' order is named, and nothing is left at --output, in the report
+// and in the CSV; on standard output the rows before that day are written, as on one
+// thread when the day changed before the rows were read.
 TEST(Cli_Lanes, A_Changed_Day_Fails_The_Report_As_On_One_Thread) {
   struct Case {
     const char* Name;
     std::function<void(const Temp_Dir&)> Change;
+    bool Before_Rows = true;  // changed before the rows are read: the same rows come before it
   };
   const auto shorten = [](const Temp_Dir& dir, int day, bool to_half = false) {
     const std::string path = dir.File(test_files::Stamp(2024, 5, day) + ".txt");
@@ -119,41 +131,53 @@ TEST(Cli_Lanes, A_Changed_Day_Fails_The_Report_As_On_One_Thread) {
          test_files::Write_File(path + ".new", test_files::Read_File(path));
          std::filesystem::rename(path + ".new", path);
        }},
-      {"no memory for a reading", [](const Temp_Dir&) { Day_Lines::Fail_Next_Buffers(1); }},
+      {"no memory for a reading", [](const Temp_Dir&) { Day_Lines::Fail_Next_Buffers(1); }, false},
       // While the rows are read: another lane may meet the fourth day first.
       {"the second and fourth cut while read",
        [](const Temp_Dir& d) {
          To_Shorten = {d.File(test_files::Stamp(2024, 5, 2) + ".txt"), d.File(test_files::Stamp(2024, 5, 4) + ".txt")};
          Shortened = false;
          Byte_Reader::After_Reads(Shorten_While_Read);
-       }},
+       },
+       false},
   };
   const std::string busy = Busy_Day(12000, "\r\n");
-  for (const Case& c : cases) {
-    std::vector<Cli_Run> runs;
-    for (const int processors : {1, 2, 3}) {
-      Temp_Dir days, out;
-      for (int day = 1; day <= 4; ++day) test_files::Write_Day(days, 2024, 5, day, busy);
-      const std::string report = out.File("report.txt");
-      const std::string dir = days.Path().string();
-      runs.push_back(test_files::Cli({"--from", "2024-05-01", "--to", "2024-05-04", "--dir", dir, "--output", report},
-                                     On_Processors(processors), [&] { c.Change(days); }));
-      Day_Lines::Fail_Next_Buffers(0);
-      Byte_Reader::After_Reads(nullptr);
-      EXPECT_FALSE(std::filesystem::exists(report)) << c.Name << ", " << processors;
-      // The folders differ from run to run: the messages are compared without them.
-      std::string& err = runs.back().Err;
-      for (size_t at = err.find(dir); at != std::string::npos; at = err.find(dir)) err.replace(at, dir.size(), "D");
+  struct Form {
+    const char* Format;
+    bool To_File;
+  };
+  for (const Case& c : cases)
+    for (const Form form : {Form{"text", true}, Form{"csv", true}, Form{"csv", false}}) {
+      const std::string name = std::string(c.Name) + ", " + form.Format + (form.To_File ? " to a file" : "");
+      std::vector<Cli_Run> runs;
+      for (const int processors : {1, 2, 3}) {
+        Temp_Dir days, out;
+        for (int day = 1; day <= 4; ++day) test_files::Write_Day(days, 2024, 5, day, busy);
+        const std::string report = out.File("report.txt");
+        const std::string dir = days.Path().string();
+        std::vector<std::string> args{"--from", "2024-05-01", "--to",     "2024-05-04",
+                                      "--dir",  dir,          "--format", form.Format};
+        if (form.To_File) args.insert(args.end(), {"--output", report});
+        runs.push_back(test_files::Cli(args, On_Processors(processors), [&] { c.Change(days); }));
+        Day_Lines::Fail_Next_Buffers(0);
+        Byte_Reader::After_Reads(nullptr);
+        EXPECT_FALSE(std::filesystem::exists(report)) << name << ", " << processors;
+        // The folders differ from run to run: the messages are compared without them.
+        std::string& err = runs.back().Err;
+        for (size_t at = err.find(dir); at != std::string::npos; at = err.find(dir)) err.replace(at, dir.size(), "D");
+      }
+      EXPECT_EQ(runs[0].Status, Exit_Failed) << name;
+      EXPECT_NE(runs[0].Err.find(c.Name[0] == 'n' ? "not enough memory" : "changed while the report was made"),
+                std::string::npos)
+          << name << ": " << runs[0].Err;
+      for (const Cli_Run& r : runs) {
+        EXPECT_EQ(r.Status, runs[0].Status) << name;
+        EXPECT_EQ(r.Err, runs[0].Err) << name;
+        if (!form.To_File && c.Before_Rows) {
+          EXPECT_TRUE(r.Out == runs[0].Out) << name;
+        }
+      }
     }
-    EXPECT_EQ(runs[0].Status, Exit_Failed) << c.Name;
-    EXPECT_NE(runs[0].Err.find(c.Name[0] == 'n' ? "not enough memory" : "changed while the report was made"),
-              std::string::npos)
-        << c.Name << ": " << runs[0].Err;
-    for (const Cli_Run& r : runs) {
-      EXPECT_EQ(r.Status, runs[0].Status) << c.Name;
-      EXPECT_EQ(r.Err, runs[0].Err) << c.Name;
-    }
-  }
 }
 
 }  // namespace

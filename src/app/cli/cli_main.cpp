@@ -322,19 +322,34 @@ std::string Failure_Text(const Day_File_Failure& failure) {
          "\" changed while the report was made (replaced, shortened, rewritten or removed)";
 }
 
-// The streamed report with its rows laid out on threads, when there are processors for
-// them; false when it was not written so (nothing was written then).
-bool Report_On_Lanes(Report_Run& run, const Report_Snapshot& snapshot) {
+// The streamed report's or CSV's rows laid out on threads, when there are processors
+// for them: `lead` writes what comes before the rows, `layout` makes a row's line. False
+// when they were not written so (nothing was written then).
+bool Rows_On_Lanes(Report_Run& run, const Row_Layout& layout, const std::function<void()>& lead) {
   const int lanes = std::min(run.Terminal.Processors, Max_Row_Lanes);
   if (lanes < 2 || !Report_Rows_Can_Split(run.Counted)) return false;
   const std::optional<Filter_Settings> filter =
       run.Options.Any_Filter ? std::optional<Filter_Settings>(run.View.Filter) : std::nullopt;
-  const Report_Rows_End end = Write_Report_Rows(run.Counted, filter, run.Output, lanes, [&] {
-    Report_Lead_Lines(snapshot, [&run](std::string_view text) { run.Output.Line(text); });
-  });
+  const Report_Rows_End end = Write_Report_Rows(run.Counted, filter, layout, run.Output, lanes, lead);
   if (!end.Started) return false;
   run.Lanes_Failure = end.Failure;
   return true;
+}
+
+bool Report_On_Lanes(Report_Run& run, const Report_Snapshot& snapshot) {
+  return Rows_On_Lanes(run, Report_Row_Line,
+                       [&] { Report_Lead_Lines(snapshot, [&run](std::string_view text) { run.Output.Line(text); }); });
+}
+
+// The title record, then the records laid out on threads.
+bool Csv_On_Lanes(Report_Run& run) {
+  const char separator = run.Options.Csv_Separator;
+  return Rows_On_Lanes(
+      run, [separator](const Row_Buffer& buffer, std::string& line) { return Csv_Row_Record(buffer, separator, line); },
+      [&] {
+        std::string title;
+        run.Output.Line(Csv_Title_Record(separator, title));
+      });
 }
 
 // The traffic, the charges, the CSV, the workbook or the report into the output. When streaming, a
@@ -372,12 +387,13 @@ Exit Write(Report_Run& run) {
     streamed.emplace(run.Counted, o.Any_Filter ? std::optional<Filter_Settings>(run.View.Filter) : std::nullopt);
   Row_Source& rows = streamed ? static_cast<Row_Source&>(*streamed) : table_rows;
   if (!streamed || streamed->Check_Files()) {
-    if (o.Format == Report_Format::Csv)
-      Table_Csv_Records(rows, o.Csv_Separator, line);
-    else if (o.Format == Report_Format::Xlsx)
+    if (o.Format == Report_Format::Csv) {
+      if (!streamed || !Csv_On_Lanes(run)) Table_Csv_Records(rows, o.Csv_Separator, line);
+    } else if (o.Format == Report_Format::Xlsx) {
       Table_Xlsx_Sheets(run.Book, rows, snapshot);
-    else if (!streamed || !Report_On_Lanes(run, snapshot))
+    } else if (!streamed || !Report_On_Lanes(run, snapshot)) {
       Report_Build_Lines(snapshot, rows, line);
+    }
   }
   if (streamed && streamed->Failure()) return Not_Made(run, Failure_Text(*streamed->Failure()));
   if (run.Lanes_Failure) return Not_Made(run, Failure_Text(*run.Lanes_Failure));

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "output/text/report_text.h"
-
 namespace {
 
 // A lane's block: some of one part's row lines in the output's encoding. A lane has a
@@ -41,6 +39,7 @@ struct Lane {
 struct Lanes {
   std::vector<Day_Sizes::Day> Parts;  // the counted days cut at their marks
   const std::optional<Filter_Settings>& Filter;
+  const Row_Layout& Layout;
   const Report_Output& Output;
   std::vector<int> Rows_Before;  // of each part: the rows of the parts before it
   std::vector<Lane> Each;
@@ -48,9 +47,9 @@ struct Lanes {
   std::condition_variable Filled, Written;
   std::atomic<bool> Stop{false};
 
-  Lanes(std::vector<Day_Sizes::Day> parts, const std::optional<Filter_Settings>& filter, const Report_Output& output,
-        size_t n)
-      : Parts(std::move(parts)), Filter(filter), Output(output), Each(n) {
+  Lanes(std::vector<Day_Sizes::Day> parts, const std::optional<Filter_Settings>& filter, const Row_Layout& layout,
+        const Report_Output& output, size_t n)
+      : Parts(std::move(parts)), Filter(filter), Layout(layout), Output(output), Each(n) {
     int64_t rows = 0;
     for (const Day_Sizes::Day& day : Parts) {
       Rows_Before.push_back(static_cast<int>(rows));
@@ -89,7 +88,7 @@ struct Lanes {
     Written.notify_all();
   }
 
-  // The row lines of part d into the lane's blocks; false when the writing stopped.
+  // The lines of part d into the lane's blocks; false when the writing stopped.
   bool Lay_Out_Part(Lane& lane, size_t d, std::string& line, Row_Buffer& buffer) {
     Block* block = Free_Block(lane);
     if (!block) return false;
@@ -99,7 +98,7 @@ struct Lanes {
       day.Records = Parts[d].Records;
       Streamed_Rows rows(day, Filter, Rows_Before[d]);
       while (rows.Next(buffer)) {
-        const std::string_view text = Report_Row_Line(buffer, line);
+        const std::string_view text = Layout(buffer, line);
         if (Block_Size - block->Used < Output.Line_Room(text)) {
           Hand_Over(lane);
           if (!(block = Free_Block(lane))) return false;
@@ -159,11 +158,12 @@ bool Report_Rows_Can_Split(const Day_Sizes& counted) {
 }
 
 Report_Rows_End Write_Report_Rows(const Day_Sizes& counted, const std::optional<Filter_Settings>& filter,
-                                  Report_Output& output, int lanes, const std::function<void()>& before_rows) {
+                                  const Row_Layout& layout, Report_Output& output, int lanes,
+                                  const std::function<void()>& before_rows) {
   std::vector<Day_Sizes::Day> parts = Day_Parts(counted);
   const size_t n = std::min(parts.size(), static_cast<size_t>(lanes));
   if (n < 2) return {};
-  Lanes shared(std::move(parts), filter, output, n);
+  Lanes shared(std::move(parts), filter, layout, output, n);
   std::vector<std::thread> threads;
   struct Join {
     Lanes& Shared;

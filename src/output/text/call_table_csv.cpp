@@ -95,13 +95,28 @@ bool Regular_Csv_Record(const Row_Buffer& buffer, char separator, std::string& l
 
 }  // namespace
 
-void Table_Csv_Records(Row_Source& rows, char separator, const std::function<void(std::string_view)>& record) {
-  std::string line;
+std::string_view Csv_Title_Record(char separator, std::string& line) {
+  line.clear();
   for (int c = 0; c < Col_Count; ++c) {
     if (c > 0) line.push_back(separator);
     Csv_Field(line, Utf8_To_1251(Col_Title[c]), separator);
   }
-  record(line);
+  return line;
+}
+
+std::string_view Csv_Row_Record(const Row_Buffer& buffer, char separator, std::string& line) {
+  if (Regular_Csv_Record(buffer, separator, line)) return line;
+  line.clear();
+  for (int c = 0; c < Col_Count; ++c) {
+    if (c > 0) line.push_back(separator);
+    Csv_Field(line, buffer.Cells[c], separator);
+  }
+  return line;
+}
+
+void Table_Csv_Records(Row_Source& rows, char separator, const std::function<void(std::string_view)>& record) {
+  std::string line;
+  record(Csv_Title_Record(separator, line));
 
   Row_Buffer buffer;
   const bool maybe_empty = rows.Row_Count() == 2;  // the one row of a table without records?
@@ -111,15 +126,6 @@ void Table_Csv_Records(Row_Source& rows, char separator, const std::function<voi
       for (const auto& cell : buffer.Cells) empty = empty && cell.empty();
       if (empty) continue;
     }
-    if (Regular_Csv_Record(buffer, separator, line)) {
-      record(line);
-      continue;
-    }
-    line.clear();
-    for (int c = 0; c < Col_Count; ++c) {
-      if (c > 0) line.push_back(separator);
-      Csv_Field(line, buffer.Cells[c], separator);
-    }
-    record(line);
+    record(Csv_Row_Record(buffer, separator, line));
   }
 }

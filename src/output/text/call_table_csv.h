@@ -18,6 +18,12 @@ bool Csv_Formula_Like(std::string_view cell);
 // neutralised the way spreadsheets expect it: quoted, with an apostrophe before it.
 void Csv_Field(std::string& record, std::string_view cell, char separator);
 
+// The title record: the sixteen column titles, into line.
+std::string_view Csv_Title_Record(char separator, std::string& line);
+
+// The record of one table row, into line (reused from row to row).
+std::string_view Csv_Row_Record(const Row_Buffer& buffer, char separator, std::string& line);
+
 // Hands every record of the table to `record`, as Windows-1251 bytes without the line
 // end: the titles first, then one record per row that rows gives, until it gives no
 // more. The one empty row of a table without records is no record of its own, so such
