@@ -74,10 +74,10 @@ std::string Small_Book(const std::string& path) {
   return Read_File(path);
 }
 
-bool Is_Whole(const std::string& path, const std::vector<int64_t>& cells) {
+bool Is_Whole(const std::string& path, size_t sheets) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   EXPECT_GE(fd, 0) << path;
-  const bool whole = Xlsx_Is_Whole(fd, cells);
+  const bool whole = Xlsx_Is_Whole(fd, sheets);
   ::close(fd);
   return whole;
 }
@@ -87,15 +87,14 @@ TEST(Xlsx_Is_Whole, A_Damaged_Or_Short_Workbook_Fails) {
   const std::string path = dir.File("book.xlsx");
   const std::string bytes = Small_Book(path);
   ASSERT_GT(bytes.size(), 1000u);
-  EXPECT_TRUE(Is_Whole(path, {3, 0}));
-  EXPECT_FALSE(Is_Whole(path, {4, 0}));  // a cell missing
-  EXPECT_FALSE(Is_Whole(path, {3}));     // a sheet more than written
-  EXPECT_FALSE(Is_Whole(path, {3, 0, 0}));
+  EXPECT_TRUE(Is_Whole(path, 2));
+  EXPECT_FALSE(Is_Whole(path, 1));  // a sheet more than written
+  EXPECT_FALSE(Is_Whole(path, 3));  // a sheet missing
 
   const std::string copy = dir.File("copy.xlsx");
   for (const size_t size : {size_t{0}, size_t{21}, bytes.size() / 2, bytes.size() - 1}) {
     Write_File(copy, bytes.substr(0, size));
-    EXPECT_FALSE(Is_Whole(copy, {3, 0})) << "cut at " << size;
+    EXPECT_FALSE(Is_Whole(copy, 2)) << "cut at " << size;
   }
   // A byte changed in the middle of any part's packed bytes: an inflate fault or
   // another CRC.
@@ -111,7 +110,7 @@ TEST(Xlsx_Is_Whole, A_Damaged_Or_Short_Workbook_Fails) {
     std::string changed = bytes;
     changed[data + packed / 2] = static_cast<char>(changed[data + packed / 2] ^ 0x55);
     Write_File(copy, changed);
-    EXPECT_FALSE(Is_Whole(copy, {3, 0})) << "part " << bytes.substr(at + 30, le16(at + 26));
+    EXPECT_FALSE(Is_Whole(copy, 2)) << "part " << bytes.substr(at + 30, le16(at + 26));
     ++parts;
   }
   EXPECT_GE(parts, 8);

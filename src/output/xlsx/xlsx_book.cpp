@@ -166,7 +166,7 @@ struct Xlsx_Book::Workbook {
   int Error = LXW_NO_ERROR;  // the first failure of a cell or sheet operation
   int Error_Errno = 0;
   // The sheets, written into the temporary file as their rows come, and the cells of
-  // each, to find them all in the finished file.
+  // each (their number is the sheets the finished file must hold).
   std::unique_ptr<Zip_Writer> Zip;
   std::unique_ptr<Sheet_Xml> Xml;
   bool In_Sheet = false;
@@ -416,7 +416,7 @@ std::optional<std::string> Xlsx_Book::Close(const std::atomic<bool>* give_up) {
   if (given_up()) return System_Reason(ECANCELED);
   // Every byte read back: a part cut short or faulty shows here, as the failure of a
   // write.
-  if (!Xlsx_Is_Whole(book->Temp_Fd, book->Cells)) return System_Reason(EIO);
+  if (!Xlsx_Is_Whole(book->Temp_Fd, book->Cells.size())) return System_Reason(EIO);
   if (given_up()) return System_Reason(ECANCELED);  // the packed file goes with the book
   std::optional<std::string> failed = book->Put_In_Place();
   Handed_On = failed && book->Handed_On;

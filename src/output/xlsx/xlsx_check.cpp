@@ -399,21 +399,23 @@ void Xml_Check::End_Element(std::string_view name) {
 
 bool Xml_Check::Whole() const { return !Bad && At == State::Text && Open_Keys.empty() && Roots == 1; }
 
-bool Xlsx_Is_Whole(int fd, const std::vector<int64_t>& sheet_cells) {
+bool Xlsx_Is_Whole(int fd, size_t sheets) {
   const std::optional<std::vector<Zip_Entry>> entries = Zip_Directory(fd);
   if (!entries || entries->empty()) return false;
-  size_t sheets = 0;
+  size_t found = 0;
   for (const Zip_Entry& entry : *entries) {
+    const int sheet = Sheet_Index(entry.Name);
+    if (sheet >= 0) {
+      // The program's own part: inflated, its size and CRC compared, not read as XML.
+      if (static_cast<size_t>(sheet) >= sheets || !Part_Is_Whole(fd, entry, nullptr)) return false;
+      ++found;
+      continue;
+    }
     const bool is_xml = entry.Name.ends_with(".xml") || entry.Name.ends_with(".rels");
     std::optional<Xml_Check> xml;
     if (is_xml) xml.emplace();
     if (!Part_Is_Whole(fd, entry, xml ? &*xml : nullptr)) return false;
     if (xml && !xml->Whole()) return false;
-    const int sheet = Sheet_Index(entry.Name);
-    if (sheet < 0) continue;
-    if (static_cast<size_t>(sheet) >= sheet_cells.size() || xml->Count() != sheet_cells[static_cast<size_t>(sheet)])
-      return false;
-    ++sheets;
   }
-  return sheets == sheet_cells.size();
+  return found == sheets;
 }

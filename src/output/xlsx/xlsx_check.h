@@ -3,10 +3,13 @@
 // part of its package in temporary files whose writes it does not check, so a
 // temporary directory that runs full gives a zip file without a fault of its own but
 // with parts cut short or empty; and every byte that went to the file is read back
-// from it. The check reads the zip file's directory,
-// inflates every part, compares its size and CRC with the directory's, reads every XML
-// part as a whole document (one root element, every element closed) and counts the
-// cells of each sheet. Plain C++ over ISA-L.
+// from it. The check reads the zip file's directory, inflates every part and compares
+// its size and CRC with the directory's; libxlsxwriter's XML parts are also read as
+// whole documents (one root element, every element closed). The sheets' parts, which
+// the program formats itself and whose writes it checks, are not read as XML again:
+// their CRC is that of the bytes as formatted, so a part that inflates to its size and
+// CRC holds those bytes, and reading a gigabyte of rows as XML took longer than
+// writing them. Plain C++ over ISA-L.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,9 +17,9 @@
 #include <vector>
 
 // The workbook in the open file fd (read with pread, from offset 0): true when every
-// part is whole and sheet k (xl/worksheets/sheet<k+1>.xml) holds sheet_cells[k]
-// cells, no more sheets than those. A failed memory request is std::bad_alloc.
-bool Xlsx_Is_Whole(int fd, const std::vector<int64_t>& sheet_cells);
+// part is whole and it holds the sheets xl/worksheets/sheet1.xml to
+// sheet<sheets>.xml, no others. A failed memory request is std::bad_alloc.
+bool Xlsx_Is_Whole(int fd, size_t sheets);
 
 // One XML document fed in pieces: whether it is whole, and its elements of one name.
 class Xml_Check {
