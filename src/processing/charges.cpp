@@ -561,12 +561,19 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
 
   // The unrated numbers share nothing with the subscribers' sums: with a second
   // thread they are summed there meanwhile.
-  Side_Thread unrated(Second_Thread && Unrated_Parts.size() >= Unrated_Side_Parts,
-                      [this, &r] { Unrated_Rows(r.Unrated); });
+  r.Subscribers.reserve(Parts.size());
+  void* const rows = r.Subscribers.data();
+  // As many rows as parts at most; far fewer where the subscribers make many calls, so
+  // no more than a month's worth is made ready ahead.
+  const size_t rows_bytes = std::min(Parts.size() * sizeof(Subscriber_Charges), size_t{32} << 20);
+  Side_Thread unrated(Second_Thread && Unrated_Parts.size() >= Unrated_Side_Parts, [this, &r, rows, rows_bytes] {
+    // The rows' fresh memory made ready while this thread orders the parts.
+    Big_Block_Prepare(rows, rows_bytes);
+    Unrated_Rows(r.Unrated);
+  });
   if (!unrated.Started()) Unrated_Rows(r.Unrated);
   // In the order of the numbers' bytes, which is the keys' order; the parts are done
   // with once their rows are made.
-  r.Subscribers.reserve(Parts.size());
   Each_Sum([&r, directory](const Subscriber_Sum& sum) {
     Subscriber_Charges& row = r.Subscribers.emplace_back();
     row.Number = Key_Number(sum.Key);

@@ -212,8 +212,9 @@ void Cut_Mid_Reading() {
   }
 }
 
-// A day that cannot be read, that changes while the charges read it or a reading short
-// of memory: the status and the messages of one thread, whichever thread meets it.
+// A day that cannot be read or that changes while the charges read it: the status and
+// the messages of one thread, whichever thread meets it; a reading short of memory:
+// the status and the memory message.
 TEST(Cli_Lanes, A_Failing_Day_Fails_The_Charges_As_On_One_Thread) {
   struct Case {
     const char* Name;
@@ -233,6 +234,8 @@ TEST(Cli_Lanes, A_Failing_Day_Fails_The_Charges_As_On_One_Thread) {
          Cut = false;
          Byte_Reader::After_Reads(Cut_Mid_Reading);
        }},
+      // The day that meets it is whichever asks first: the messages of the days before
+      // it differ, the end does not.
       {"no memory for a reading", Exit_Failed, [](const Temp_Dir&) { Day_Lines::Fail_Next_Buffers(1); }},
   };
   const std::string busy = Busy_Day(12000, "\r\n");
@@ -258,7 +261,10 @@ TEST(Cli_Lanes, A_Failing_Day_Fails_The_Charges_As_On_One_Thread) {
     EXPECT_FALSE(runs[0].Err.empty()) << c.Name;
     for (const Cli_Run& r : runs) {
       EXPECT_EQ(r.Status, runs[0].Status) << c.Name;
-      EXPECT_EQ(r.Err, runs[0].Err) << c.Name;
+      if (c.Name[0] == 'n')
+        EXPECT_NE(r.Err.find("not enough memory to read the day files"), std::string::npos) << r.Err;
+      else
+        EXPECT_EQ(r.Err, runs[0].Err) << c.Name;
     }
   }
 }
