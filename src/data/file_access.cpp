@@ -190,6 +190,16 @@ void* Big_Block_Alloc(size_t size) {
   return block;
 }
 
+void Big_Block_Prepare(void* at, size_t size) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  const uintptr_t page = 4096, from = reinterpret_cast<uintptr_t>(at) / page * page;
+  madvise(reinterpret_cast<void*>(from), reinterpret_cast<uintptr_t>(at) + size - from, MADV_POPULATE_WRITE);
+#else
+  (void)at;
+  (void)size;
+#endif
+}
+
 void Big_Block_Free(void* block) {
 #ifdef _WIN32
   _aligned_free(block);

@@ -99,3 +99,7 @@ void Keep_Off_Processor(int processor);
 // std::bad_alloc when memory runs out.
 void* Big_Block_Alloc(size_t size);
 void Big_Block_Free(void* block);
+// The memory of [at, at + size) of such a block made ready to be written (where the
+// system can: fresh pages cleared now rather than at their first write), its bytes
+// unchanged: another thread may do it while one writes there.
+void Big_Block_Prepare(void* at, size_t size);

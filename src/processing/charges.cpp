@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "data/call_record.h"
@@ -200,6 +203,50 @@ size_t Block_Bytes(size_t bytes) {
   return (bytes + Huge_Page - 1) / Huge_Page * Huge_Page;
 }
 
+// Work on a second thread, when it is wanted and one can be started (kept off this
+// one's processor); Wait, or the destructor, waits for it, and Wait rethrows what it
+// threw. Without one, Started() is false and the caller does the work itself.
+class Side_Thread {
+ public:
+  template <class F>
+  Side_Thread(bool wanted, F work) {
+    if (!wanted) return;
+    try {
+      Thread = std::thread([this, here = Current_Processor(), work = std::move(work)]() mutable {
+        Keep_Off_Processor(here);
+        try {
+          work();
+        } catch (...) {
+          Fault = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+  Side_Thread(const Side_Thread&) = delete;
+  Side_Thread& operator=(const Side_Thread&) = delete;
+  ~Side_Thread() {
+    if (Thread.joinable()) Thread.join();
+  }
+  bool Started() const { return Thread.joinable() || Done; }
+  void Wait() {
+    if (Thread.joinable()) {
+      Thread.join();
+      Done = true;
+    }
+    if (Fault) std::rethrow_exception(std::exchange(Fault, nullptr));
+  }
+
+ private:
+  std::thread Thread;
+  bool Done = false;
+  std::exception_ptr Fault;
+};
+
+// Fewer unrated numbers' parts are summed on the thread that sums the subscribers: a
+// thread takes a while to start.
+constexpr size_t Unrated_Side_Parts = size_t{1} << 12;
+
 }  // namespace
 
 void* Charges_Block_Take(size_t bytes) {
@@ -309,7 +356,7 @@ std::optional<Call_Moment> Charges_Tally::Moment_Of(std::string_view record) {
 }
 
 void Charges_Tally::Add_Part(const Subscriber_Sum& part) {
-  if (Parts.capacity() == 0) Parts.reserve(Parts_Limit);  // untouched until written
+  if (Parts.capacity() == 0 && !Grow) Parts.reserve(Parts_Limit);  // untouched until written
   Parts.push_back(part);
   if (Parts.size() >= Parts_Limit) {
     Sum_Parts();
@@ -381,7 +428,7 @@ void Charges_Tally::Count_Unrated(std::string_view number) {
     ++Unrated_Others[std::string(number)];
     return;
   }
-  if (Unrated_Parts.capacity() == 0) Unrated_Parts.reserve(std::min<size_t>(Unrated_Limit, 1 << 16));
+  if (Unrated_Parts.capacity() == 0 && !Grow) Unrated_Parts.reserve(std::min<size_t>(Unrated_Limit, 1 << 16));
   Unrated_Parts.push_back({high, low, 1});
   if (Unrated_Parts.size() >= Unrated_Limit) Sum_Unrated();
 }
@@ -457,15 +504,45 @@ void Charges_Tally::Add_Later(Charges_Tally& later) {
   Overflow = Overflow || later.Overflow;
   // The later calls' parts after these: each subscriber's are summed in the calls' order.
   Parts_Limit = std::max(Parts_Limit, later.Parts_Limit);
-  if (Parts.capacity() < Parts.size() + later.Parts.size())
-    Parts.reserve(std::max(Parts_Limit, Parts.size() + later.Parts.size()));
-  Parts.insert(Parts.end(), later.Parts.begin(), later.Parts.end());
+  if (Parts.empty()) {
+    Parts.swap(later.Parts);
+  } else if (!later.Parts.empty()) {
+    if (Parts.capacity() < Parts.size() + later.Parts.size())
+      Parts.reserve(std::max(Parts_Limit, Parts.size() + later.Parts.size()));
+    Parts.insert(Parts.end(), later.Parts.begin(), later.Parts.end());
+  }
   Charges_Vector<Subscriber_Sum>().swap(later.Parts);
+  if (Parts.size() >= Parts_Limit) Sum_Parts();
   Unrated_Limit = std::max(Unrated_Limit, later.Unrated_Limit);
-  Unrated_Parts.insert(Unrated_Parts.end(), later.Unrated_Parts.begin(), later.Unrated_Parts.end());
+  if (Unrated_Parts.empty())
+    Unrated_Parts.swap(later.Unrated_Parts);
+  else
+    Unrated_Parts.insert(Unrated_Parts.end(), later.Unrated_Parts.begin(), later.Unrated_Parts.end());
   Charges_Vector<Unrated_Sum>().swap(later.Unrated_Parts);
+  if (Unrated_Parts.size() >= Unrated_Limit) Sum_Unrated();
   for (const auto& [number, calls] : later.Unrated_Others) Unrated_Others[number] += calls;
   later.Unrated_Others.clear();
+}
+
+void Charges_Tally::Unrated_Rows(Charges_Vector<Unrated_Number>& rows) {
+  // The numbers of digits in their keys' order, which is the order of their bytes,
+  // merged with the few others.
+  Sum_Unrated();
+  const Charges_Vector<Unrated_Sum>& digits = Unrated_Parts;
+  std::vector<Unrated_Number> others;
+  others.reserve(Unrated_Others.size());
+  for (const auto& [number, calls] : Unrated_Others) others.push_back({number, calls});
+  std::sort(others.begin(), others.end(),
+            [](const Unrated_Number& a, const Unrated_Number& b) { return a.Number < b.Number; });
+  rows.reserve(digits.size() + others.size());
+  size_t other = 0;
+  for (const Unrated_Sum& sum : digits) {
+    std::string number = Digits_Number(sum.High, sum.Low);
+    while (other < others.size() && others[other].Number < number) rows.push_back(std::move(others[other++]));
+    rows.push_back({std::move(number), sum.Calls});
+  }
+  while (other < others.size()) rows.push_back(std::move(others[other++]));
+  Charges_Vector<Unrated_Sum>().swap(Unrated_Parts);
 }
 
 Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
@@ -482,9 +559,21 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
   r.Directions = Directions;
   for (const Direction_Charges& d : Directions) Add_Checked(r.Kopecks, d.Kopecks, r.Too_Large);
 
+  // The unrated numbers share nothing with the subscribers' sums: with a second
+  // thread they are summed there meanwhile.
+  r.Subscribers.reserve(Parts.size());
+  void* const rows = r.Subscribers.data();
+  // As many rows as parts at most; far fewer where the subscribers make many calls, so
+  // no more than a month's worth is made ready ahead.
+  const size_t rows_bytes = std::min(Parts.size() * sizeof(Subscriber_Charges), size_t{32} << 20);
+  Side_Thread unrated(Second_Thread && Unrated_Parts.size() >= Unrated_Side_Parts, [this, &r, rows, rows_bytes] {
+    // The rows' fresh memory made ready while this thread orders the parts.
+    Big_Block_Prepare(rows, rows_bytes);
+    Unrated_Rows(r.Unrated);
+  });
+  if (!unrated.Started()) Unrated_Rows(r.Unrated);
   // In the order of the numbers' bytes, which is the keys' order; the parts are done
   // with once their rows are made.
-  r.Subscribers.reserve(Parts.size());
   Each_Sum([&r, directory](const Subscriber_Sum& sum) {
     Subscriber_Charges& row = r.Subscribers.emplace_back();
     row.Number = Key_Number(sum.Key);
@@ -494,25 +583,7 @@ Charges_Result Charges_Tally::Finish(const Subscriber_Directory* directory) {
     if (directory) row.Entry = directory->Find(row.Number);
   });
   Charges_Vector<Subscriber_Sum>().swap(Parts);
-
-  // The numbers of digits in their keys' order, which is the order of their bytes,
-  // merged with the few others.
-  Sum_Unrated();
-  const Charges_Vector<Unrated_Sum>& digits = Unrated_Parts;
-  std::vector<Unrated_Number> others;
-  others.reserve(Unrated_Others.size());
-  for (const auto& [number, calls] : Unrated_Others) others.push_back({number, calls});
-  std::sort(others.begin(), others.end(),
-            [](const Unrated_Number& a, const Unrated_Number& b) { return a.Number < b.Number; });
-  r.Unrated.reserve(digits.size() + others.size());
-  size_t other = 0;
-  for (const Unrated_Sum& sum : digits) {
-    std::string number = Digits_Number(sum.High, sum.Low);
-    while (other < others.size() && others[other].Number < number) r.Unrated.push_back(std::move(others[other++]));
-    r.Unrated.push_back({std::move(number), sum.Calls});
-  }
-  while (other < others.size()) r.Unrated.push_back(std::move(others[other++]));
-  Charges_Vector<Unrated_Sum>().swap(Unrated_Parts);
+  unrated.Wait();
 
   if (directory) {
     std::map<std::string, Department_Charges> listed;

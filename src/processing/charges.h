@@ -149,11 +149,19 @@ class Charges_Tally {
   void Add(std::string_view record);
   int64_t Records() const { return Looked_At; }
   // Takes in a tally of records that come after this one's (rated on another thread):
-  // the sums are those of one tally of all of them in their order. Uses `later` up.
+  // the sums are those of one tally of all of them in their order. Uses `later` up;
+  // the parts are summed once they are as many as Add would let them be.
   void Add_Later(Charges_Tally& later);
   // Test hook: the calls' parts (and the unrated numbers') are summed whenever this
   // many (at least 1) are waiting, not only when they are a million.
   void Sum_Parts_At(size_t parts) { Parts_Limit = Unrated_Limit = std::max<size_t>(parts, 1); }
+  // A tally of a few calls (one day's, taken in later): its parts take room as they
+  // come rather than room for a million at once, so that no fresh memory is cleared
+  // for parts that never come.
+  void Grow_As_Needed() { Grow = true; }
+  // A second processor may be used: Finish sums the unrated numbers on a thread of its
+  // own while it sums the subscribers (the result is the same).
+  void Use_Second_Thread(bool use) { Second_Thread = use; }
   // The totals, with the directory's entries and departments when one is given. Once:
   // it uses up the tally's tables. Throws std::bad_alloc.
   Charges_Result Finish(const Subscriber_Directory* directory);
@@ -187,6 +195,8 @@ class Charges_Tally {
   void Count_Unrated(std::string_view number);
   // Orders the unrated numbers' parts by key and sums each number's into one.
   void Sum_Unrated();
+  // The unrated numbers in the order of their bytes, summed; uses up their parts.
+  void Unrated_Rows(Charges_Vector<Unrated_Number>& rows);
   // The moment of a record, or nothing when neither its talk nor its dialling converts.
   std::optional<Call_Moment> Moment_Of(std::string_view record);
   // The day of a date text and its state (Call_Moment::Day_State), or false.
@@ -208,6 +218,8 @@ class Charges_Tally {
   size_t Unrated_Limit = size_t{1} << 20;
   std::unordered_map<std::string, int64_t> Unrated_Others;  // numbers not all digits
   bool Overflow = false;
+  bool Grow = false;           // Grow_As_Needed
+  bool Second_Thread = false;  // Use_Second_Thread
 };
 
 // The charges of these records (each a Record_Slot of the store). Throws std::bad_alloc.
@@ -215,13 +227,27 @@ Charges_Result Charges_Compute(std::span<const Record_Slot* const> records, cons
                                const Subscriber_Directory* directory, const Days_Off_Calendar* calendar = nullptr);
 
 // The command line's way: the counting job hands its accepted lines to this sink, so
-// the charges come out of the one reading, with no record stored.
+// the charges come out of the one reading, with no record stored. It splits by days:
+// a day read on another thread is rated into a sink of its own, whose tally is taken
+// in after the days before it (Add_Later), so the sums are those of one reading.
 class Charges_Sink : public Record_Sink {
  public:
-  explicit Charges_Sink(const Tariff_Plan& plan, const Days_Off_Calendar* calendar = nullptr) : Tally(plan, calendar) {}
+  explicit Charges_Sink(const Tariff_Plan& plan, const Days_Off_Calendar* calendar = nullptr)
+      : Tally(plan, calendar), Plan(plan), Calendar(calendar) {}
   uint64_t Day_Opened(const std::string&, const File_Stamp& stamp) override { return stamp.Size; }
   void Record(std::string_view line) override { Tally.Add(line); }
+  bool Splits() const override { return true; }
+  std::unique_ptr<Record_Sink> Day_Sink() const override {
+    auto day = std::make_unique<Charges_Sink>(Plan, Calendar);
+    day->Tally.Grow_As_Needed();
+    return day;
+  }
+  void Add_Day(Record_Sink& day) override { Tally.Add_Later(static_cast<Charges_Sink&>(day).Tally); }
   Charges_Tally Tally;
+
+ private:
+  const Tariff_Plan& Plan;
+  const Days_Off_Calendar* Calendar;
 };
 
 // The subscriber table's columns, in the order the window and the CSV show them.

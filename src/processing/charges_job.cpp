@@ -134,6 +134,7 @@ void Charges_Worker::Compute() {
     if (middle > 0 && middle < chunks) later.emplace(*Out.Plan, Out.Calendar.get());
     Side_Work side(later.has_value(), [&] { later_whole = Walk_Records(rate(*later), middle, chunks); });
     if (!side.Started()) later.reset();
+    tally.Use_Second_Thread(later.has_value());
     const bool whole = Walk_Records(rate(tally), 0, later ? middle : chunks);
     side.Wait();
     if (!whole || !later_whole) return;

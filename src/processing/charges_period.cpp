@@ -41,7 +41,9 @@ Period_Charges Read_Period_Charges(const Period_Charges_Request& request, const 
   Tariff_Core core(view);
   core.Set_Tariff_Dir(request.Dir);
   core.Stat_Reset();
+  core.Set_Day_Threads(request.Day_Threads);
   Charges_Sink sink(*request.Plan, request.Calendar);
+  sink.Tally.Use_Second_Thread(request.Day_Threads >= 2);
   core.Set_Record_Sink(&sink);
   core.Job_Start(request.Filter ? jsFilter : jsUpdate, request.Period);
   while (core.Job_State() != jsIdle) {

@@ -24,6 +24,7 @@ struct Period_Charges_Request {
   const Tariff_Plan* Plan = nullptr;
   const Days_Off_Calendar* Calendar = nullptr;      // null: Monday to Friday are worked
   const Subscriber_Directory* Directory = nullptr;  // may be null
+  int Day_Threads = 1;                              // Tariff_Core::Set_Day_Threads
 };
 
 struct Period_Charges {

@@ -37,7 +37,8 @@ bool Read_Day_File(const std::string& path, const std::function<const Filter_Set
     problems.Unreadable.push_back({path, file.Failure()});
     return true;
   }
-  const uint64_t limit = sink ? sink->Day_Opened(path, file.Stamp()) : Day_Lines::Whole_File;
+  const File_Stamp opened = file.Stamp();
+  const uint64_t limit = sink ? sink->Day_Opened(path, opened) : Day_Lines::Whole_File;
   // The window cannot change between two lines of one file: one read serves them all.
   const Filter_Settings* const filter = filter_values();
   const bool line_ends = sink && sink->Notes_Line_Ends();
@@ -70,7 +71,12 @@ bool Read_Day_File(const std::string& path, const std::function<const Filter_Set
     return true;
   };
   try {
-    if (file.Read(limit, handle) == Day_Lines::Read_End::Failed) problems.Unreadable.push_back({path, file.Failure()});
+    const Day_Lines::Read_End end = file.Read(limit, handle);
+    if (end == Day_Lines::Read_End::Failed) problems.Unreadable.push_back({path, file.Failure()});
+    // Read up to no more than its size when opened, a file that ends before was
+    // shortened meanwhile: its calls are those of no file as it stood.
+    if (end == Day_Lines::Read_End::Short && limit <= opened.Size)
+      problems.Unreadable.push_back({path, {Read_Failure::Kind::Changed, 0}});
   } catch (const std::bad_alloc&) {
     memory_short();
   }

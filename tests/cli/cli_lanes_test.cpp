@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ std::string Busy_Day(int records, const std::string& line_end) {
     f.Type = i % 3 == 0 ? "ис" : i % 3 == 1 ? "вх" : "тр";
     f.State = i % 2 ? "+" : "-";
     f.List_Out = std::to_string(1000000 + i);
+    f.List_In = i % 4 ? "8495" + std::to_string(i % 1000) : std::to_string(20000 + i % 3000);
     if (i % 13 == 8) f.Line_Out = "=1\";2";
     std::string line = test_files::Make_Record(f);
     if (i % 7 == 3) line = line.substr(0, 40 + i % 50);
@@ -178,6 +180,117 @@ TEST(Cli_Lanes, A_Changed_Day_Fails_The_Report_As_On_One_Thread) {
         }
       }
     }
+}
+
+// The charges read their days on the threads of the counting: the text, the CSV, the
+// encodings and a directory give the bytes and the messages of one thread.
+TEST(Cli_Lanes, Give_The_Charges_Of_One_Thread) {
+  Temp_Dir days, files;
+  Write_Days(days);
+  const std::string plan = files.File("plan.csv"), directory = files.File("subscribers.csv");
+  test_files::Write_File(plan,
+                         "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение\n8;Межгород;3,00;60;3;0,25\n"
+                         "8495;Москва;2,5;30;0;0,10\n");
+  test_files::Write_File(directory, "Номер;Имя;Отдел\n1000003;Иванов И. И.;Склад\n1000009;Петров;Бухгалтерия\n");
+  const std::vector<std::vector<std::string>> cases{
+      {},
+      {"--encoding", "cp1251"},
+      {"--state", "+"},
+      {"--format", "csv", "--csv-separator", ";"},
+      {"--subscribers", directory},
+      {"--compare-from", "2024-05-04", "--compare-to", "2024-05-06"},
+  };
+  for (const std::vector<std::string>& options : cases) {
+    std::vector<std::string> args{"--from", "2024-05-01",         "--to",      "2024-05-07",
+                                  "--dir",  days.Path().string(), "--charges", plan};
+    if (options.empty() || options[0] != "--format") args.insert(args.end(), {"--at", "2024-05-08 10:00:00"});
+    args.insert(args.end(), options.begin(), options.end());
+    const Cli_Run one = test_files::Cli(args, On_Processors(1));
+    ASSERT_EQ(one.Status, Exit_Ok) << one.Err;
+    ASSERT_GT(one.Out.size(), size_t{100000});
+    for (const int processors : {2, 3, 4}) {
+      const Cli_Run more = test_files::Cli(args, On_Processors(processors));
+      EXPECT_EQ(more.Status, one.Status) << processors;
+      EXPECT_EQ(more.Err, one.Err) << processors;
+      EXPECT_TRUE(more.Out == one.Out) << processors << (options.empty() ? "" : " " + options[0]);
+    }
+  }
+}
+
+// The day file that Cut_Mid_Reading cuts to half its size once a reader has read part
+// of it and not the rest, on whichever thread that reader runs.
+std::filesystem::path To_Cut;
+std::atomic<bool> Cut{false};
+void Cut_Mid_Reading() {
+  if (Cut.load()) return;
+  const uintmax_t size = std::filesystem::file_size(To_Cut);
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code link_error;
+    if (std::filesystem::read_symlink(fd.path(), link_error) != To_Cut) continue;
+    std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+    std::string key;
+    uintmax_t at = 0;
+    info >> key >> at;  // "pos: N"
+    if (key == "pos:" && at > 0 && at < size && !Cut.exchange(true)) std::filesystem::resize_file(To_Cut, size / 2);
+  }
+}
+
+// A day that cannot be read or that changes while the charges read it: the status and
+// the messages of one thread, whichever thread meets it; a reading short of memory:
+// the status and the memory message.
+TEST(Cli_Lanes, A_Failing_Day_Fails_The_Charges_As_On_One_Thread) {
+  struct Case {
+    const char* Name;
+    int Status;
+    std::function<void(const Temp_Dir&)> Change;
+  };
+  const std::vector<Case> cases{
+      {"the third day a folder", Exit_Incomplete,
+       [](const Temp_Dir& d) {
+         const std::string path = d.File(test_files::Stamp(2024, 5, 3) + ".txt");
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       }},
+      {"the third day cut while read", Exit_Failed,
+       [](const Temp_Dir& d) {
+         To_Cut = std::filesystem::canonical(d.File(test_files::Stamp(2024, 5, 3) + ".txt"));
+         Cut = false;
+         Byte_Reader::After_Reads(Cut_Mid_Reading);
+       }},
+      // The day that meets it is whichever asks first: the messages of the days before
+      // it differ, the end does not.
+      {"no memory for a reading", Exit_Failed, [](const Temp_Dir&) { Day_Lines::Fail_Next_Buffers(1); }},
+  };
+  const std::string busy = Busy_Day(12000, "\r\n");
+  ASSERT_GT(busy.size(), Day_Lines::Block_Size);
+  for (const Case& c : cases) {
+    std::vector<Cli_Run> runs;
+    for (const int processors : {1, 2, 3}) {
+      Temp_Dir days, out;
+      for (int day = 1; day <= 4; ++day) test_files::Write_Day(days, 2024, 5, day, busy);
+      const std::string plan = out.File("plan.csv"), report = out.File("report.txt");
+      test_files::Write_File(plan, "Префикс;Направление;Цена;Шаг;Бесплатно;Соединение\n8;Межгород;3,00;60;3;0,25\n");
+      const std::string dir = days.Path().string();
+      runs.push_back(test_files::Cli(
+          {"--from", "2024-05-01", "--to", "2024-05-04", "--dir", dir, "--output", report, "--charges", plan},
+          On_Processors(processors), {}, [&](Tariff_Core&) { c.Change(days); }));
+      Day_Lines::Fail_Next_Buffers(0);
+      Byte_Reader::After_Reads(nullptr);
+      EXPECT_EQ(std::filesystem::exists(report), c.Status != Exit_Failed) << c.Name << ", " << processors;
+      std::string& err = runs.back().Err;
+      for (size_t at = err.find(dir); at != std::string::npos; at = err.find(dir)) err.replace(at, dir.size(), "D");
+    }
+    EXPECT_EQ(runs[0].Status, c.Status) << c.Name << ": " << runs[0].Err;
+    EXPECT_FALSE(runs[0].Err.empty()) << c.Name;
+    for (const Cli_Run& r : runs) {
+      EXPECT_EQ(r.Status, runs[0].Status) << c.Name;
+      if (c.Name[0] == 'n')
+        EXPECT_NE(r.Err.find("not enough memory to read the day files"), std::string::npos) << r.Err;
+      else
+        EXPECT_EQ(r.Err, runs[0].Err) << c.Name;
+    }
+  }
 }
 
 }  // namespace

@@ -499,6 +499,71 @@ TEST(Charges, Sums_Alike_However_Often_Summed) {
   }
 }
 
+// A period read by days on several threads: each day rated by a tally of its own that
+// grows as needed, taken in after the days before it (Add_Later), summed on the way or
+// not, finished on one thread or two, gives the result of one tally of all the calls.
+TEST(Charges, A_Period_Tallied_By_Days_Sums_As_One_Tally) {
+  const Tariff_Plan plan = Plan(false);  // "2..." fits no rate
+  std::mt19937 rng(11);
+  std::vector<std::string> records;
+  for (int i = 0; i < 12000; ++i) {
+    Record_Fields f;
+    f.Type = i % 5 == 0 ? "вх" : "ис";
+    f.Line_Out = "";
+    for (size_t d = 1 + rng() % 6; d > 0; --d) f.List_Out += "0129"[rng() % 4];
+    if (rng() % 30 == 0) f.List_Out += "+a"[rng() % 2];
+    f.List_In = std::string(rng() % 3 ? "2" : rng() % 2 ? "8495" : "89") + std::to_string(rng() % 9000);
+    if (rng() % 40 == 0) f.List_In += "#";
+    f.Talk_Dur = rng() % 50 ? "00:00:0" + std::to_string(rng() % 10) + ":" + std::to_string(10 + rng() % 50) : "x";
+    records.push_back(Make_Record(f));
+  }
+  Charges_Tally whole(plan);
+  for (const std::string& record : records) whole.Add(record);
+  const Charges_Result one = whole.Finish(nullptr);
+  ASSERT_GT(one.Unrated.size(), size_t{4096});  // enough for a second thread
+  for (const size_t every : {size_t{0}, size_t{2500}}) {
+    for (const bool two : {false, true}) {
+      Charges_Tally tally(plan);
+      if (every > 0) tally.Sum_Parts_At(every);
+      tally.Use_Second_Thread(two);
+      for (size_t from = 0; from < records.size(); from += 1700) {
+        Charges_Tally day(plan);
+        day.Grow_As_Needed();
+        for (size_t i = from; i < std::min(records.size(), from + 1700); ++i) day.Add(records[i]);
+        tally.Add_Later(day);
+      }
+      const Charges_Result r = tally.Finish(nullptr);
+      const std::string name = std::to_string(every) + (two ? " on two threads" : " on one");
+      EXPECT_EQ(r.Records, one.Records) << name;
+      EXPECT_EQ(r.Calls, one.Calls) << name;
+      EXPECT_EQ(r.Seconds, one.Seconds) << name;
+      EXPECT_EQ(r.Kopecks, one.Kopecks) << name;
+      EXPECT_EQ(r.Rated_Calls, one.Rated_Calls) << name;
+      EXPECT_EQ(r.Free_Calls, one.Free_Calls) << name;
+      EXPECT_EQ(r.Unrated_Calls, one.Unrated_Calls) << name;
+      EXPECT_EQ(r.Unconverted_Calls, one.Unconverted_Calls) << name;
+      EXPECT_EQ(r.Too_Large, one.Too_Large) << name;
+      ASSERT_EQ(r.Directions.size(), one.Directions.size());
+      for (size_t k = 0; k < r.Directions.size(); ++k) {
+        EXPECT_EQ(r.Directions[k].Calls, one.Directions[k].Calls) << name;
+        EXPECT_EQ(r.Directions[k].Kopecks, one.Directions[k].Kopecks) << name;
+      }
+      ASSERT_EQ(r.Subscribers.size(), one.Subscribers.size()) << name;
+      for (size_t i = 0; i < r.Subscribers.size(); ++i) {
+        EXPECT_EQ(r.Subscribers[i].Number, one.Subscribers[i].Number) << name;
+        EXPECT_EQ(r.Subscribers[i].Calls, one.Subscribers[i].Calls) << name;
+        EXPECT_EQ(r.Subscribers[i].Seconds, one.Subscribers[i].Seconds) << name;
+        EXPECT_EQ(r.Subscribers[i].Kopecks, one.Subscribers[i].Kopecks) << name;
+      }
+      ASSERT_EQ(r.Unrated.size(), one.Unrated.size()) << name;
+      for (size_t i = 0; i < r.Unrated.size(); ++i) {
+        EXPECT_EQ(r.Unrated[i].Number, one.Unrated[i].Number) << name;
+        EXPECT_EQ(r.Unrated[i].Calls, one.Unrated[i].Calls) << name;
+      }
+    }
+  }
+}
+
 // The window's worker over the stored records gives what Charges_Compute gives, and a
 // stop while it runs leaves nothing half done.
 TEST(Charges, Worker_Over_Stored_Records) {

@@ -92,6 +92,7 @@ std::optional<std::string> Count_Cli_Comparison(Cli_Charges& charges, const Cli_
   request.Plan = &charges.Plan;
   request.Calendar = charges.Calendar ? &*charges.Calendar : nullptr;
   request.Directory = charges.Directory ? &*charges.Directory : nullptr;
+  request.Day_Threads = charges.Day_Threads;
   Period_Charges_Report report;
   report.Problems = [&messages](const Day_Problems& problems) { messages.Show_Day_Problems(problems); };
   report.Message = [&messages](const std::string& text) { messages.Message_Box(text); };

@@ -34,6 +34,7 @@ struct Cli_Charges {
   std::optional<Days_Off_Calendar> Calendar;  // --calendar; without, Monday to Friday are worked
   std::string Plan_Name, Directory_Name;      // the files' names, Windows-1251
   std::optional<Charges_Sink> Sink;           // made once the plan is in place
+  int Day_Threads = 1;                        // the counting's threads, the comparison's too
   // --compare-from: the other period's charges, rated by a second reading.
   std::optional<Charges_Result> Other;
   std::string Other_Period;  // "дд.мм.гггг–дд.мм.гггг" (Windows-1251)

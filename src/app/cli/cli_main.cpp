@@ -278,7 +278,11 @@ Exit Count(Report_Run& run) {
   run.View.Before_Message = [&progress] { progress.Clear(); };
   if (run.Streaming) run.Core.Set_Record_Sink(&run.Counted);
   run.Core.Set_Day_Threads(std::min(run.Terminal.Processors, Max_Row_Lanes));
-  if (run.Charges) run.Core.Set_Record_Sink(&*run.Charges->Sink);
+  if (run.Charges) {
+    run.Core.Set_Record_Sink(&*run.Charges->Sink);
+    run.Charges->Day_Threads = std::min(run.Terminal.Processors, Max_Row_Lanes);
+    run.Charges->Sink->Tally.Use_Second_Thread(run.Charges->Day_Threads >= 2);
+  }
   if (run.Alerts) run.Core.Set_Record_Sink(&*run.Alerts->Sink);
   run.Core.Job_Start(run.Options.Any_Filter ? jsFilter : jsUpdate, run.Period);
   Run_Job(run.Core, run.View, &progress);
