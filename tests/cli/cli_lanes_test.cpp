@@ -172,9 +172,22 @@ TEST(Cli_Lanes, A_Changed_Day_Fails_The_Report_As_On_One_Thread) {
       EXPECT_NE(runs[0].Err.find(c.Name[0] == 'n' ? "not enough memory" : "changed while the report was made"),
                 std::string::npos)
           << name << ": " << runs[0].Err;
+      // Short of memory on standard output, a lane may fail before the title went out:
+      // the last line then says that no report was made, which is as true.
+      const bool memory_to_stream = c.Name[0] == 'n' && !form.To_File;
+      const auto but_last_line = [](const std::string& err) {
+        return err.substr(0, err.rfind('\n', err.size() >= 2 ? err.size() - 2 : 0) + 1);
+      };
       for (const Cli_Run& r : runs) {
         EXPECT_EQ(r.Status, runs[0].Status) << name;
-        EXPECT_EQ(r.Err, runs[0].Err) << name;
+        if (memory_to_stream) {
+          EXPECT_EQ(but_last_line(r.Err), but_last_line(runs[0].Err)) << name;
+          EXPECT_NE(r.Err.find(r.Out.empty() ? "no report was made" : "standard output is incomplete"),
+                    std::string::npos)
+              << name << ": " << r.Err;
+        } else {
+          EXPECT_EQ(r.Err, runs[0].Err) << name;
+        }
         if (!form.To_File && c.Before_Rows) {
           EXPECT_TRUE(r.Out == runs[0].Out) << name;
         }
