@@ -14,6 +14,7 @@
 #include "data/call_record.h"
 #include "data/cp1251.h"
 #include "data/date_time.h"
+#include "processing/side_thread.h"
 
 namespace {
 
@@ -202,46 +203,6 @@ size_t Block_Bytes(size_t bytes) {
   constexpr size_t Huge_Page = size_t{2} << 20;
   return (bytes + Huge_Page - 1) / Huge_Page * Huge_Page;
 }
-
-// Work on a second thread, when it is wanted and one can be started (kept off this
-// one's processor); Wait, or the destructor, waits for it, and Wait rethrows what it
-// threw. Without one, Started() is false and the caller does the work itself.
-class Side_Thread {
- public:
-  template <class F>
-  Side_Thread(bool wanted, F work) {
-    if (!wanted) return;
-    try {
-      Thread = std::thread([this, here = Current_Processor(), work = std::move(work)]() mutable {
-        Keep_Off_Processor(here);
-        try {
-          work();
-        } catch (...) {
-          Fault = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-    }
-  }
-  Side_Thread(const Side_Thread&) = delete;
-  Side_Thread& operator=(const Side_Thread&) = delete;
-  ~Side_Thread() {
-    if (Thread.joinable()) Thread.join();
-  }
-  bool Started() const { return Thread.joinable() || Done; }
-  void Wait() {
-    if (Thread.joinable()) {
-      Thread.join();
-      Done = true;
-    }
-    if (Fault) std::rethrow_exception(std::exchange(Fault, nullptr));
-  }
-
- private:
-  std::thread Thread;
-  bool Done = false;
-  std::exception_ptr Fault;
-};
 
 // Fewer unrated numbers' parts are summed on the thread that sums the subscribers: a
 // thread takes a while to start.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "data/cp1251.h"
+#include "processing/side_thread.h"
 
 namespace {
 // The rows 0..rows-1 in ascending order by less(a, b), equal rows in their order.
@@ -81,47 +82,6 @@ Charges_Outcome Charges_Worker::Take() {
   return std::exchange(Out, Charges_Outcome{});
 }
 
-namespace {
-// Work wanted on a second thread, where the machine has a second processor and a thread
-// can be started; Wait (or the destructor) waits for it, Wait rethrows what it threw.
-// Without one, Started() is false and the caller does the work itself.
-class Side_Work {
- public:
-  template <class F>
-  Side_Work(bool wanted, F work) {
-    if (!wanted || std::thread::hardware_concurrency() < 2) return;
-    try {
-      Thread = std::thread([this, work = std::move(work)]() mutable {
-        try {
-          work();
-        } catch (...) {
-          Fault = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-    }
-  }
-  Side_Work(const Side_Work&) = delete;
-  Side_Work& operator=(const Side_Work&) = delete;
-  ~Side_Work() {
-    if (Thread.joinable()) Thread.join();
-  }
-  bool Started() const { return Thread.joinable() || Done; }
-  void Wait() {
-    if (Thread.joinable()) {
-      Thread.join();
-      Done = true;
-    }
-    if (Fault) std::rethrow_exception(std::exchange(Fault, nullptr));
-  }
-
- private:
-  std::thread Thread;
-  bool Done = false;
-  std::exception_ptr Fault;
-};
-}  // namespace
-
 void Charges_Worker::Compute() {
   Charges_Tally tally(*Out.Plan, Out.Calendar.get());
   const auto rate = [](Charges_Tally& t) { return [&t](const Record_Slot* slot) { t.Add(slot->Text()); }; };
@@ -132,7 +92,7 @@ void Charges_Worker::Compute() {
     std::optional<Charges_Tally> later;
     bool later_whole = true;
     if (middle > 0 && middle < chunks) later.emplace(*Out.Plan, Out.Calendar.get());
-    Side_Work side(later.has_value(), [&] { later_whole = Walk_Records(rate(*later), middle, chunks); });
+    Side_Thread side(later.has_value(), [&] { later_whole = Walk_Records(rate(*later), middle, chunks); });
     if (!side.Started()) later.reset();
     tally.Use_Second_Thread(later.has_value());
     const bool whole = Walk_Records(rate(tally), 0, later ? middle : chunks);
