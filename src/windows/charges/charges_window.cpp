@@ -163,19 +163,9 @@ void Charges_Window::Table_Was_Reset() {
 }
 
 void Charges_Window::Poll() {
-  switch (Poll_Worker(Worker, *Progress, *Poll_Timer)) {
-    case Store_Worker::Outcome::Done:
-      Run_Command(
-          Computing_Purpose(), [this] { Show_Done(); }, [this](const QString& message) { Tell(message, false); });
-      return;
-    case Store_Worker::Outcome::Out_Of_Memory:
-      Worker.Take();
-      Status->setText(QString());
-      Tell(Memory_Short_Text(Computing_Purpose()), false);
-      return;
-    default:
-      return;
-  }
+  Poll_Computation(
+      Worker, *Progress, *Poll_Timer, *Status, Computing_Purpose(), [this] { Show_Done(); },
+      [this](const QString& message) { Tell(message, false); });
 }
 
 void Charges_Window::Show_Done() {
