@@ -165,12 +165,12 @@ struct Xlsx_Book::Workbook {
   mode_t Mode = 0644;
   int Error = LXW_NO_ERROR;  // the first failure of a cell or sheet operation
   int Error_Errno = 0;
-  // The sheets, written into the temporary file as their rows come, and the cells of
-  // each (their number is the sheets the finished file must hold).
+  // The sheets, written into the temporary file as their rows come, and how many have
+  // been begun (the finished file must hold them all).
   std::unique_ptr<Zip_Writer> Zip;
   std::unique_ptr<Sheet_Xml> Xml;
   bool In_Sheet = false;
-  std::vector<int64_t> Cells;
+  size_t Sheets = 0;
 
   ~Workbook() {
     Xml.reset();
@@ -190,7 +190,7 @@ struct Xlsx_Book::Workbook {
   void End_Sheet() {
     if (!In_Sheet) return;
     In_Sheet = false;
-    Cells.push_back(Xml->End());
+    Xml->End();
   }
 
   // libxlsxwriter's package written, its parts other than the sheets copied after
@@ -214,7 +214,7 @@ struct Xlsx_Book::Workbook {
       }
       Zip->Copy(Package_Fd, entry);
     }
-    if (sheets != Cells.size()) return System_Reason(EIO);
+    if (sheets != Sheets) return System_Reason(EIO);
     Zip->Directory(order);
     if (Zip->Error() != 0) return System_Reason(Zip->Error());
     return std::nullopt;
@@ -351,7 +351,8 @@ void Xlsx_Book::Add_Sheet(std::string_view name) {
   }
   Book->Sheet = workbook_add_worksheet(Book->Book, sheet_name.c_str());
   if (!Book->Sheet) Note(LXW_ERROR_MEMORY_MALLOC_FAILED);
-  Book->Xml->Start(static_cast<int>(Book->Cells.size()) + 1, Book->Cells.empty());
+  ++Book->Sheets;
+  Book->Xml->Start(static_cast<int>(Book->Sheets), Book->Sheets == 1);
   Book->In_Sheet = true;
 }
 
@@ -416,7 +417,7 @@ std::optional<std::string> Xlsx_Book::Close(const std::atomic<bool>* give_up) {
   if (given_up()) return System_Reason(ECANCELED);
   // Every byte read back: a part cut short or faulty shows here, as the failure of a
   // write.
-  if (!Xlsx_Is_Whole(book->Temp_Fd, book->Cells.size())) return System_Reason(EIO);
+  if (!Xlsx_Is_Whole(book->Temp_Fd, book->Sheets)) return System_Reason(EIO);
   if (given_up()) return System_Reason(ECANCELED);  // the packed file goes with the book
   std::optional<std::string> failed = book->Put_In_Place();
   Handed_On = failed && book->Handed_On;

@@ -130,7 +130,6 @@ void Sheet_Xml::Start(int number, bool first) {
   Out.clear();
   Row_At = Last_Column = -1;
   Row_Open = false;
-  Cells = 0;
   Zip.Begin("xl/worksheets/sheet" + std::to_string(number) + ".xml", Prefix());
 }
 
@@ -264,9 +263,7 @@ void Sheet_Xml::Begin_Row(int row) {
 // The row's cells go out, ordered by their columns where they were not written so.
 void Sheet_Xml::End_Row() {
   if (!Row_Open) return;
-  if (In_Order) {
-    Cells += static_cast<int64_t>(Pieces.size());
-  } else {
+  if (!In_Order) {
     std::vector<std::string> cells(Pieces.size());
     for (size_t i = 0; i < Pieces.size(); ++i) {
       const size_t end = i + 1 < Pieces.size() ? Pieces[i + 1].At : Out.size();
@@ -281,7 +278,6 @@ void Sheet_Xml::End_Row() {
     for (size_t i = 0; i < order.size(); ++i) {
       if (i + 1 < order.size() && Pieces[order[i + 1]].Column == Pieces[order[i]].Column) continue;
       Out += cells[order[i]];
-      ++Cells;
     }
   }
   Out += "</row>";
@@ -333,7 +329,7 @@ bool Sheet_Xml::Number(int row, int column, double value, int xf) {
   return true;
 }
 
-int64_t Sheet_Xml::End() {
+void Sheet_Xml::End() {
   End_Row();
   if (!Heights.empty()) {
     Rows_Start();
@@ -355,5 +351,4 @@ int64_t Sheet_Xml::End() {
       "</worksheet>";
   Zip.Hand_Over(Out);
   Zip.Finish(Prefix());
-  return Cells;
 }

@@ -33,8 +33,8 @@ class Sheet_Xml {
   // not empty.
   bool Text(int row, int column, std::string_view text, int xf);
   bool Number(int row, int column, double value, int xf);
-  // Ends the part; the cells it holds.
-  int64_t End();
+  // Ends the part.
+  void End();
 
   // Bytes gathered before they go to the zip writer.
   static constexpr size_t Chunk = 1 << 18;
@@ -75,6 +75,5 @@ class Sheet_Xml {
   int Last_Column = -1;
   bool In_Order = true;
   std::vector<Piece> Pieces;
-  int64_t Cells = 0;
   std::vector<std::string> Column_Names;
 };
